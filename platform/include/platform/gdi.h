@@ -1,0 +1,122 @@
+/*
+ * Drawing layer: device contexts, pens, brushes, palettes, lines and
+ * rectangles, pattern inversion, device-independent bitmaps and text, onto
+ * one 24-bit RGB framebuffer, with the old platform's names and semantics.
+ */
+#ifndef PLATFORM_GDI_H
+#define PLATFORM_GDI_H
+
+#include "types.h"
+
+PLATFORM_BEGIN_DECLS
+
+/* stock objects */
+#define WHITE_BRUSH  0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH   2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH  4
+#define NULL_BRUSH   5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN    6
+#define BLACK_PEN    7
+#define NULL_PEN     8
+#define SYSTEM_FONT  13
+#define DEFAULT_PALETTE 15
+HGDIOBJ GetStockObject(int16_t object);
+
+#define PS_SOLID 0
+#define PS_NULL  5
+HPEN CreatePen(int16_t style, int16_t width, COLORREF colour);
+HBRUSH CreateSolidBrush(COLORREF colour);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+
+/* drawing */
+BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+DWORD MoveTo(HDC dc, int16_t x, int16_t y);
+BOOL LineTo(HDC dc, int16_t x, int16_t y);
+int16_t FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
+
+#define BLACKNESS 0x00000042L
+#define DSTINVERT 0x00550009L
+#define PATCOPY   0x00F00021L
+#define PATINVERT 0x005A0049L
+#define WHITENESS 0x00FF0062L
+BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
+
+#define TRANSPARENT 1
+#define OPAQUE      2
+int16_t SetBkMode(HDC dc, int16_t mode);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count);
+COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF colour);
+COLORREF GetPixel(HDC dc, int16_t x, int16_t y);
+
+/* palettes */
+typedef struct tagPALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+} PALETTEENTRY;
+
+typedef struct tagLOGPALETTE {
+    WORD palVersion;                /* 0x300 */
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];    /* palNumEntries entries */
+} LOGPALETTE;
+
+HPALETTE CreatePalette(const LOGPALETTE FAR* palette);
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
+UINT RealizePalette(HDC dc);
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY FAR* entries);
+
+/* device-independent bitmaps */
+typedef struct tagBITMAPFILEHEADER {
+    WORD  bfType;
+    DWORD bfSize;
+    WORD  bfReserved1;
+    WORD  bfReserved2;
+    DWORD bfOffBits;
+} BITMAPFILEHEADER;     /* 14 bytes in a file; read and write it field by field */
+
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG  biWidth;
+    LONG  biHeight;
+    WORD  biPlanes;
+    WORD  biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG  biXPelsPerMeter;
+    LONG  biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;     /* 40 bytes, no padding */
+
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO;
+
+#define BI_RGB 0L
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+
+int16_t SetDIBitsToDevice(HDC dc, int16_t destX, int16_t destY, int16_t width, int16_t height,
+                          int16_t srcX, int16_t srcY, UINT startScan, UINT scanLines,
+                          const void FAR* bits, const BITMAPINFO FAR* info, UINT colourUse);
+
+PLATFORM_END_DECLS
+
+#endif
