@@ -140,6 +140,8 @@ void SetModulePath(LPCSTR directories);
    before anything else; later calls return the same instance. */
 HINSTANCE PlatformStartHostWith(WORD* dataSegmentSlot, WORD heapSize);
 static inline HINSTANCE PlatformStartHost(WORD heapSize) { return PlatformStartHostWith(&kdModuleDataSegment, heapSize); }
+/* Resources of the host module (tests give their own templates this way). */
+void PlatformSetHostResources(const ResourceTable* resources);
 
 /* ---- Resources ---------------------------------------------------------- */
 

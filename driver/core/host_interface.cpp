@@ -1,0 +1,64 @@
+/*
+ * The calls through which the host learns the model and reads or installs
+ * parameter blocks.  The blocks' handles themselves are handed out, not
+ * copies: the host reads and writes them through those handles.
+ */
+#include <string.h>
+
+#include "blocks.h"
+#include "exports.h"
+#include "library_state.h"
+#include "link/result_codes.h"
+#include "link/command_protocol.h"
+#include "models/model_profile.h"
+#include "validation.h"
+
+namespace {
+
+bool copyIntoCurrent(HGLOBAL source) {
+    const BYTE* from = static_cast<const BYTE*>(GlobalLock(source));
+    if (from == NULL) return false;
+    BYTE* to = static_cast<BYTE*>(GlobalLock(library.currentParamsBlock));
+    if (to == NULL) {
+        GlobalUnlock(source);
+        return false;
+    }
+    memcpy(to, from, ScanParamsSize);
+    GlobalUnlock(library.currentParamsBlock);
+    GlobalUnlock(source);
+    return true;
+}
+
+// The installed option units as the scanner reports them: 0 when it cannot be asked.
+BYTE installedOptionUnits() {
+    if (readStatus(linkBuffers.status) != ResultSuccess) return 0;
+    BYTE installed = 0;
+    if (linkBuffers.status[StatusFeederState] & UnitInstalled) installed |= OptionUnitFeeder;
+    if (linkBuffers.status[StatusTransparencyState] & UnitInstalled) installed |= OptionUnitTransparency;
+    return installed;
+}
+
+}  // namespace
+
+extern "C" HGLOBAL GETSCANNERINFO(void) {
+    if (!ensureBlocks()) return 0;
+    if (hasOptionUnits(modelProfile)) {
+        library.infoImage[OptionUnitsInstalledOffset] = installedOptionUnits();
+        if (!copyInfoImage()) return 0;
+    }
+    return library.infoBlock;
+}
+
+extern "C" WORD SETSCANNERPARMS(HGLOBAL params, HWND owner) {
+    if (!ensureBlocks()) return ResultInvalidParams;
+    if (!validateParams(params)) return ResultInvalidParams;
+    if (!copyIntoCurrent(params)) return ResultInvalidParams;
+    if (owner == 0) return ResultSuccess;
+    // The setup dialog is not part of this library yet: it cannot be created.
+    return ResultNoDialog;
+}
+
+extern "C" HGLOBAL GETSCANNERPARMS(WORD which) {
+    if (!ensureBlocks()) return 0;
+    return which != 0 ? library.currentParamsBlock : library.defaultParamsBlock;
+}

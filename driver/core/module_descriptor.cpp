@@ -1,0 +1,32 @@
+/*
+ * What the platform's loader reads of this library: its name, start
+ * routine, exports with their ordinals, resources and heap.
+ */
+#include "exports.h"
+#include "library_state.h"
+#include "models/model_profile.h"
+
+extern "C" const ResourceTable kdModuleResources;
+
+namespace {
+
+const ModuleExport exportTable[] = {
+    {1, "GETSCANNERINFO", reinterpret_cast<FARPROC>(GETSCANNERINFO)},
+    {2, "WEP", reinterpret_cast<FARPROC>(WEP)},
+    {3, "SETSCANNERPARMS", reinterpret_cast<FARPROC>(SETSCANNERPARMS)},
+    {4, "GETSCANNERPARMS", reinterpret_cast<FARPROC>(GETSCANNERPARMS)},
+};
+
+}  // namespace
+
+extern "C" EXPORT const ModuleDescriptor kdModuleDescriptor = {
+    MODULE_DESCRIPTOR_VERSION,
+    modelProfile.moduleName,
+    modelProfile.moduleDescription,
+    libraryStart,
+    sizeof exportTable / sizeof exportTable[0],
+    exportTable,
+    &kdModuleResources,
+    DriverHeapSize,
+    DriverHeapReserve,
+};

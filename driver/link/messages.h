@@ -1,0 +1,27 @@
+/*
+ * Messages for result codes: the texts live in the library's string table
+ * (201-205); the caption is the owner window's title.  Only the preview path
+ * shows them; the exported calls return their codes to the host instead.
+ */
+#ifndef DRIVER_LINK_MESSAGES_H
+#define DRIVER_LINK_MESSAGES_H
+
+#include "platform/types.h"
+#include "result_codes.h"
+
+enum MessageStringId {
+    MessageScannerNotReady = 201,
+    MessageDriverNotFound = 202,
+    MessageFeederNotReady = 203,
+    MessageTransparencyNotReady = 204,
+    MessageNoPreviewMemory = 205
+};
+
+/* Shows one message box owned by owner and gives the focus back to it. */
+void showMessage(HWND owner, UINT style, UINT stringId, ...);
+/* Shows the message that belongs to a code, if any. */
+void reportResult(HWND owner, ResultCode code);
+/* The string id reportResult uses for a code; 0 for none. */
+UINT messageForResult(ResultCode code);
+
+#endif
