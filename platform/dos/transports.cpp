@@ -1,0 +1,180 @@
+/*
+ * The built-in device transports: a Unix stream socket to another process
+ * ("unix:PATH") and a character device path.  A read waits until its count
+ * is complete, the time-out passes or the peer ends, as a DOS character
+ * device read does; a write to a peer that has gone is a short write, never
+ * a signal.  A terminal in raw mode gets its modes back when it is closed
+ * and when the process exits.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace {
+
+DWORD readTimeout = 5000;
+
+struct StreamTransport {
+    std::string path;
+    bool socket = false;
+    int fd = -1;
+    bool terminal = false;
+    bool modesSaved = false;
+    struct termios savedModes {};
+};
+
+// Terminals whose modes must come back at exit.
+std::vector<StreamTransport*>& rawTerminals() {
+    static std::vector<StreamTransport*> terminals;
+    return terminals;
+}
+
+void restoreModes(StreamTransport& stream) {
+    if (!stream.modesSaved || stream.fd < 0) return;
+    tcsetattr(stream.fd, TCSANOW, &stream.savedModes);
+    stream.modesSaved = false;
+    auto& list = rawTerminals();
+    for (size_t i = 0; i < list.size(); i++)
+        if (list[i] == &stream) list.erase(list.begin() + static_cast<long>(i));
+}
+
+void restoreAllAtExit() {
+    while (!rawTerminals().empty()) restoreModes(*rawTerminals().back());
+}
+
+long long nowMs() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int connectSocket(const std::string& path) {
+    struct sockaddr_un address {};
+    if (path.size() >= sizeof address.sun_path) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+BOOL streamOpen(void* context) {
+    auto& stream = *static_cast<StreamTransport*>(context);
+    if (stream.fd >= 0) return TRUE;
+    stream.fd = stream.socket ? connectSocket(stream.path) : open(stream.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (stream.fd < 0) return FALSE;
+    stream.terminal = !stream.socket && isatty(stream.fd);
+    return TRUE;
+}
+
+void streamClose(void* context) {
+    auto& stream = *static_cast<StreamTransport*>(context);
+    if (stream.fd < 0) return;
+    restoreModes(stream);
+    close(stream.fd);
+    stream.fd = -1;
+}
+
+LONG streamRead(void* context, void* buffer, WORD count) {
+    auto& stream = *static_cast<StreamTransport*>(context);
+    if (stream.fd < 0) return -1;
+    long long deadline = nowMs() + readTimeout;
+    WORD done = 0;
+    while (done < count) {
+        long long left = deadline - nowMs();
+        if (left <= 0) break;
+        struct pollfd waiting = {stream.fd, POLLIN, 0};
+        int ready = poll(&waiting, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        ssize_t n = read(stream.fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;     // the peer has ended
+        done = static_cast<WORD>(done + n);
+    }
+    return done;
+}
+
+LONG streamWrite(void* context, const void* buffer, WORD count) {
+    auto& stream = *static_cast<StreamTransport*>(context);
+    if (stream.fd < 0) return -1;
+    WORD done = 0;
+    while (done < count) {
+        ssize_t n = stream.socket ? send(stream.fd, static_cast<const char*>(buffer) + done, count - done, MSG_NOSIGNAL)
+                                  : write(stream.fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done = static_cast<WORD>(done + n);
+    }
+    return done;
+}
+
+BOOL streamSetRaw(void* context, BOOL raw) {
+    auto& stream = *static_cast<StreamTransport*>(context);
+    if (!stream.terminal) return TRUE;
+    if (!raw) {
+        restoreModes(stream);
+        return TRUE;
+    }
+    if (stream.modesSaved) return TRUE;
+    if (tcgetattr(stream.fd, &stream.savedModes) != 0) return FALSE;
+    struct termios modes = stream.savedModes;
+    cfmakeraw(&modes);
+    if (tcsetattr(stream.fd, TCSANOW, &modes) != 0) return FALSE;
+    stream.modesSaved = true;
+    static std::once_flag registered;
+    std::call_once(registered, [] { atexit(restoreAllAtExit); });
+    rawTerminals().push_back(&stream);
+    return TRUE;
+}
+
+void streamDestroy(void* context) {
+    streamClose(context);
+    delete static_cast<StreamTransport*>(context);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL DosInstallDeviceSpec(LPCSTR name, LPCSTR spec) {
+    if (name == NULL || spec == NULL || spec[0] == '\0') return FALSE;
+    auto* stream = new StreamTransport;
+    if (strncmp(spec, "unix:", 5) == 0) {
+        stream->socket = true;
+        stream->path = spec + 5;
+        if (stream->path.empty() || stream->path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+            delete stream;
+            return FALSE;
+        }
+    } else {
+        stream->path = spec;
+    }
+    DeviceTransport transport = {stream, streamOpen, streamClose, streamRead, streamWrite, streamSetRaw, streamDestroy};
+    if (!DosInstallDevice(name, &transport)) {
+        delete stream;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void DosSetDeviceTimeout(DWORD milliseconds) { readTimeout = milliseconds; }
+
+}

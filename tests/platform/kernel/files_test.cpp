@@ -1,0 +1,114 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "kernel_fixture.h"
+
+namespace {
+
+class FilesTest : public KernelTest {
+protected:
+    void SetUp() override {
+        KernelTest::SetUp();
+        char pattern[] = "/tmp/kd-files-XXXXXX";
+        directory_ = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + directory_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+        KernelTest::TearDown();
+    }
+    std::string path(const char* name) const { return directory_ + "/" + name; }
+    static long sizeOf(const std::string& file) {
+        struct stat info;
+        return stat(file.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+    }
+
+private:
+    std::string directory_;
+};
+
+}  // namespace
+
+TEST_F(FilesTest, CreateWriteSeekReadAndSetLength) {
+    OFSTRUCT info;
+    std::string file = path("page.bin");
+    HFILE handle = OpenFile(file.c_str(), &info, OF_CREATE | OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    ASSERT_NE(handle, HFILE_ERROR);
+    EXPECT_GT(handle, 0);
+    EXPECT_EQ(_lwrite(handle, "0123456789", 10), 10);
+    EXPECT_EQ(_llseek(handle, 4, FILE_BEGIN), 4);
+    char buffer[8] = {};
+    EXPECT_EQ(_lread(handle, buffer, 3), 3);
+    EXPECT_STREQ(buffer, "456");
+    EXPECT_EQ(_llseek(handle, 0, FILE_END), 10);
+    EXPECT_EQ(_llseek(handle, 6, FILE_BEGIN), 6);
+    EXPECT_EQ(_lwrite(handle, "", 0), 0) << "a count of 0 sets the length here";
+    EXPECT_EQ(_hwrite(handle, "ab", 2), 2);
+    EXPECT_EQ(_lclose(handle), 0);
+    EXPECT_EQ(sizeOf(file), 8);
+    EXPECT_EQ(_lclose(handle), HFILE_ERROR) << "closed already";
+}
+
+TEST_F(FilesTest, AnExclusivelyOpenFileCannotBeOpenedAgainByAnyName) {
+    std::string file = path("scan.dib");
+    std::string link = path("link.dib");
+    OFSTRUCT info;
+    HFILE owner = OpenFile(file.c_str(), &info, OF_CREATE | OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    ASSERT_NE(owner, HFILE_ERROR);
+    _lwrite(owner, "data", 4);
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    EXPECT_EQ(OpenFile(file.c_str(), &info, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(info.nErrCode, DOSERR_SHARING_VIOLATION);
+    EXPECT_EQ(OpenFile(link.c_str(), &info, OF_CREATE | OF_READWRITE), HFILE_ERROR);
+    _lclose(owner);
+    EXPECT_EQ(sizeOf(file), 4) << "the refused create did not truncate it";
+
+    HFILE reader = OpenFile(file.c_str(), &info, OF_READ);
+    ASSERT_NE(reader, HFILE_ERROR);
+    EXPECT_EQ(OpenFile(file.c_str(), &info, OF_READ | OF_SHARE_EXCLUSIVE), HFILE_ERROR) << "already open";
+    _lclose(reader);
+}
+
+TEST_F(FilesTest, DeleteAndMissingFiles) {
+    OFSTRUCT info;
+    std::string file = path("gone.dib");
+    HFILE handle = _lcreat(file.c_str(), 0);
+    ASSERT_NE(handle, HFILE_ERROR);
+    _lclose(handle);
+    EXPECT_EQ(OpenFile(file.c_str(), &info, OF_DELETE), 1);
+    EXPECT_EQ(sizeOf(file), -1);
+    EXPECT_EQ(OpenFile(file.c_str(), &info, OF_DELETE), HFILE_ERROR);
+    EXPECT_EQ(OpenFile(file.c_str(), &info, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(info.nErrCode, DOSERR_FILE_NOT_FOUND);
+    EXPECT_STREQ(info.szPathName, file.c_str());
+}
+
+TEST_F(FilesTest, InjectedFileFaults) {
+    std::string file = path("faults.bin");
+    HFILE handle = _lcreat(file.c_str(), 0);
+    ASSERT_NE(handle, HFILE_ERROR);
+    PlatformInjectFault(FAULT_FILE_WRITE_SHORT, 0, 1);
+    EXPECT_EQ(_lwrite(handle, "abcdefgh", 8), 4);
+    PlatformInjectFault(FAULT_FILE_WRITE, 0, 1);
+    EXPECT_EQ(_lwrite(handle, "abcdefgh", 8), static_cast<UINT>(HFILE_ERROR));
+    _llseek(handle, 0, FILE_BEGIN);
+    char buffer[8];
+    PlatformInjectFault(FAULT_FILE_READ_SHORT, 0, 1);
+    EXPECT_EQ(_lread(handle, buffer, 4), 2);
+    PlatformInjectFault(FAULT_FILE_SEEK, 0, 1);
+    EXPECT_EQ(_llseek(handle, 0, FILE_BEGIN), -1);
+    PlatformInjectFault(FAULT_FILE_SET_LENGTH, 0, 1);
+    EXPECT_EQ(_lwrite(handle, "", 0), static_cast<UINT>(HFILE_ERROR));
+    PlatformInjectFault(FAULT_FILE_CLOSE, 0, 1);
+    EXPECT_EQ(_lclose(handle), HFILE_ERROR);
+    EXPECT_EQ(_lclose(handle), HFILE_ERROR) << "released all the same";
+    PlatformInjectFault(FAULT_FILE_CREATE, 0, 1);
+    EXPECT_EQ(_lcreat(file.c_str(), 0), HFILE_ERROR);
+    PlatformInjectFault(FAULT_FILE_DELETE, 0, 1);
+    OFSTRUCT info;
+    EXPECT_EQ(OpenFile(file.c_str(), &info, OF_DELETE), HFILE_ERROR);
+    EXPECT_EQ(sizeOf(file), 4);
+}
