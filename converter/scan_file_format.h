@@ -4,8 +4,11 @@
  * accessors at their offsets, and the rule that decides whether the sizes
  * they declare describe a file the converter can copy safely.
  *
- * Nothing here touches a file or the platform: the converter module and the
- * host's convert command judge the same bytes by the same rule.
+ * Nothing here touches a file or the platform, and it is all inline: the
+ * converter module and the host's convert command judge the same bytes by
+ * the same rule without linking each other.  All size arithmetic is done in
+ * 64 bits and compared against the 32-bit limits, so no product wraps before
+ * it is checked.
  */
 #ifndef CONVERTER_SCAN_FILE_FORMAT_H
 #define CONVERTER_SCAN_FILE_FORMAT_H
@@ -32,13 +35,42 @@ constexpr uint32_t BiClrUsedOffset = 46;
 constexpr uint16_t BitmapSignature = 0x4D42;   // "BM"
 constexpr uint32_t RowsPerChunk = 50;
 
-uint16_t getWord(const uint8_t* bytes, uint32_t offset);
-uint32_t getDword(const uint8_t* bytes, uint32_t offset);
-void putDword(uint8_t* bytes, uint32_t offset, uint32_t value);
+constexpr uint64_t SignedCountLimit = 0x7FFFFFFF;   // _hread/_hwrite take a signed 32-bit count
+constexpr uint64_t UnsignedLimit = 0xFFFFFFFF;
+
+inline uint16_t getWord(const uint8_t* bytes, uint32_t offset) {
+    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+inline uint32_t getDword(const uint8_t* bytes, uint32_t offset) {
+    return static_cast<uint32_t>(getWord(bytes, offset)) |
+           (static_cast<uint32_t>(getWord(bytes, offset + 2)) << 16);
+}
+
+inline void putDword(uint8_t* bytes, uint32_t offset, uint32_t value) {
+    for (uint32_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
 
 // Colour-table entries for a bit count when biClrUsed is 0; -1 for a bit
 // count a scan file never has.
-int32_t tableEntriesForBitCount(uint16_t bitCount);
+inline int32_t tableEntriesForBitCount(uint16_t bitCount) {
+    switch (bitCount) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    case 24: return 0;
+    default: return -1;
+    }
+}
+
+// The colour count of the table the driver wrote: biClrUsed when set, the
+// bit count's full table otherwise (4 entries for 4-level grey, 8 for 8
+// colours, 64 for 64 colours).
+inline int64_t colourCount(const uint8_t* headers) {
+    uint32_t used = getDword(headers, BiClrUsedOffset);
+    if (used != 0) return used;
+    return tableEntriesForBitCount(getWord(headers, BiBitCountOffset));
+}
 
 enum class Verdict {
     Copyable,
@@ -51,30 +83,80 @@ enum class Verdict {
     Truncated,            // the file is shorter than its headers declare
 };
 
-// What the copy needs, all checked to fit the signed 32-bit counts of the
-// huge reads and writes.
+// What the copy needs, all within the signed 32-bit counts of the huge reads
+// and writes.
 struct Layout {
     uint32_t tableBytes;      // T
     uint32_t rowBytes;
-    int32_t height;
     uint32_t fullChunks;      // biHeight / 50
     uint32_t restRows;        // biHeight % 50
     uint32_t chunkBytes;      // rowBytes * 50, the size of the one row buffer
-    int32_t total;            // the output's bfSize
+    int32_t total;            // the output's bfSize, the divisor of the percentages
 };
 
 // Judges the 54 header bytes of a file of fileLength bytes.  Every refusal is
-// decided before a division by the height or a size product is formed in 32
-// bits, so the caller may use the layout without further checks.
-Verdict judgeScanFile(const uint8_t headers[HeaderBytes], uint64_t fileLength, Layout* layout);
+// decided before a division by the height or a 32-bit size product is
+// formed, so the caller may use the layout without further checks.
+inline Verdict judgeScanFile(const uint8_t* headers, uint64_t fileLength, Layout* layout) {
+    int64_t entries = colourCount(headers);
+    if (entries < 0) return Verdict::UnknownBitCount;
+
+    int32_t height = static_cast<int32_t>(getDword(headers, BiHeightOffset));
+    if (height <= 0) return Verdict::NoRows;
+
+    uint32_t imageBytes = getDword(headers, BiSizeImageOffset);
+    uint32_t rows = static_cast<uint32_t>(height);
+    if (imageBytes % rows != 0) return Verdict::RowsNotWhole;
+
+    uint64_t tableBytes = 4 * static_cast<uint64_t>(entries);
+    uint64_t rowBytes = imageBytes / rows;
+    uint64_t chunkBytes = rowBytes * RowsPerChunk;
+    uint64_t parts = HeaderBytes + tableBytes + ParamsBlockBytes + imageBytes;
+    if (tableBytes > SignedCountLimit || chunkBytes > SignedCountLimit || parts > UnsignedLimit)
+        return Verdict::SizeOverflow;
+
+    // bfSize - 64 in unsigned 32 bits, then taken as a signed value.
+    uint32_t fileSize = getDword(headers, BfSizeOffset);
+    uint64_t total = static_cast<uint32_t>(fileSize - ParamsBlockBytes);
+    if (total == 0 || total > SignedCountLimit) return Verdict::EmptyTotal;
+
+    // Only a file whose parts add up to bfSize gives an output as long as its
+    // own bfSize, and keeps every percentage within 0..100.
+    if (parts != fileSize) return Verdict::SizesDisagree;
+    if (parts > fileLength) return Verdict::Truncated;
+
+    layout->tableBytes = static_cast<uint32_t>(tableBytes);
+    layout->rowBytes = static_cast<uint32_t>(rowBytes);
+    layout->fullChunks = rows / RowsPerChunk;
+    layout->restRows = rows % RowsPerChunk;
+    layout->chunkBytes = static_cast<uint32_t>(chunkBytes);
+    layout->total = static_cast<int32_t>(total);
+    return Verdict::Copyable;
+}
 
 // The marks a scan file writer always leaves that the copy itself does not
 // depend on: the signature, a 40-byte information header, and pixel data
-// starting right after the parameter block.  The host checks them to tell
-// the user that a file is not a scan file at all.
-bool hasScanFileMarks(const uint8_t headers[HeaderBytes], const Layout& layout);
+// right after the parameter block.  The host checks them to tell the user
+// that a file is not a scan file at all.
+inline bool hasScanFileMarks(const uint8_t* headers, const Layout& layout) {
+    return getWord(headers, BfTypeOffset) == BitmapSignature &&
+           getDword(headers, BiSizeOffset) == InfoHeaderBytes &&
+           getDword(headers, BfOffBitsOffset) == HeaderBytes + layout.tableBytes + ParamsBlockBytes;
+}
 
-const char* verdictText(Verdict verdict);
+inline const char* verdictText(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Copyable: return "a scan file";
+    case Verdict::UnknownBitCount: return "its bit count has no colour table size";
+    case Verdict::NoRows: return "its height is zero or negative";
+    case Verdict::RowsNotWhole: return "its image size is not a whole number of rows";
+    case Verdict::SizeOverflow: return "its sizes do not fit in 32 bits";
+    case Verdict::EmptyTotal: return "its file size leaves nothing to convert";
+    case Verdict::SizesDisagree: return "its file size does not match its headers";
+    case Verdict::Truncated: return "it is shorter than its headers declare";
+    }
+    return "it is not a scan file";
+}
 
 }  // namespace scanfile
 
