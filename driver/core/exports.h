@@ -12,6 +12,7 @@ EXPORT HGLOBAL GETSCANNERINFO(void);
 EXPORT int16_t WEP(int16_t exitCode);
 EXPORT WORD SETSCANNERPARMS(HGLOBAL params, HWND owner);
 EXPORT HGLOBAL GETSCANNERPARMS(WORD which);
+EXPORT WORD GETIMAGE(LPCSTR path, HWND window, WORD nextPage);
 
 /* Window procedures of the classes the library registers. */
 LRESULT IMAGEWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,8 @@
 #include "exports.h"
 #include "library_state.h"
 #include "models/model_profile.h"
+#include "scan/page_scan.h"
+#include "scan/progress_panel.h"
 
 extern "C" const ResourceTable kdModuleResources;
 
@@ -15,6 +17,9 @@ const ModuleExport exportTable[] = {
     {2, "WEP", reinterpret_cast<FARPROC>(WEP)},
     {3, "SETSCANNERPARMS", reinterpret_cast<FARPROC>(SETSCANNERPARMS)},
     {4, "GETSCANNERPARMS", reinterpret_cast<FARPROC>(GETSCANNERPARMS)},
+    {5, "GETIMAGE", reinterpret_cast<FARPROC>(GETIMAGE)},
+    {8, "SCANDLGPROC", reinterpret_cast<FARPROC>(SCANDLGPROC)},
+    {9, "MANUALDLGPROC", reinterpret_cast<FARPROC>(MANUALDLGPROC)},
 };
 
 }  // namespace

@@ -6,8 +6,9 @@
  * largest obtainable block can be smaller than the free total, as the
  * drivers' buffer probes expect.
  *
- * Each block costs its size rounded up to 4 bytes plus a 4-byte header, as
- * on the old platform's local arenas; first fit, adjacent free runs merge.
+ * Each block costs its size rounded up to 8 bytes plus an 8-byte header, so
+ * that every block is aligned for the host's pointers; first fit, adjacent
+ * free runs merge.
  */
 #include <string.h>
 
@@ -25,9 +26,9 @@
 namespace {
 
 constexpr DWORD SegmentBytes = 0x10000;
-constexpr UINT BlockHeader = 4;
+constexpr UINT BlockHeader = 8;
 
-UINT blockCost(UINT bytes) { return ((bytes + 3u) & ~3u) + BlockHeader; }
+UINT blockCost(UINT bytes) { return ((bytes + 7u) & ~7u) + BlockHeader; }
 
 struct LocalHeap {
     std::vector<BYTE> arena = std::vector<BYTE>(SegmentBytes);
@@ -151,7 +152,7 @@ DWORD largestFreeRun(const LocalHeap& heap, DWORD* total) {
 
 void dropBlocksOf(WORD segment);
 
-UINT payloadOf(DWORD run) { return run > BlockHeader ? static_cast<UINT>(run - BlockHeader) & ~3u : 0; }
+UINT payloadOf(DWORD run) { return run > BlockHeader ? static_cast<UINT>(run - BlockHeader) & ~7u : 0; }
 
 }  // namespace
 

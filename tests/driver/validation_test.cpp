@@ -44,7 +44,7 @@ const Case cases[] = {
     {"216 dpi on KD-5210", {"KD-5210"}, {{ResX, 2, 216}}, false},
     {"zoom 49", {}, {{ZoomX, 2, 49}}, false},
     {"zoom 201", {}, {{ZoomY, 2, 201}}, false},
-    {"zoom 50 and 200", {}, {{ZoomX, 2, 50}, {ZoomY, 2, 200}}, true},
+    {"zoom 50 and 200 (the area shrunk to fit half the table width)", {}, {{ZoomX, 2, 50}, {ZoomY, 2, 200}, {Width, 2, 400}}, true},
     {"brightness -4", {}, {{Brightness, 1, 0xFC}}, false},
     {"brightness -3 and +3", {}, {{Brightness, 1, 0xFD}}, true},
     {"sharpness 3 where it is checked", optionUnit, {{Sharpness, 1, 0x03}}, false},

@@ -1,0 +1,127 @@
+/* Writer of the scan file's headers and colour table. */
+#include "scan_file.h"
+
+#include "colour/dib_header.h"
+#include "core/guards.h"
+#include "core/scan_params.h"
+#include "fixed_palette.h"
+
+namespace {
+
+struct TypeLayout {
+    WORD bitCount;
+    DWORD clrUsed;
+    DWORD slots;      /* table room in the information block */
+};
+
+TypeLayout layoutFor(WORD dataType) {
+    switch (dataType) {
+        case DataTypeMonochrome: return {1, 0, 2};
+        case DataTypeGrey4: return {4, 4, 16};
+        case DataTypeGrey16: return {4, 0, 16};
+        case DataTypeGrey256: return {8, 0, 256};
+        case DataTypeColour8: return {4, 8, 16};
+        case DataTypeColour64: return {8, 64, 256};
+        case DataTypeColour256: return {8, 0, 256};
+        case DataTypeFullColour: return {24, 0, 0};
+        default: return {0, 0, 0};
+    }
+}
+
+void putEntry(BYTE* table, unsigned index, BYTE blue, BYTE green, BYTE red) {
+    BYTE* entry = table + 4 * index;
+    entry[0] = blue;
+    entry[1] = green;
+    entry[2] = red;
+    entry[3] = 0;
+}
+
+void putGreys(BYTE* table, unsigned count, unsigned step) {
+    for (unsigned i = 0; i < count; ++i) putEntry(table, i, (BYTE)(i * step), (BYTE)(i * step), (BYTE)(i * step));
+}
+
+}  // namespace
+
+WORD fileBitCount(WORD dataType) { return layoutFor(dataType).bitCount; }
+
+DWORD rowBytesFor(DWORD width, DWORD bitCount) { return (bitCount * width + 31) / 32 * 4; }
+
+bool fillColourTable(const BYTE* params, BYTE* info) {
+    if (getDword(info, BiSizeOffset) != BitmapInfoHeaderSize) return false;
+    BYTE* table = info + BitmapInfoHeaderSize;
+    switch (getWord(params, DataTypeOffset)) {
+        case DataTypeMonochrome: putGreys(table, 2, 255); break;
+        case DataTypeGrey4: putGreys(table, 4, 85); break;
+        case DataTypeGrey16: putGreys(table, 16, 17); break;
+        case DataTypeGrey256: putGreys(table, 256, 1); break;
+        case DataTypeColour8:
+            for (unsigned i = 0; i < 8; ++i) putEntry(table, i, FixedPalette[i][0], FixedPalette[i][1], FixedPalette[i][2]);
+            break;
+        case DataTypeColour64:
+            for (unsigned i = 0; i < 64; ++i) putEntry(table, i, FixedPalette[i][0], FixedPalette[i][1], FixedPalette[i][2]);
+            break;
+        default: break;   // 256 colours: zeros until the palette is chosen; full colour: no table
+    }
+    return true;
+}
+
+HGLOBAL buildBitmapInfo(const BYTE* params) {
+    const WORD dataType = getWord(params, DataTypeOffset);
+    const TypeLayout layout = layoutFor(dataType);
+    HGLOBAL block = GlobalAlloc(GHND, BitmapInfoHeaderSize + 4 * layout.slots);
+    if (block == 0) return 0;
+    BYTE* info = static_cast<BYTE*>(GlobalLock(block));
+    if (info == NULL) {
+        GlobalFree(block);
+        return 0;
+    }
+    const DWORD width = getWord(params, AreaWidthOffset);
+    const DWORD height = getWord(params, AreaHeightOffset);
+    putDword(info, BiSizeOffset, BitmapInfoHeaderSize);
+    putDword(info, BiWidthOffset, width);
+    putDword(info, BiHeightOffset, height);
+    putWord(info, BiPlanesOffset, 1);
+    putWord(info, BiBitCountOffset, layout.bitCount);
+    putDword(info, BiCompressionOffset, 0);
+    putDword(info, BiSizeImageOffset, rowBytesFor(width, layout.bitCount) * height);
+    putDword(info, BiXPelsPerMeterOffset, (DWORD)getWord(params, ResolutionXOffset) * 10000 / 254);
+    putDword(info, BiYPelsPerMeterOffset, (DWORD)getWord(params, ResolutionYOffset) * 10000 / 254);
+    putDword(info, BiClrUsedOffset, layout.clrUsed);
+    putDword(info, BiClrImportantOffset, layout.clrUsed);
+    fillColourTable(params, info);
+    GlobalUnlock(block);
+    return block;
+}
+
+ResultCode writeScanFileHeader(LPCSTR path, HGLOBAL infoBlock, const BYTE* params) {
+    if (infoBlock == 0) return ResultNoMemory;
+    FileGuard file;
+    if (!file.open(path, OF_CREATE | OF_WRITE)) return ResultFileCreate;
+    GlobalLockGuard info(infoBlock);
+    if (info.bytes() == NULL) return ResultNoMemory;
+    const DWORD tableBytes = dibColourTableBytes(info.bytes());
+    const DWORD headerSize = getDword(info.bytes(), BiSizeOffset);
+    const DWORD imageSize = getDword(info.bytes(), BiSizeImageOffset);
+    BYTE fileHeader[FileHeaderSize];
+    putWord(fileHeader, 0, 0x4D42);   // "BM"
+    putDword(fileHeader, 2, tableBytes + imageSize + headerSize + FileHeaderSize + ParamsCopySize);
+    putWord(fileHeader, 6, 0);
+    putWord(fileHeader, 8, 0);
+    putDword(fileHeader, 10, tableBytes + headerSize + FileHeaderSize + ParamsCopySize);
+    if (_lwrite(file.get(), fileHeader, FileHeaderSize) != FileHeaderSize) return ResultFileIo;
+    const UINT infoBytes = (UINT)(BitmapInfoHeaderSize + tableBytes);
+    if (_lwrite(file.get(), info.bytes(), infoBytes) != infoBytes) return ResultFileIo;
+    if (_lwrite(file.get(), params, ParamsCopySize) != ParamsCopySize) return ResultFileIo;
+    return ResultSuccess;
+}
+
+ResultCode rewriteColourTable(LPCSTR path, const BYTE* info) {
+    FileGuard file;
+    if (!file.open(path, OF_WRITE | OF_SHARE_EXCLUSIVE)) return ResultFileIo;
+    const LONG tableStart = (LONG)(FileHeaderSize + getDword(info, BiSizeOffset));
+    if (_llseek(file.get(), tableStart, FILE_BEGIN) != tableStart) return ResultFileIo;
+    const UINT tableBytes = (UINT)dibColourTableBytes(info);
+    if (tableBytes == 0) return ResultSuccess;   // a write of 0 bytes would cut the file here
+    if (_lwrite(file.get(), info + BitmapInfoHeaderSize, tableBytes) != tableBytes) return ResultFileIo;
+    return ResultSuccess;
+}

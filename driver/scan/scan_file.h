@@ -1,0 +1,28 @@
+/*
+ * The scan file: a device-independent bitmap file that carries, between its
+ * colour table and its pixel rows, a copy of the 64-byte parameter block the
+ * page was scanned with.  Building the headers, writing the start of the
+ * file and rewriting its colour table.
+ */
+#ifndef DRIVER_SCAN_SCAN_FILE_H
+#define DRIVER_SCAN_SCAN_FILE_H
+
+#include "link/result_codes.h"
+#include "platform/types.h"
+
+enum { FileHeaderSize = 14, ParamsCopySize = 64 };
+
+/* The information block: header and colour table in one movable,
+   zero-filled global block; 0 when memory is unavailable. */
+HGLOBAL buildBitmapInfo(const BYTE* params);
+/* Writes the colour table for the parameters' type; false when the header size is not 40. */
+bool fillColourTable(const BYTE* params, BYTE* info);
+ResultCode writeScanFileHeader(LPCSTR path, HGLOBAL info, const BYTE* params);
+/* Overwrites the colour table of an existing scan file in place, from a locked information block. */
+ResultCode rewriteColourTable(LPCSTR path, const BYTE* info);
+
+/* Bits per pixel of the file and table slots of the information block, by data type. */
+WORD fileBitCount(WORD dataType);
+DWORD rowBytesFor(DWORD width, DWORD bitCount);
+
+#endif

@@ -1,0 +1,66 @@
+// What lies on a document source: the built-in test chart or an image file
+// placed at its physical size with its top-left corner at the source's
+// origin.  Everything outside the document reads as white (the lid, or the
+// bare light of the transparency window).
+#ifndef SIMULATOR_DOCUMENT_H
+#define SIMULATOR_DOCUMENT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace simulator {
+
+struct Rgb {
+    uint8_t r = 255, g = 255, b = 255;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// Positions on a document are counted in this many units per inch.
+constexpr uint32_t PositionUnitsPerInch = 12000;
+
+// A decoded picture, rows top first, three bytes (red, green, blue) a pixel.
+struct RgbImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    // dots per inch from the file's header; 0 when the file gives none
+    double dpiX = 0;
+    double dpiY = 0;
+};
+
+// The decoders return false and say why in *error.
+bool loadBmp(const std::string& path, RgbImage& image, std::string* error);
+bool loadPng(const std::string& path, RgbImage& image, std::string* error);
+// Chooses the decoder from the file's first bytes.
+bool loadImageFile(const std::string& path, RgbImage& image, std::string* error);
+
+class Document {
+public:
+    // The test chart (see test_chart.cpp for its regions).
+    static std::shared_ptr<const Document> testChart();
+    // An image at its own dpi, or at fallbackDpi where the file gives none.
+    static std::shared_ptr<const Document> fromImage(RgbImage image, double fallbackDpi);
+    // Loads an image file; null with *error on failure.
+    static std::shared_ptr<const Document> fromFile(const std::string& path, double dpiOverride,
+                                                    std::string* error);
+
+    // The colour at a position in PositionUnitsPerInch units from the top-left corner.
+    Rgb colourAt(uint64_t x, uint64_t y) const;
+
+private:
+    Document() = default;
+    bool isChart_ = true;
+    RgbImage image_;
+    double dpiX_ = 0;
+    double dpiY_ = 0;
+};
+
+// The chart's colour at a position; exposed so that tests name the regions
+// they sample instead of repeating its geometry.
+Rgb testChartColour(uint64_t x, uint64_t y);
+
+}  // namespace simulator
+
+#endif

@@ -1,0 +1,57 @@
+// Faults the virtual scanner can be told to show.  They are ordinary
+// settings: a test turns one on with one assignment, and kdscan-sim takes
+// them as --fault SPEC.
+#ifndef SIMULATOR_FAULTS_H
+#define SIMULATOR_FAULTS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace simulator {
+
+// The eject command travels alone, without ESC; faults name it by this code.
+constexpr uint8_t EjectCode = 0x0C;
+
+struct Faults {
+    // Command letters (or EjectCode) answered with a refusal instead of ACK.
+    std::vector<uint8_t> refusedCommands;
+    // Commands that get no answer at all.
+    std::vector<uint8_t> silentCommands;
+    // Commands whose reply is cut short: the status reply and the first
+    // image block lose half their data (the scan then stops); a command
+    // answered by a single acknowledge byte gets none.
+    std::vector<uint8_t> shortReplyCommands;
+    // Lead byte of status replies and of image block or line headers.
+    bool badStatusLead = false;
+    bool badDataLead = false;
+    uint8_t badLeadByte = 0x03;
+    // Every image block carries one line more than was asked (earlier
+    // generation: every line eight bytes more).
+    bool oversizedBlock = false;
+    // Data bytes announced and sent in a status reply; more than 34 is the
+    // long reply a driver must not store beyond its buffer.
+    uint16_t statusLength = 16;
+    // The link drops once this many bytes have gone to the driver; negative: never.
+    long dropAfterBytes = -1;
+    // Milliseconds before each reply reaches the driver.
+    unsigned delayMs = 0;
+    // The device refuses raw mode.
+    bool refuseRawMode = false;
+    // Readiness of the installed option unit.
+    bool unitNotReady = false;
+    bool unitError = false;
+};
+
+// Parses one fault specification into *faults:
+//   refuse:X  silent:X  short:X   X a command letter (C, f, G ...) or FF for eject
+//   bad-lead:status|data  oversized-block  long-status[:N]  status-length:N
+//   drop-after:N  delay:MS  refuse-raw  unit:not-ready  unit:error
+// False, with the reason in *error, for a specification it does not know.
+bool parseFault(const std::string& spec, Faults& faults, std::string* error);
+// The list of specifications, for --help.
+const char* faultHelp();
+
+}  // namespace simulator
+
+#endif

@@ -1,0 +1,149 @@
+// The virtual scanner: the device end of the scanner's byte protocol, both
+// generations.  It is a state machine driven by the bytes the driver writes;
+// its answers wait in a queue until the driver reads them.  Bad input from
+// the driver is answered as the scanner would (a refusal, 0x15) and noted in
+// the transcript, never a crash.
+#ifndef SIMULATOR_VIRTUAL_SCANNER_H
+#define SIMULATOR_VIRTUAL_SCANNER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulator/document.h"
+#include "simulator/faults.h"
+#include "simulator/model.h"
+#include "simulator/settings.h"
+#include "simulator/transcript.h"
+#include "simulator/transfer.h"
+
+namespace simulator {
+
+// Control bytes of the link.
+constexpr uint8_t Esc = 0x1B;
+constexpr uint8_t Ack = 0x06;
+constexpr uint8_t Nak = 0x15;
+constexpr uint8_t Cancel = 0x18;
+
+// Bits of the feeder and transparency-unit state bytes of the status reply.
+constexpr uint8_t UnitInstalled = 0x80;
+constexpr uint8_t UnitReady = 0x40;
+constexpr uint8_t UnitFailed = 0x20;
+// Offsets of those bytes in the status data.
+constexpr size_t FeederStateOffset = 1;
+constexpr size_t TransparencyStateOffset = 6;
+
+// The one option-unit port of the option-unit generation takes either unit.
+enum class OptionUnit { None, Feeder, TransparencyUnit };
+
+struct ScannerConfig {
+    std::string model = "KD-7310";
+    OptionUnit optionUnit = OptionUnit::None;
+    // sheets waiting in the feeder; each eject takes one away
+    unsigned feederSheets = 1;
+    // null: the test chart
+    std::shared_ptr<const Document> document;
+    // null: the same document as the table
+    std::shared_ptr<const Document> feederDocument;
+    std::shared_ptr<const Document> transparencyDocument;
+    Faults faults;
+    // transcript lines kept; 0 keeps none
+    size_t transcriptLimit = 4096;
+};
+
+class VirtualScanner {
+public:
+    explicit VirtualScanner(const ScannerConfig& config = ScannerConfig());
+
+    // Bytes the driver wrote.
+    void receive(const uint8_t* bytes, size_t count);
+    // Bytes queued for the driver; returns at once, short or 0 when nothing
+    // more is queued (or the link is down).
+    size_t take(uint8_t* out, size_t max);
+    size_t pending() const;
+
+    // Power-on state: settings, option unit and feeder as configured, no
+    // transfer, nothing queued, the link up.  Faults and transcript stay.
+    void reset();
+    // The driver closed the device: the interface drops what was queued and
+    // a transfer in progress is abandoned.  The scanner's settings stay.
+    void linkClosed();
+    bool linkDown() const { return linkDown_; }
+
+    Faults& faults() { return config_.faults; }
+    const ScannerConfig& config() const { return config_; }
+    const ModelConstants& model() const { return *model_; }
+    Generation generation() const { return model_->generation; }
+    const ScanSettings& settings() const { return settings_; }
+    bool optionUnitOn() const { return unitOn_; }
+    unsigned feederSheetsLeft() const { return sheetsLeft_; }
+    bool transferring() const { return transfer_ != nullptr; }
+    // The status data the next ESC f would send.
+    std::vector<uint8_t> statusData() const;
+
+    Transcript& transcript() { return transcript_; }
+    const Transcript& transcript() const { return transcript_; }
+
+private:
+    enum class Phase { Idle, AfterEsc, Parameters, AwaitingBlockAnswer };
+
+    void receiveByte(uint8_t byte);
+    void idleByte(uint8_t byte);
+    void commandLetter(uint8_t letter);
+    void parametersComplete();
+    void blockAnswer(uint8_t byte);
+
+    bool faulted(const std::vector<uint8_t>& list, uint8_t code) const;
+    // Answers a command or parameter block with ACK unless a fault says otherwise.
+    void acknowledge(uint8_t code, bool accepted, const std::string& note);
+    void queue(const uint8_t* bytes, size_t count, size_t dataBytes, const std::string& note);
+    void queueByte(uint8_t byte, const std::string& note);
+    // bytes the link still carries before a drop-after fault cuts it
+    size_t deliverableBytes() const;
+    void noteDropIfDue();
+
+    // status.cpp
+    void replyStatus();
+    uint8_t feederState() const;
+    uint8_t transparencyState() const;
+    void switchOptionUnit(uint8_t value);
+    void eject();
+
+    // scanning.cpp
+    void startScan();
+    void sendNextUnit(bool firstOfScan);
+    const Document* activeDocument(std::string* problem);
+
+    ScannerConfig config_;
+    const ModelConstants* model_;
+    Transcript transcript_;
+    ScanSettings settings_;
+    bool unitOn_ = false;
+    unsigned sheetsLeft_ = 0;
+    bool sheetLoaded_ = false;
+
+    Phase phase_ = Phase::Idle;
+    uint8_t letter_ = 0;
+    std::vector<uint8_t> parameters_;
+    size_t parametersWanted_ = 0;
+    std::unique_ptr<ImageTransfer> transfer_;
+    std::shared_ptr<const Document> scanning_;
+
+    std::vector<uint8_t> output_;
+    size_t outputHead_ = 0;
+    size_t delivered_ = 0;
+    bool linkDown_ = false;
+};
+
+// Installs the scanner as a DOS device (default name "KDSCAN$$") in this
+// process through the platform's DosInstallDevice: a read returns at once
+// with what is queued, short when the scanner has nothing more to say.  The
+// scanner must outlive the device (DosRemoveDevice ends it).  Declared here,
+// defined in the virtual_scanner library's platform adapter.
+bool installVirtualScanner(const char* dosName, VirtualScanner& scanner);
+
+}  // namespace simulator
+
+#endif

@@ -1,0 +1,41 @@
+// Documents: placement of the chart or an image on a source, by position.
+#include "simulator/document.h"
+
+#include <cmath>
+
+namespace simulator {
+
+std::shared_ptr<const Document> Document::testChart() {
+    static const std::shared_ptr<const Document> chart(new Document());
+    return chart;
+}
+
+std::shared_ptr<const Document> Document::fromImage(RgbImage image, double fallbackDpi) {
+    std::shared_ptr<Document> doc(new Document());
+    doc->isChart_ = false;
+    doc->dpiX_ = image.dpiX > 0 ? image.dpiX : fallbackDpi;
+    doc->dpiY_ = image.dpiY > 0 ? image.dpiY : fallbackDpi;
+    if (doc->dpiX_ <= 0) doc->dpiX_ = 100;
+    if (doc->dpiY_ <= 0) doc->dpiY_ = 100;
+    doc->image_ = std::move(image);
+    return doc;
+}
+
+std::shared_ptr<const Document> Document::fromFile(const std::string& path, double dpiOverride,
+                                                   std::string* error) {
+    RgbImage image;
+    if (!loadImageFile(path, image, error)) return nullptr;
+    if (dpiOverride > 0) image.dpiX = image.dpiY = dpiOverride;
+    return fromImage(std::move(image), 100);
+}
+
+Rgb Document::colourAt(uint64_t x, uint64_t y) const {
+    if (isChart_) return testChartColour(x, y);
+    const double px = std::floor(double(x) * dpiX_ / PositionUnitsPerInch);
+    const double py = std::floor(double(y) * dpiY_ / PositionUnitsPerInch);
+    if (px >= image_.width || py >= image_.height) return Rgb{};
+    const uint8_t* p = &image_.pixels[(size_t(py) * image_.width + size_t(px)) * 3];
+    return Rgb{p[0], p[1], p[2]};
+}
+
+}  // namespace simulator

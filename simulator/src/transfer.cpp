@@ -1,0 +1,89 @@
+// Image transfer units of both generations.
+#include "simulator/transfer.h"
+
+namespace simulator {
+
+namespace {
+
+void putWord(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+uint8_t planeBits(const ScanSettings& s, unsigned plane) {
+    return s.colour() ? uint8_t((plane + 1) << 2) : 0;
+}
+
+}  // namespace
+
+ImageTransfer::ImageTransfer(Generation generation, const ScanSettings& settings,
+                             std::shared_ptr<const Document> document, const Faults& faults)
+    : generation_(generation), settings_(settings), document_(std::move(document)),
+      faults_(faults), totalLines_(settings.planes() * uint32_t(settings.areaHeight)) {}
+
+ImageTransfer::Line ImageTransfer::nextLine() {
+    if (queued_.empty()) {
+        if (!pass_ || pass_->finished()) {
+            if (pass_) ++passPlane_;
+            pass_ = std::make_unique<ScanPass>(document_, settings_);
+        }
+        std::array<std::vector<uint8_t>, 3> lines;
+        pass_->nextRow(lines);
+        const bool lastRow = pass_->finished();
+        if (settings_.pageSequential()) {
+            queued_.push_back({std::move(lines[passPlane_]), uint8_t(passPlane_), lastRow});
+        } else {
+            const unsigned planes = settings_.planes();
+            for (unsigned p = 0; p < planes; ++p)
+                queued_.push_back({std::move(lines[p]), uint8_t(p), lastRow && p + 1 == planes});
+        }
+    }
+    Line line = std::move(queued_.front());
+    queued_.pop_front();
+    ++linesSent_;
+    return line;
+}
+
+TransferUnit ImageTransfer::next() {
+    return generation_ == Generation::OptionUnit ? nextBlock() : nextSingleLine();
+}
+
+TransferUnit ImageTransfer::nextBlock() {
+    TransferUnit unit;
+    const uint32_t lineBytes = settings_.planeLineBytes();
+    uint32_t count = 0;
+    while (count < settings_.blockLines && !finished()) {
+        Line line = nextLine();
+        unit.data.insert(unit.data.end(), line.bytes.begin(), line.bytes.end());
+        ++count;
+        if (line.last) {
+            unit.endsPlane = true;
+            break;
+        }
+    }
+    unit.endsPage = finished();
+    if (faults_.oversizedBlock) {
+        unit.data.resize(unit.data.size() + lineBytes, 0);
+        ++count;
+    }
+    unit.header.push_back(faults_.badDataLead ? faults_.badLeadByte : LeadByte);
+    unit.header.push_back(unit.endsPlane ? EndFlag : 0);
+    putWord(unit.header, lineBytes);
+    putWord(unit.header, count);
+    return unit;
+}
+
+TransferUnit ImageTransfer::nextSingleLine() {
+    TransferUnit unit;
+    Line line = nextLine();
+    unit.endsPlane = line.last;
+    unit.endsPage = finished();
+    unit.data = std::move(line.bytes);
+    if (faults_.oversizedBlock) unit.data.resize(unit.data.size() + 8, 0);
+    unit.header.push_back(faults_.badDataLead ? faults_.badLeadByte : LeadByte);
+    unit.header.push_back(uint8_t(planeBits(settings_, line.plane) | (line.last ? EndFlag : 0)));
+    putWord(unit.header, uint32_t(unit.data.size()));
+    return unit;
+}
+
+}  // namespace simulator

@@ -1,0 +1,105 @@
+// The scanner's life cycle and its output queue towards the driver.
+#include "simulator/virtual_scanner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace simulator {
+
+VirtualScanner::VirtualScanner(const ScannerConfig& config)
+    : config_(config), model_(findModel(config.model)), transcript_(config.transcriptLimit) {
+    if (!model_) {
+        transcript_.note("unknown model " + config.model + "; playing KD-7310");
+        model_ = findModel("KD-7310");
+    }
+    if (!config_.document) config_.document = Document::testChart();
+    if (!config_.feederDocument) config_.feederDocument = config_.document;
+    if (!config_.transparencyDocument) config_.transparencyDocument = Document::testChart();
+    if (model_->generation == Generation::Earlier) config_.optionUnit = OptionUnit::None;
+    reset();
+}
+
+void VirtualScanner::reset() {
+    settings_ = ScanSettings();
+    unitOn_ = false;
+    sheetsLeft_ = config_.optionUnit == OptionUnit::Feeder ? config_.feederSheets : 0;
+    sheetLoaded_ = false;
+    phase_ = Phase::Idle;
+    letter_ = 0;
+    parameters_.clear();
+    parametersWanted_ = 0;
+    transfer_.reset();
+    scanning_.reset();
+    output_.clear();
+    outputHead_ = 0;
+    delivered_ = 0;
+    linkDown_ = false;
+}
+
+void VirtualScanner::linkClosed() {
+    const size_t dropped = pending();
+    if (dropped || transfer_ || phase_ != Phase::Idle) {
+        transcript_.note("link closed: " + std::to_string(dropped) + " queued bytes dropped" +
+                         (transfer_ ? ", transfer abandoned" : ""));
+    }
+    output_.clear();
+    outputHead_ = 0;
+    transfer_.reset();
+    scanning_.reset();
+    phase_ = Phase::Idle;
+    parameters_.clear();
+}
+
+size_t VirtualScanner::pending() const { return linkDown_ ? 0 : output_.size() - outputHead_; }
+
+size_t VirtualScanner::take(uint8_t* out, size_t max) {
+    noteDropIfDue();
+    const size_t count = std::min(max, std::min(pending(), deliverableBytes()));
+    if (count) std::memcpy(out, output_.data() + outputHead_, count);
+    outputHead_ += count;
+    delivered_ += count;
+    if (outputHead_ == output_.size()) {
+        output_.clear();
+        outputHead_ = 0;
+    }
+    noteDropIfDue();
+    return count;
+}
+
+size_t VirtualScanner::deliverableBytes() const {
+    const long budget = config_.faults.dropAfterBytes;
+    if (budget < 0) return SIZE_MAX;
+    return size_t(budget) > delivered_ ? size_t(budget) - delivered_ : 0;
+}
+
+void VirtualScanner::noteDropIfDue() {
+    if (linkDown_ || deliverableBytes() != 0) return;
+    linkDown_ = true;
+    transcript_.note("link dropped after " + std::to_string(delivered_) + " bytes");
+}
+
+void VirtualScanner::queue(const uint8_t* bytes, size_t count, size_t dataBytes,
+                           const std::string& note) {
+    const size_t headerBytes = count - dataBytes;
+    transcript_.fromScanner(bytes, headerBytes, dataBytes, note);
+    output_.insert(output_.end(), bytes, bytes + count);
+}
+
+void VirtualScanner::queueByte(uint8_t byte, const std::string& note) { queue(&byte, 1, 0, note); }
+
+bool VirtualScanner::faulted(const std::vector<uint8_t>& list, uint8_t code) const {
+    return std::find(list.begin(), list.end(), code) != list.end();
+}
+
+void VirtualScanner::acknowledge(uint8_t code, bool accepted, const std::string& note) {
+    if (faulted(config_.faults.silentCommands, code) ||
+        faulted(config_.faults.shortReplyCommands, code)) {
+        transcript_.note("no answer (fault)");
+        return;
+    }
+    if (faulted(config_.faults.refusedCommands, code)) accepted = false;
+    queueByte(accepted ? Ack : Nak, accepted ? "ACK" : "NAK" + (note.empty() ? "" : " " + note));
+}
+
+}  // namespace simulator

@@ -1,0 +1,102 @@
+// kdscan-sim: serves one virtual scanner on a Unix stream socket.
+//   kdscan-sim --socket PATH [--model M] [--document FILE] [--dpi N]
+//              [--option-unit none|feeder|transparency] [--sheets N]
+//              [--transcript FILE] [--fault SPEC]...
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "simulator/virtual_scanner.h"
+#include "socket_server.h"
+
+namespace {
+
+void printHelp(FILE* out) {
+    std::fprintf(out,
+                 "usage: kdscan-sim --socket PATH [options]\n"
+                 "Serves a virtual scanner on a Unix stream socket, one connection at a time.\n"
+                 "The scanner keeps its state across connections, like a powered device.\n\n"
+                 "  --socket PATH        socket to listen on (a stale socket file is replaced)\n"
+                 "  --model M            KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
+                 "  --document FILE      a BMP or PNG document instead of the test chart\n"
+                 "  --dpi N              the document's dpi (default: from the file, else 100)\n"
+                 "  --option-unit U      none (default), feeder or transparency\n"
+                 "  --sheets N           sheets in the feeder (default 1)\n"
+                 "  --transcript FILE    write the link transcript to FILE\n"
+                 "  --fault SPEC         inject a fault (repeatable):\n%s"
+                 "  --help               this text\n",
+                 simulator::faultHelp());
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "kdscan-sim: %s\n(try kdscan-sim --help)\n", message.c_str());
+    return 2;
+}
+
+bool parseCount(const char* text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return *text && *end == '\0' && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    simulator::ScannerConfig config;
+    std::string socketPath, documentPath, transcriptPath;
+    long dpi = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            printHelp(stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) return usageError("unknown option or missing value: " + arg);
+        const char* value = argv[++i];
+        long number = 0;
+        std::string error;
+        if (arg == "--socket") {
+            socketPath = value;
+        } else if (arg == "--model") {
+            if (!simulator::findModel(value)) return usageError(std::string("unknown model: ") + value);
+            config.model = value;
+        } else if (arg == "--document") {
+            documentPath = value;
+        } else if (arg == "--dpi") {
+            if (!parseCount(value, dpi) || dpi == 0) return usageError("--dpi needs a positive number");
+        } else if (arg == "--option-unit") {
+            const std::string unit = value;
+            if (unit == "none") config.optionUnit = simulator::OptionUnit::None;
+            else if (unit == "feeder") config.optionUnit = simulator::OptionUnit::Feeder;
+            else if (unit == "transparency") config.optionUnit = simulator::OptionUnit::TransparencyUnit;
+            else return usageError("--option-unit is none, feeder or transparency");
+        } else if (arg == "--sheets") {
+            if (!parseCount(value, number)) return usageError("--sheets needs a number");
+            config.feederSheets = unsigned(number);
+        } else if (arg == "--transcript") {
+            transcriptPath = value;
+        } else if (arg == "--fault") {
+            if (!simulator::parseFault(value, config.faults, &error)) return usageError(error);
+        } else {
+            return usageError("unknown option: " + arg);
+        }
+    }
+    if (socketPath.empty()) return usageError("--socket PATH is required");
+    if (!documentPath.empty()) {
+        std::string error;
+        config.document = simulator::Document::fromFile(documentPath, double(dpi), &error);
+        if (!config.document) return usageError(error);
+        config.transparencyDocument = config.document;
+    }
+
+    simulator::VirtualScanner scanner(config);
+    std::ofstream transcript;
+    if (!transcriptPath.empty()) {
+        transcript.open(transcriptPath, std::ios::out | std::ios::trunc);
+        if (!transcript) return usageError("cannot write " + transcriptPath);
+        scanner.transcript().setSink([&](const std::string& line) { transcript << line << std::endl; });
+    }
+    return simulator::serveScanner(socketPath, scanner) ? 0 : 1;
+}

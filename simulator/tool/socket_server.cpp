@@ -1,0 +1,143 @@
+// The socket side of kdscan-sim.  The scanner stays powered between
+// connections: the driver opens and closes the device for every command
+// sequence, and each close only drops what the interface still had queued.
+#include "socket_server.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace simulator {
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void onStopSignal(int) { stopRequested = 1; }
+
+void installSignalHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool fail(const std::string& message) {
+    std::fprintf(stderr, "kdscan-sim: %s\n", message.c_str());
+    return false;
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return fail("socket path is too long (" + std::to_string(path.size()) + " bytes, at most " +
+                    std::to_string(sizeof address.sun_path - 1) + "): " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// A socket file left by a server that is gone is removed; one that still
+// answers, or a file that is not a socket, is left alone.
+bool clearStaleSocket(const std::string& path, const sockaddr_un& address) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return true;
+    if (!S_ISSOCK(info.st_mode)) return fail(path + " exists and is not a socket");
+    const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool live = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address),
+                                            sizeof address) == 0;
+    if (probe >= 0) close(probe);
+    if (live) return fail(path + " is in use by a running server");
+    if (unlink(path.c_str()) != 0) return fail("cannot remove stale socket " + path + ": " + std::strerror(errno));
+    return true;
+}
+
+int listenOn(const std::string& path) {
+    sockaddr_un address;
+    if (!fillAddress(path, address) || !clearStaleSocket(path, address)) return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno)), -1;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+        fail("cannot listen on " + path + ": " + std::strerror(errno));
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const uint8_t* bytes, size_t count) {
+    while (count) {
+        const ssize_t n = send(fd, bytes, count, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+// Moves the scanner's queued bytes to the client; false when the client is
+// gone or the link dropped.
+bool flushReplies(int fd, VirtualScanner& scanner) {
+    uint8_t chunk[4096];
+    bool delayed = false;
+    while (scanner.pending()) {
+        if (!delayed && scanner.faults().delayMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(scanner.faults().delayMs));
+            delayed = true;
+        }
+        const size_t n = scanner.take(chunk, sizeof chunk);
+        if (!sendAll(fd, chunk, n)) return false;
+    }
+    return !scanner.linkDown();
+}
+
+void serveConnection(int fd, VirtualScanner& scanner) {
+    uint8_t buffer[4096];
+    while (!stopRequested && !scanner.linkDown()) {
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = poll(&p, 1, 200);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        scanner.receive(buffer, size_t(n));
+        if (!flushReplies(fd, scanner)) break;
+    }
+    scanner.linkClosed();
+}
+
+}  // namespace
+
+bool serveScanner(const std::string& path, VirtualScanner& scanner) {
+    installSignalHandlers();
+    const int listener = listenOn(path);
+    if (listener < 0) return false;
+    std::fprintf(stderr, "kdscan-sim: %s on %s\n", scanner.model().name.c_str(), path.c_str());
+    while (!stopRequested) {
+        pollfd p = {listener, POLLIN, 0};
+        const int ready = poll(&p, 1, 200);
+        if (ready <= 0) continue;
+        const int client = accept(listener, nullptr, nullptr);
+        if (client < 0) continue;
+        serveConnection(client, scanner);
+        close(client);
+    }
+    close(listener);
+    unlink(path.c_str());
+    return true;
+}
+
+}  // namespace simulator

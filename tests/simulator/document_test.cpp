@@ -1,0 +1,183 @@
+// Documents from image files, and their placement at physical size.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "scanner_link.h"
+
+using namespace simtest;
+using simulator::RgbImage;
+
+namespace {
+
+std::string tempPath(const std::string& name) {
+    return std::string(KD_BINARY_DIR) + "/simulator_test_" + name;
+}
+
+void putLe(Bytes& b, size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A bitmap file of width x height at `bits` per pixel with the given raw
+// rows (file order) and colour table (blue, green, red, 0 entries).
+Bytes bitmapFile(int32_t width, int32_t height, uint16_t bits, const Bytes& table, const Bytes& rows,
+                 uint32_t pixelsPerMeter) {
+    Bytes b(54 + table.size());
+    b[0] = 'B';
+    b[1] = 'M';
+    putLe(b, 10, uint32_t(b.size()), 4);
+    putLe(b, 14, 40, 4);
+    putLe(b, 18, uint32_t(width), 4);
+    putLe(b, 22, uint32_t(height), 4);
+    putLe(b, 26, 1, 2);
+    putLe(b, 28, bits, 2);
+    putLe(b, 38, pixelsPerMeter, 4);
+    putLe(b, 46, uint32_t(table.size() / 4), 4);
+    putLe(b, 42, pixelsPerMeter, 4);
+    std::copy(table.begin(), table.end(), b.begin() + 54);
+    b.insert(b.end(), rows.begin(), rows.end());
+    putLe(b, 2, uint32_t(b.size()), 4);
+    return b;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+std::string pixelHex(const RgbImage& image, uint32_t x, uint32_t y) {
+    const uint8_t* p = &image.pixels[(y * image.width + x) * 3];
+    return hex({p[0], p[1], p[2]});
+}
+
+struct BmpCase {
+    const char* name;
+    int32_t height;  // negative: top-down
+    uint16_t bits;
+    Bytes table, rows;
+};
+
+void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.name; }
+
+class BmpFiles : public ::testing::TestWithParam<BmpCase> {};
+
+// Every case holds a 2 x 2 picture: top row red, blue; bottom row white, black.
+TEST_P(BmpFiles, DecodeToTheSamePicture) {
+    const BmpCase& c = GetParam();
+    const std::string path = tempPath(std::string(c.name) + ".bmp");
+    writeFile(path, bitmapFile(2, c.height, c.bits, c.table, c.rows, 3937));
+    RgbImage image;
+    std::string error;
+    ASSERT_TRUE(simulator::loadImageFile(path, image, &error)) << error;
+    ASSERT_EQ(image.width, 2u);
+    ASSERT_EQ(image.height, 2u);
+    EXPECT_EQ(pixelHex(image, 0, 0), "FF 00 00");
+    EXPECT_EQ(pixelHex(image, 1, 0), "00 00 FF");
+    EXPECT_EQ(pixelHex(image, 0, 1), "FF FF FF");
+    EXPECT_EQ(pixelHex(image, 1, 1), "00 00 00");
+    EXPECT_EQ(image.dpiX, 100);
+    std::remove(path.c_str());
+}
+
+const Bytes fourColours = {0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, BmpFiles,
+    ::testing::Values(
+        BmpCase{"Bits24BottomUp", 2, 24, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0}},
+        BmpCase{"Bits24TopDown", -2, 24, {}, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0}},
+        BmpCase{"Bits8", 2, 8, fourColours, {2, 3, 0, 0, 0, 1, 0, 0}},
+        BmpCase{"Bits4", 2, 4, fourColours, {0x23, 0, 0, 0, 0x01, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BmpFiles, OneBitUsesItsColourTable) {
+    const std::string path = tempPath("bits1.bmp");
+    // 9 pixels wide: the ninth pixel is in the second byte
+    writeFile(path, bitmapFile(9, 1, 1, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}, {0xAA, 0x80, 0, 0}, 0));
+    RgbImage image;
+    ASSERT_TRUE(simulator::loadBmp(path, image, nullptr));
+    EXPECT_EQ(pixelHex(image, 0, 0), "FF FF FF");
+    EXPECT_EQ(pixelHex(image, 1, 0), "00 00 00");
+    EXPECT_EQ(pixelHex(image, 8, 0), "FF FF FF");
+    EXPECT_EQ(image.dpiX, 0) << "no dpi in the header";
+    std::remove(path.c_str());
+}
+
+TEST(BmpFiles, RejectsDamagedFiles) {
+    const std::string path = tempPath("bad.bmp");
+    Bytes truncated = bitmapFile(4, 4, 24, {}, Bytes(10, 0), 0);
+    Bytes compressed = bitmapFile(2, 2, 8, fourColours, Bytes(8, 0), 0);
+    putLe(compressed, 30, 1, 4);
+    for (const Bytes& file : {truncated, compressed, Bytes{'B', 'M', 0}}) {
+        writeFile(path, file);
+        RgbImage image;
+        std::string error;
+        EXPECT_FALSE(simulator::loadImageFile(path, image, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    std::remove(path.c_str());
+    std::string error;
+    RgbImage image;
+    EXPECT_FALSE(simulator::loadImageFile(tempPath("missing.png"), image, &error));
+}
+
+void writePng(const std::string& path, uint32_t w, uint32_t h, const Bytes& rgb, uint32_t ppm) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(&rgb[y * w * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+// A 16 x 1 picture at 50 dpi (0.32 in): left half red, right half green.
+// Scanned at 100 dpi every picture pixel gives two output pixels, and
+// beyond the picture the scanner sees white.
+TEST(ImageDocuments, PngIsScannedAtItsPhysicalSize) {
+    const std::string path = tempPath("halves.png");
+    Bytes rgb;
+    for (int x = 0; x < 16; ++x) {
+        const Bytes px = x < 8 ? Bytes{0xFF, 0, 0} : Bytes{0, 0xFF, 0};
+        rgb.insert(rgb.end(), px.begin(), px.end());
+    }
+    writePng(path, 16, 1, rgb, 1969);  // 50.01 dpi
+    std::string error;
+    simulator::ScannerConfig config;
+    config.document = simulator::Document::fromFile(path, 0, &error);
+    ASSERT_TRUE(config.document) << error;
+    simulator::VirtualScanner s(config);
+    ASSERT_TRUE(downloadScan(s, 2, 8, 100, {8, 0, 32, 1}));
+    const std::vector<Unit> units = receivePage(s, 3);
+    ASSERT_EQ(units.size(), 1u);
+    // output pixels 8..39: picture pixels 4..19; 4..7 red, 8..15 green, then white
+    std::string green, red;
+    for (int i = 0; i < 32; ++i) {
+        const int picture = (8 + i) / 2;
+        const bool isRed = picture < 8, isGreen = picture >= 8 && picture < 16;
+        green += std::string(i ? " " : "") + (isRed ? "00" : "FF");
+        red += std::string(i ? " " : "") + (isGreen ? "00" : "FF");
+    }
+    EXPECT_EQ(units[0].lines[0], green);
+    EXPECT_EQ(units[0].lines[1], red);
+    std::remove(path.c_str());
+}
+
+TEST(ImageDocuments, DpiOverrideReplacesTheFilesOwn) {
+    const std::string path = tempPath("override.png");
+    writePng(path, 2, 1, {0, 0, 0, 0xFF, 0xFF, 0xFF}, 3937);
+    auto doc = simulator::Document::fromFile(path, 1, nullptr);  // 1 dpi: each pixel an inch wide
+    ASSERT_TRUE(doc);
+    const uint64_t inch = simulator::PositionUnitsPerInch;
+    EXPECT_EQ(doc->colourAt(inch / 2, 0), (simulator::Rgb{0, 0, 0}));
+    EXPECT_EQ(doc->colourAt(inch + inch / 2, 0), (simulator::Rgb{255, 255, 255}));
+    std::remove(path.c_str());
+}
+
+}  // namespace
