@@ -14,6 +14,7 @@
 #include "page_counter.h"
 #include "scan/page_scan.h"
 #include "scan_params.h"
+#include "validation.h"
 
 namespace {
 
@@ -64,5 +65,8 @@ extern "C" WORD GETIMAGE(LPCSTR path, HWND window, WORD nextPage) {
     if (!ensureBlocks()) return ResultNoMemory;
     GlobalLockGuard current(library.currentParamsBlock);
     if (current.bytes() == NULL) return ResultNoMemory;
+    // The host holds the block's handle and may have written it since it
+    // was validated: a block that does not pass is not scanned.
+    if (!paramsAcceptable(current.bytes())) return ResultInvalidParams;
     return scanPage(path, window, nextPage, current.bytes());
 }

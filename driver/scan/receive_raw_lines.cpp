@@ -60,8 +60,11 @@ bool allocateRaw(ReceptionPage& page, RawBuffer& buffer) {
     return lines > 0;
 }
 
-bool blockFits(const ReceptionPage& page, const RawBuffer& buffer, const BlockHeader& header, DWORD received) {
-    return header.lineBytes == page.geometry.planeLineBytes && header.lineCount <= buffer.linesPerBlock &&
+// A block must fit the room left behind the lines already pending, and the
+// lines the page has left: anything else would overrun the buffer or the raw area.
+bool blockFits(const ReceptionPage& page, const RawWriter& writer, const BlockHeader& header, DWORD received) {
+    return header.lineBytes == page.geometry.planeLineBytes && header.lineCount <= writer.buffer.linesPerBlock &&
+           writer.pending + header.lineCount <= writer.buffer.capacityLines &&
            header.lineCount <= page.geometry.totalLines - received;
 }
 
@@ -72,11 +75,7 @@ ResultCode blockLoop(ReceptionPage& page, RawWriter& writer, DWORD* received) {
     while (*received < page.geometry.totalLines) {
         BlockHeader header;
         if ((result = readBlockHeader(channel, &header)) != ResultSuccess) return result;
-        if (!blockFits(page, writer.buffer, header, *received)) return ResultLinkFailure;
-        // Blocks shorter than the block size can leave the buffer without
-        // room for the next one: write what it holds first.
-        if (writer.pending + header.lineCount > writer.buffer.capacityLines && (result = writer.flush()) != ResultSuccess)
-            return result;
+        if (!blockFits(page, writer, header, *received)) return ResultLinkFailure;
         if ((result = readPayload(channel, writer.nextLine(), static_cast<WORD>(header.lineCount * header.lineBytes))) != ResultSuccess)
             return result;
         *received += header.lineCount;

@@ -9,5 +9,6 @@
 #include "platform.h"
 #include "platform/testing/kernel.h"
 #include "platform/testing/user.h"
+#include "platform/testing/gdi.h"
 
 #endif

@@ -10,6 +10,11 @@
 
 PLATFORM_BEGIN_DECLS
 
+#define CLR_INVALID 0xFFFFFFFFL
+/* a colour given as an entry of the context's selected palette */
+#define PALETTEINDEX(i) ((COLORREF)(0x01000000L | (DWORD)(WORD)(i)))
+#define PALETTERGB(r, g, b) (0x02000000L | RGB(r, g, b))
+
 /* stock objects */
 #define WHITE_BRUSH  0
 #define LTGRAY_BRUSH 1
@@ -33,7 +38,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 
 /* drawing */
+/* Pen outline, brush inside; right and bottom exclusive. */
 BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+/* The ellipse inscribed in the box: one-pixel pen outline, brush inside. */
+BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+/* Lines through the points; the last point is not drawn; the current position stays. */
+BOOL Polyline(HDC dc, const POINT FAR* points, int16_t count);
 DWORD MoveTo(HDC dc, int16_t x, int16_t y);
 BOOL LineTo(HDC dc, int16_t x, int16_t y);
 int16_t FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
@@ -50,7 +60,41 @@ BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD r
 int16_t SetBkMode(HDC dc, int16_t mode);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
+int16_t GetBkMode(HDC dc);
+COLORREF GetBkColor(HDC dc);
+COLORREF GetTextColor(HDC dc);
+/* The current position of MoveTo/LineTo: x in the low word, y in the high word. */
+DWORD GetCurrentPosition(HDC dc);
+/* (x, y) is the top-left corner of the text; text is code page 932. */
 BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count);
+/* Width (low word) and height (high word) of the text in the system font:
+   8 pixels per single-byte character, 16 per double-byte one, 16 high. */
+DWORD GetTextExtent(HDC dc, LPCSTR text, int16_t count);
+
+typedef struct tagTEXTMETRIC {
+    int16_t tmHeight;
+    int16_t tmAscent;
+    int16_t tmDescent;
+    int16_t tmInternalLeading;
+    int16_t tmExternalLeading;
+    int16_t tmAveCharWidth;
+    int16_t tmMaxCharWidth;
+    int16_t tmWeight;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    int16_t tmOverhang;
+    int16_t tmDigitizedAspectX;
+    int16_t tmDigitizedAspectY;
+} TEXTMETRIC;
+#define SHIFTJIS_CHARSET 128
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC FAR* metrics);
 COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF colour);
 COLORREF GetPixel(HDC dc, int16_t x, int16_t y);
 
@@ -71,6 +115,9 @@ typedef struct tagLOGPALETTE {
 HPALETTE CreatePalette(const LOGPALETTE FAR* palette);
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
 UINT RealizePalette(HDC dc);
+/* The entry nearest to the colour by the squared distance
+   (dr * dr + dg * dg + db * db) over red, green and blue; ties go to the
+   lowest index.  0xFFFF (CLR_INVALID cut to 16 bits) for a bad handle. */
 UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY FAR* entries);
 
@@ -113,6 +160,9 @@ typedef struct tagBITMAPINFO {
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
+/* Packed bottom-up bitmaps of 1, 4, 8 or 24 bits, BI_RGB.  (srcX, srcY) is
+   the source's lower-left corner in bitmap rows counted from the bottom;
+   bits holds scanLines rows from row startScan.  Returns the lines set. */
 int16_t SetDIBitsToDevice(HDC dc, int16_t destX, int16_t destY, int16_t width, int16_t height,
                           int16_t srcX, int16_t srcY, UINT startScan, UINT scanLines,
                           const void FAR* bits, const BITMAPINFO FAR* info, UINT colourUse);

@@ -43,11 +43,17 @@ void* LParamToPointer(LPARAM lParam);             /* NULL for 0 or a value no lo
 #define WM_SHOWWINDOW    0x0018
 #define WM_CTLCOLOR      0x0019
 #define WM_SETCURSOR     0x0020
+#define HTERROR       (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE     0
+#define HTCLIENT      1
+#define HTCAPTION     2
 #define WM_NEXTDLGCTL    0x0028
 #define WM_SETFONT       0x0030
 #define WM_GETFONT       0x0031
 #define WM_NCCREATE      0x0081
 #define WM_NCDESTROY     0x0082
+#define WM_NCHITTEST     0x0084
 #define WM_GETDLGCODE    0x0087
 #define WM_KEYFIRST      0x0100
 #define WM_KEYDOWN       0x0100
@@ -116,6 +122,24 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS FAR* wndClass);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* ---- Windows ------------------------------------------------------------ */
+/* WM_NCCREATE and WM_CREATE carry PointerToLParam of this in lParam;
+   lpCreateParams is the last argument of CreateWindow (for a dialog, the
+   dialog's init parameter). */
+typedef struct tagCREATESTRUCT {
+    void FAR* lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int16_t cy;
+    int16_t cx;
+    int16_t y;
+    int16_t x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+} CREATESTRUCT;
+
 #define WS_OVERLAPPED   0x00000000L
 #define WS_POPUP        0x80000000L
 #define WS_CHILD        0x40000000L
@@ -166,6 +190,10 @@ WORD SetWindowWord(HWND hwnd, int16_t index, WORD value);
 LONG GetWindowLong(HWND hwnd, int16_t index);
 LONG SetWindowLong(HWND hwnd, int16_t index, LONG value);
 HWND GetParent(HWND hwnd);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetActiveWindow(void);
+HWND SetActiveWindow(HWND hwnd);
+HWND WindowFromPoint(POINT point);                    /* screen coordinates */
 int16_t GetDlgCtrlID(HWND hwnd);
 void GetClientRect(HWND hwnd, RECT FAR* rect);
 void GetWindowRect(HWND hwnd, RECT FAR* rect);       /* screen coordinates */
@@ -327,6 +355,7 @@ HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGP
 void EndDialog(HWND dialog, int16_t result);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetDlgItem(HWND dialog, int16_t id);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text);
 void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL isSigned);
 int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size);

@@ -1,0 +1,254 @@
+/*
+ * Buttons: push and default push buttons, check boxes (plain and automatic,
+ * two and three states), radio buttons (plain and automatic) and group
+ * boxes.  A click is a press and a release inside the button, with the
+ * mouse captured between them, or Space pressed and released while it has
+ * the focus; it changes an automatic button's check and then sends
+ * BN_CLICKED to the parent.
+ */
+#include <strings.h>
+
+#include "platform/gdi.h"
+#include "user_internal.h"
+
+namespace platform {
+namespace user {
+namespace {
+
+struct ButtonState : ControlState {
+    UINT check = 0;
+    bool pressed = false;
+    bool tracking = false;
+    bool focused = false;
+};
+
+DWORD kindOf(const Window& w) { return w.style & 0x0F; }
+
+bool isPush(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON; }
+bool isRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+bool isCheckBox(DWORD kind) {
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+}
+
+LRESULT dialogCode(DWORD kind) {
+    if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (isRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    if (kind == BS_GROUPBOX) return DLGC_STATIC;
+    return DLGC_BUTTON;
+}
+
+// The other automatic radio buttons of this one's group (from its WS_GROUP
+// control to the next) lose their check, hidden and disabled ones included.
+void uncheckGroupSiblings(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    Window* parent = w ? findWindow(w->parent) : nullptr;
+    if (!parent) return;
+    std::vector<HWND> siblings = parent->children;
+    size_t at = 0;
+    while (at < siblings.size() && siblings[at] != hwnd) ++at;
+    if (at == siblings.size()) return;
+    size_t first = at;
+    while (first > 0 && !(findWindow(siblings[first])->style & WS_GROUP)) --first;
+    for (size_t i = first; i < siblings.size(); ++i) {
+        Window* o = findWindow(siblings[i]);
+        if (!o) continue;
+        if (i > at && (o->style & WS_GROUP)) break;
+        if (siblings[i] != hwnd && strcasecmp(o->windowClass.name.c_str(), "button") == 0 && kindOf(*o) == BS_AUTORADIOBUTTON)
+            SendMessage(siblings[i], BM_SETCHECK, 0, 0);
+    }
+}
+
+}  // namespace
+
+void clickButton(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    ButtonState* s = controlState<ButtonState>(hwnd);
+    if (!w || !s) return;
+    DWORD kind = kindOf(*w);
+    if (kind == BS_AUTOCHECKBOX) SendMessage(hwnd, BM_SETCHECK, s->check ? 0 : 1, 0);
+    if (kind == BS_AUTO3STATE) SendMessage(hwnd, BM_SETCHECK, (s->check + 1) % 3, 0);
+    if (kind == BS_AUTORADIOBUTTON) {
+        SendMessage(hwnd, BM_SETCHECK, 1, 0);
+        uncheckGroupSiblings(hwnd);
+    }
+    notifyParent(hwnd, BN_CLICKED);
+}
+
+namespace {
+
+void setPressed(HWND hwnd, ButtonState* s, bool pressed) {
+    if (s->pressed == pressed) return;
+    s->pressed = pressed;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+bool inside(HWND hwnd, LPARAM lParam) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+    return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+}
+
+// Whether this push button shows the default mark: it has the focus, or it
+// is the dialog's default and no other push button has the focus.
+bool showsDefault(HWND hwnd, const Window& w) {
+    if (!isPush(kindOf(w))) return false;
+    HWND focus = GetFocus();
+    if (focus == hwnd) return true;
+    LRESULT focusCode = focus ? SendMessage(focus, WM_GETDLGCODE, 0, 0) : 0;
+    if (focus && IsChild(w.parent, focus) && (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return false;
+    LRESULT defId = findWindow(w.parent) ? SendMessage(w.parent, DM_GETDEFID, 0, 0) : 0;
+    return HIWORD(defId) == 0x534B ? LOWORD(defId) == w.id : kindOf(w) == BS_DEFPUSHBUTTON;
+}
+
+void paintMark(HDC dc, const RECT& box, DWORD kind, UINT check, bool enabled) {
+    fillSolid(dc, box, GetSysColor(COLOR_WINDOW));
+    frameSolid(dc, box, GetSysColor(enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
+    if (!check) return;
+    COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    if (isRadio(kind)) {
+        RECT dot{static_cast<int16_t>(box.left + 3), static_cast<int16_t>(box.top + 3), static_cast<int16_t>(box.right - 3),
+                 static_cast<int16_t>(box.bottom - 3)};
+        fillSolid(dc, dot, ink);
+        return;
+    }
+    if (check == 2) {
+        RECT grey{static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.top + 2), static_cast<int16_t>(box.right - 2),
+                  static_cast<int16_t>(box.bottom - 2)};
+        fillSolid(dc, grey, GetSysColor(COLOR_BTNSHADOW));
+        return;
+    }
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveTo(dc, static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.top + 2));
+    LineTo(dc, static_cast<int16_t>(box.right - 2), static_cast<int16_t>(box.bottom - 2));
+    MoveTo(dc, static_cast<int16_t>(box.right - 3), static_cast<int16_t>(box.top + 2));
+    LineTo(dc, static_cast<int16_t>(box.left + 1), static_cast<int16_t>(box.bottom - 2));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void paint(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    ButtonState* s = controlState<ButtonState>(hwnd);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc && w && s) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        bool enabled = IsWindowEnabled(hwnd) != 0;
+        DWORD kind = kindOf(*w);
+        if (isPush(kind)) {
+            fillSolid(dc, r, GetSysColor(s->pressed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+            frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+            if (showsDefault(hwnd, *w)) {
+                RECT inner{static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1), static_cast<int16_t>(r.right - 1),
+                           static_cast<int16_t>(r.bottom - 1)};
+                frameSolid(dc, inner, GetSysColor(COLOR_WINDOWFRAME));
+            }
+            drawText(dc, r, w->text, TextAlign::Centre, enabled);
+        } else if (kind == BS_GROUPBOX) {
+            RECT frame{r.left, static_cast<int16_t>(r.top + 8), r.right, r.bottom};
+            frameSolid(dc, frame, GetSysColor(COLOR_WINDOWFRAME));
+            RECT label{static_cast<int16_t>(r.left + 8), r.top, r.right, static_cast<int16_t>(r.top + 16)};
+            if (!w->text.empty()) {
+                RECT back{label.left, label.top, static_cast<int16_t>(label.left + textWidth(w->text)), label.bottom};
+                fillSolid(dc, back, GetSysColor(COLOR_BTNFACE));
+            }
+            drawText(dc, label, w->text, TextAlign::Left, enabled);
+        } else {
+            fillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
+            int boxTop = (r.bottom - 12) / 2;
+            RECT box{0, static_cast<int16_t>(boxTop), 12, static_cast<int16_t>(boxTop + 12)};
+            paintMark(dc, box, kind, s->check, enabled);
+            RECT label{16, r.top, r.right, r.bottom};
+            drawText(dc, label, w->text, TextAlign::Left, enabled);
+            if (s->focused && !w->text.empty()) {
+                RECT focus{15, static_cast<int16_t>(boxTop - 2), static_cast<int16_t>(17 + textWidth(w->text)),
+                           static_cast<int16_t>(boxTop + 14)};
+                frameSolid(dc, focus, GetSysColor(COLOR_BTNSHADOW));
+            }
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ButtonState* s = controlState<ButtonState>(hwnd);
+    Window* w = findWindow(hwnd);
+    if (!s || !w) return 0;
+    DWORD kind = kindOf(*w);
+    switch (message) {
+    case WM_GETDLGCODE:
+        return dialogCode(kind);
+    case WM_LBUTTONDOWN:
+        if (kind == BS_GROUPBOX) return 0;
+        SetFocus(hwnd);
+        SetCapture(hwnd);
+        s->tracking = true;
+        setPressed(hwnd, s, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s->tracking) setPressed(hwnd, s, inside(hwnd, lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        if (!s->tracking) return 0;
+        s->tracking = false;
+        ReleaseCapture();
+        setPressed(hwnd, s, false);
+        if (inside(hwnd, lParam)) clickButton(hwnd);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && kind != BS_GROUPBOX) setPressed(hwnd, s, true);
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && s->pressed && !s->tracking) {
+            setPressed(hwnd, s, false);
+            clickButton(hwnd);
+        }
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s->focused = message == WM_SETFOCUS;
+        if (message == WM_KILLFOCUS && !s->tracking) setPressed(hwnd, s, false);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        // the default mark moves with the focus among the dialog's push buttons
+        if (isPush(kind) && findWindow(w->parent)) InvalidateRect(w->parent, nullptr, FALSE);
+        return 0;
+    case BM_GETCHECK:
+        return isCheckBox(kind) || isRadio(kind) ? s->check : 0;
+    case BM_SETCHECK: {
+        if (!isCheckBox(kind) && !isRadio(kind)) return 0;
+        UINT limit = kind == BS_3STATE || kind == BS_AUTO3STATE ? 2 : 1;
+        UINT check = wParam > limit ? limit : wParam;
+        if (check != s->check) {
+            s->check = check;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    }
+    case BM_GETSTATE:
+        return static_cast<LRESULT>(s->check | (s->pressed ? 4 : 0) | (s->focused ? 8 : 0));
+    case BM_SETSTATE:
+        setPressed(hwnd, s, wParam != 0);
+        return 0;
+    case BM_SETSTYLE:
+        w->style = (w->style & ~0x0FUL) | (wParam & 0x0F);
+        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace user
+}  // namespace platform

@@ -1,0 +1,62 @@
+/*
+ * What every standard control shares: notifications to the parent.
+ */
+#include "user_internal.h"
+
+namespace platform {
+namespace user {
+
+void notifyParent(HWND control, WORD code) {
+    Window* w = findWindow(control);
+    if (!w || !isChildWindow(*w) || !findWindow(w->parent)) return;
+    SendMessage(w->parent, WM_COMMAND, w->id, MAKELPARAM(control, code));
+}
+
+}  // namespace user
+}  // namespace platform
+
+// ---- flat drawing helpers ----
+#include "platform/gdi.h"
+
+namespace platform {
+namespace user {
+
+// The system font's cell: 8 pixels per single-byte character, 16 per double-byte one.
+constexpr int CellWidth = 8;
+constexpr int CellHeight = 16;
+
+int textWidth(const std::string& text) { return static_cast<int>(text.size()) * CellWidth; }
+
+void fillSolid(HDC dc, const RECT& rect, COLORREF colour) {
+    if (!dc) return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void frameSolid(HDC dc, const RECT& rect, COLORREF colour) {
+    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled) {
+    if (!dc || text.empty()) return;
+    int width = textWidth(text);
+    int x = rect.left;
+    if (align == TextAlign::Centre) x = rect.left + (rect.right - rect.left - width) / 2;
+    if (align == TextAlign::Right) x = rect.right - width;
+    int y = rect.top + (rect.bottom - rect.top - CellHeight) / 2;
+    if (y < rect.top) y = rect.top;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), text.c_str(), static_cast<int16_t>(text.size()));
+}
+
+}  // namespace user
+}  // namespace platform

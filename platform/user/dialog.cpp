@@ -1,0 +1,226 @@
+/*
+ * Dialogs from a module's templates: creation (template units to pixels
+ * through the system font's 8 x 16 cell), WM_INITDIALOG and its focus rule,
+ * the modal loop of DialogBox with its owner disabled, modeless dialogs,
+ * EndDialog and the default dialog procedure behind the module's one.
+ */
+#include <strings.h>
+
+#include "platform/kernel.h"
+#include "user_internal.h"
+
+namespace platform {
+namespace user {
+namespace {
+
+// Dialog units: a quarter of the 8-pixel cell across, an eighth of the 16-pixel cell down.
+int unitsToPixelsX(int units) { return units * 8 / 4; }
+int unitsToPixelsY(int units) { return units * 16 / 8; }
+
+constexpr int16_t MessageFilterDialogBox = 0;   // MSGF_DIALOGBOX
+
+HWND firstTabStop(HWND dialog) { return GetNextDlgTabItem(dialog, 0, FALSE); }
+
+void focusFirstControl(HWND dialog) {
+    HWND first = firstTabStop(dialog);
+    if (first) focusDialogControl(dialog, first);
+}
+
+// A control that is a push button with the default style sets the dialog's default id.
+WORD defaultButtonId(const DialogTemplate& t) {
+    for (WORD i = 0; i < t.itemCount; ++i) {
+        const DialogItemTemplate& item = t.items[i];
+        if (item.className && strcasecmp(item.className, "button") == 0 && (item.style & 0x0F) == BS_DEFPUSHBUTTON)
+            return item.id;
+    }
+    return IDOK;
+}
+
+bool createControls(HWND dialog, const DialogTemplate& t, HINSTANCE instance) {
+    for (WORD i = 0; i < t.itemCount; ++i) {
+        const DialogItemTemplate& item = t.items[i];
+        HWND control = CreateWindow(item.className, item.text ? item.text : "", item.style | WS_CHILD,
+                                    static_cast<int16_t>(unitsToPixelsX(item.x)), static_cast<int16_t>(unitsToPixelsY(item.y)),
+                                    static_cast<int16_t>(unitsToPixelsX(item.cx)), static_cast<int16_t>(unitsToPixelsY(item.cy)),
+                                    dialog, item.id, instance, nullptr);
+        if (!control || !findWindow(dialog)) return false;
+    }
+    return true;
+}
+
+DWORD dialogWindowStyle(DWORD templateStyle) {
+    DWORD style = templateStyle & ~WS_VISIBLE;
+    if ((style & WS_CHILD) == 0) style |= WS_POPUP;
+    return style;
+}
+
+}  // namespace
+
+bool isDialog(const Window& w) { return strcasecmp(w.windowClass.name.c_str(), "#32770") == 0; }
+
+void focusDialogControl(HWND dialog, HWND control) {
+    LRESULT code = SendMessage(control, WM_GETDLGCODE, 0, 0);
+    SetFocus(control);
+    if ((code & DLGC_HASSETSEL) && GetFocus() == control) SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    (void)dialog;
+}
+
+HWND createDialogWindow(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    return createDialogFromTemplate(FindDialogTemplate(instance, templateName), instance, owner, dialogProc, initParam);
+}
+
+HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    if (!t) return 0;
+    if (owner && !findWindow(owner)) return 0;
+    DWORD style = dialogWindowStyle(t->style);
+
+    // the template gives the client area; the window adds its frame and caption
+    Window probe;
+    probe.style = style;
+    probe.windowClass.name = "#32770";
+    Frame frame = frameOf(probe);
+    int width = unitsToPixelsX(t->cx) + 2 * frame.border;
+    int height = unitsToPixelsY(t->cy) + 2 * frame.border + frame.caption;
+    int x = unitsToPixelsX(t->x), y = unitsToPixelsY(t->y);
+    Window* ownerWindow = findWindow(owner);
+    if (ownerWindow && !(style & WS_CHILD) && !(t->style & DS_ABSALIGN)) {
+        int ox = 0, oy = 0;
+        clientScreenOrigin(*ownerWindow, &ox, &oy);
+        x += ox;
+        y += oy;
+    }
+    HWND dialog = CreateWindow("#32770", t->caption ? t->caption : "", style, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                               static_cast<int16_t>(width), static_cast<int16_t>(height), owner, 0, instance, nullptr);
+    Window* w = findWindow(dialog);
+    if (!w) return 0;
+    w->dialogProc = dialogProc;
+    w->defaultId = defaultButtonId(*t);
+    if (!createControls(dialog, *t, instance)) {
+        DestroyWindow(dialog);
+        return 0;
+    }
+    LRESULT setDefaultFocus = SendMessage(dialog, WM_INITDIALOG, firstTabStop(dialog), initParam);
+    if (!findWindow(dialog)) return 0;
+    if (setDefaultFocus) focusFirstControl(dialog);
+    if (t->style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
+    return findWindow(dialog) ? dialog : 0;
+}
+
+LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRef w = holdWindow(hwnd);
+    if (!w) return 0;
+    if (w->dialogProc) {
+        BOOL handled = w->dialogProc(hwnd, message, wParam, lParam);
+        if (handled) return message == WM_INITDIALOG || message == WM_CTLCOLOR ? handled : TRUE;
+        if (message == WM_INITDIALOG) return FALSE;
+    } else if (message == WM_INITDIALOG) {
+        return TRUE;
+    }
+    if (!findWindow(hwnd)) return 0;
+    return DefDlgProc(hwnd, message, wParam, lParam);
+}
+
+int16_t runModalDialog(HWND dialog, HWND owner) {
+    bool disabledOwner = owner && IsWindowEnabled(owner);
+    if (disabledOwner) EnableWindow(owner, FALSE);
+    if (Window* w = findWindow(dialog)) w->modal = true;
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
+    MSG msg;
+    for (;;) {
+        Window* w = findWindow(dialog);
+        if (!w || w->dialogEnded) break;
+        if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            WaitMessage();
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int16_t>(msg.wParam));
+            break;
+        }
+        if (messageFilterTakes(&msg, MessageFilterDialogBox)) continue;
+        if (!IsDialogMessage(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    Window* w = findWindow(dialog);
+    int16_t result = w && w->dialogEnded ? w->endResult : 0;
+    // the owner comes back before the dialog goes, so that activation returns to it
+    if (disabledOwner && findWindow(owner)) EnableWindow(owner, TRUE);
+    if (w) DestroyWindow(dialog);
+    if (owner && findWindow(owner) && isShown(owner)) SetActiveWindow(owner);
+    return result;
+}
+
+}  // namespace user
+}  // namespace platform
+
+using namespace platform::user;
+
+extern "C" {
+
+int16_t DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    HWND dialog = createDialogWindow(instance, templateName, owner, dialogProc, initParam);
+    if (!dialog) return -1;
+    return runModalDialog(dialog, owner);
+}
+
+int16_t DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
+    return DialogBoxParam(instance, templateName, owner, dialogProc, 0);
+}
+
+HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    return createDialogWindow(instance, templateName, owner, dialogProc, initParam);
+}
+
+HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
+    return createDialogWindow(instance, templateName, owner, dialogProc, 0);
+}
+
+void EndDialog(HWND dialog, int16_t result) {
+    Window* w = findWindow(dialog);
+    if (!w || !isDialog(*w)) return;
+    w->dialogEnded = true;
+    w->endResult = result;
+    // a modal dialog is destroyed by its loop; a modeless one only disappears
+    ShowWindow(dialog, SW_HIDE);
+    markArrival();
+}
+
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = findWindow(dialog);
+    if (!w) return 0;
+    switch (message) {
+    case WM_CLOSE:
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(dialog, IDCANCEL), BN_CLICKED));
+        return TRUE;
+    case WM_ACTIVATE:
+        if (wParam == 0) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(dialog, focus)) w->lastFocus = focus;
+        } else if (!IsChild(dialog, GetFocus())) {
+            if (IsWindow(w->lastFocus) && IsChild(dialog, w->lastFocus) && IsWindowEnabled(w->lastFocus)) SetFocus(w->lastFocus);
+            else focusFirstControl(dialog);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        focusFirstControl(dialog);
+        return 0;
+    case DM_GETDEFID:
+        return MAKELONG(w->defaultId, 0x534B);   // DC_HASDEFID
+    case DM_SETDEFID:
+        w->defaultId = wParam;
+        InvalidateRect(dialog, nullptr, TRUE);
+        return TRUE;
+    case WM_NEXTDLGCTL: {
+        HWND target = LOWORD(lParam) ? static_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+        if (target && IsChild(dialog, target)) focusDialogControl(dialog, target);
+        return 0;
+    }
+    default:
+        return DefWindowProc(dialog, message, wParam, lParam);
+    }
+}
+
+}  // extern "C"

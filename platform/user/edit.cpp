@@ -1,0 +1,227 @@
+/*
+ * Single-line edit controls: typing, Backspace and Delete, caret movement
+ * with Shift extending the selection, selection by mouse, a length limit.
+ * Every change of the text, the program's own WM_SETTEXT included, sends
+ * EN_UPDATE and then EN_CHANGE; gaining and losing the focus send
+ * EN_SETFOCUS and EN_KILLFOCUS.  The text itself is the window text.
+ */
+#include <algorithm>
+
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "user_internal.h"
+
+namespace platform {
+namespace user {
+namespace {
+
+struct EditState : ControlState {
+    size_t anchor = 0;     // the fixed end of the selection
+    size_t caret = 0;      // the moving end, where the caret is
+    size_t limit = 30000;
+    bool focused = false;
+    bool selecting = false;
+};
+
+constexpr int TextMargin = 2;
+constexpr int CellWidth = 8;
+
+size_t selectionStart(const EditState& s) { return std::min(s.anchor, s.caret); }
+size_t selectionEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
+
+void changed(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    notifyParent(hwnd, EN_UPDATE);
+    if (findWindow(hwnd)) notifyParent(hwnd, EN_CHANGE);
+}
+
+void applyCase(const Window& w, std::string& text) {
+    for (char& c : text) {
+        if ((w.style & ES_UPPERCASE) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if ((w.style & ES_LOWERCASE) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+}
+
+// Replaces the selection with the text, within the limit; false when nothing changed.
+bool replaceSelection(HWND hwnd, Window& w, EditState& s, std::string text) {
+    applyCase(w, text);
+    size_t start = selectionStart(s), end = selectionEnd(s);
+    size_t room = s.limit - std::min(s.limit, w.text.size() - (end - start));
+    if (text.size() > room) {
+        text.resize(room);
+        notifyParent(hwnd, EN_MAXTEXT);
+        if (!findWindow(hwnd)) return false;
+    }
+    if (text.empty() && start == end) return false;
+    w.text.replace(start, end - start, text);
+    s.anchor = s.caret = start + text.size();
+    return true;
+}
+
+// The character boundary before or after a position, stepping over double-byte pairs.
+size_t previousBoundary(const std::string& text, size_t at) {
+    size_t i = 0, last = 0;
+    while (i < at) {
+        last = i;
+        i += IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    }
+    return last;
+}
+
+size_t nextBoundary(const std::string& text, size_t at) {
+    if (at >= text.size()) return text.size();
+    return std::min(text.size(), at + (IsDBCSLeadByte(static_cast<BYTE>(text[at])) ? 2 : 1));
+}
+
+void moveCaret(HWND hwnd, EditState& s, size_t to, bool extend) {
+    s.caret = to;
+    if (!extend) s.anchor = to;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void keyDown(HWND hwnd, Window& w, EditState& s, WPARAM key) {
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool readOnly = (w.style & ES_READONLY) != 0;
+    switch (key) {
+    case VK_LEFT: moveCaret(hwnd, s, s.caret > 0 ? previousBoundary(w.text, s.caret) : 0, shift); break;
+    case VK_RIGHT: moveCaret(hwnd, s, nextBoundary(w.text, s.caret), shift); break;
+    case VK_HOME: moveCaret(hwnd, s, 0, shift); break;
+    case VK_END: moveCaret(hwnd, s, w.text.size(), shift); break;
+    case VK_BACK:
+    case VK_DELETE:
+        if (readOnly) break;
+        if (s.anchor == s.caret) {
+            if (key == VK_BACK && s.caret > 0) s.anchor = previousBoundary(w.text, s.caret);
+            if (key == VK_DELETE) s.anchor = nextBoundary(w.text, s.caret);
+        }
+        if (replaceSelection(hwnd, w, s, std::string())) changed(hwnd);
+        break;
+    default: break;
+    }
+}
+
+void typeChar(HWND hwnd, Window& w, EditState& s, WPARAM ch) {
+    if (ch < 0x20 || ch == 0x7F) return;   // control characters come as keys
+    if (w.style & ES_READONLY) {
+        MessageBeep(0);
+        return;
+    }
+    if (replaceSelection(hwnd, w, s, std::string(1, static_cast<char>(ch)))) changed(hwnd);
+}
+
+size_t positionAt(const Window& w, LPARAM lParam) {
+    int x = static_cast<int16_t>(LOWORD(lParam)) - TextMargin;
+    size_t at = x <= 0 ? 0 : static_cast<size_t>((x + CellWidth / 2) / CellWidth);
+    at = std::min(at, w.text.size());
+    // never between the bytes of a double-byte character
+    size_t boundary = previousBoundary(w.text, at + 1 <= w.text.size() ? at + 1 : at);
+    return at < w.text.size() && boundary != at ? boundary : at;
+}
+
+void paint(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    EditState* s = controlState<EditState>(hwnd);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc && w && s) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        bool enabled = IsWindowEnabled(hwnd) != 0;
+        fillSolid(dc, r, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+        if (w->style & WS_BORDER) frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+        std::string shown = (w->style & ES_PASSWORD) ? std::string(w->text.size(), '*') : w->text;
+        RECT line{static_cast<int16_t>(r.left + TextMargin), r.top, r.right, r.bottom};
+        size_t start = selectionStart(*s), end = selectionEnd(*s);
+        if (s->focused && start != end) {
+            RECT sel{static_cast<int16_t>(line.left + start * CellWidth), static_cast<int16_t>(r.top + 1),
+                     static_cast<int16_t>(line.left + end * CellWidth), static_cast<int16_t>(r.bottom - 1)};
+            fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
+        }
+        drawText(dc, line, shown, TextAlign::Left, enabled);
+        if (s->focused) {
+            int x = line.left + static_cast<int>(s->caret) * CellWidth;
+            RECT caret{static_cast<int16_t>(x), static_cast<int16_t>(r.top + 2), static_cast<int16_t>(x + 1),
+                       static_cast<int16_t>(r.bottom - 2)};
+            fillSolid(dc, caret, GetSysColor(COLOR_WINDOWTEXT));
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    EditState* s = controlState<EditState>(hwnd);
+    Window* w = findWindow(hwnd);
+    if (!s || !w) return 0;
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETTEXT: {
+        const char* text = static_cast<const char*>(LParamToPointer(lParam));
+        w->text = text ? text : "";
+        if (w->text.size() > s->limit) w->text.resize(s->limit);
+        s->anchor = s->caret = 0;
+        changed(hwnd);
+        return TRUE;
+    }
+    case WM_CHAR:
+        typeChar(hwnd, *w, *s, wParam);
+        return 0;
+    case WM_KEYDOWN:
+        keyDown(hwnd, *w, *s, wParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        if (!findWindow(hwnd)) return 0;
+        SetCapture(hwnd);
+        s->selecting = true;
+        moveCaret(hwnd, *s, positionAt(*w, lParam), (wParam & MK_SHIFT) != 0);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s->selecting) moveCaret(hwnd, *s, positionAt(*w, lParam), true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->selecting) {
+            s->selecting = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        s->focused = true;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        notifyParent(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focused = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        notifyParent(hwnd, EN_KILLFOCUS);
+        return 0;
+    case EM_GETSEL:
+        return MAKELONG(selectionStart(*s), selectionEnd(*s));
+    case EM_SETSEL: {
+        // lParam: start in the low word, end in the high word; an end of 0xFFFF (-1) means the end of the text
+        size_t size = w->text.size();
+        size_t start = std::min<size_t>(LOWORD(lParam), size);
+        size_t end = HIWORD(lParam) == 0xFFFF ? size : std::min<size_t>(HIWORD(lParam), size);
+        s->anchor = start;
+        s->caret = end;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+    case EM_LIMITTEXT:
+        s->limit = wParam == 0 ? 30000 : wParam;
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace user
+}  // namespace platform

@@ -1,0 +1,252 @@
+/*
+ * Scripted input for the headless screen: a queue of user actions that the
+ * message loops turn into input messages one at a time, when they ask.
+ * Targets are resolved at delivery, so a script can be written before the
+ * dialog it drives exists.  Mouse input goes to the capture window or the
+ * window under the point; a disabled child passes it to its parent, a
+ * disabled top-level window swallows it.  Keys and characters go to the focus.
+ */
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "platform/testing/user.h"
+#include "user_internal.h"
+
+namespace platform {
+namespace user {
+namespace {
+
+enum class EventKind { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, Call };
+
+struct ScriptEvent {
+    EventKind kind = EventKind::MouseMove;
+    bool screenCoordinates = false;
+    bool hasTitle = false;
+    std::string title;
+    int16_t id = 0;
+    int16_t x = 0, y = 0;
+    WORD key = 0;
+    bool shift = false;
+    void (*call)(void*) = nullptr;
+    void* context = nullptr;
+};
+
+std::deque<ScriptEvent> script;
+bool leftButtonDown = false;
+
+std::string describeTarget(const ScriptEvent& e) {
+    char text[160];
+    std::snprintf(text, sizeof text, "window \"%s\" control %d", e.hasTitle ? e.title.c_str() : "(active)", e.id);
+    return text;
+}
+
+[[noreturn]] void failTarget(const ScriptEvent& e) {
+    std::fprintf(stderr, "platform: scripted input: no %s to deliver to\n", describeTarget(e).c_str());
+    PlatformDumpWindows();
+    std::abort();
+}
+
+void screenPointOf(const ScriptEvent& e, int* x, int* y) {
+    if (e.screenCoordinates) {
+        *x = e.x;
+        *y = e.y;
+        return;
+    }
+    HWND target = PlatformFindItem(e.hasTitle ? e.title.c_str() : nullptr, e.id);
+    Window* w = findWindow(target);
+    if (!w) failTarget(e);
+    int ox = 0, oy = 0;
+    clientScreenOrigin(*w, &ox, &oy);
+    *x = ox + (e.x == PLATFORM_CENTRE ? clientWidth(*w) / 2 : e.x);
+    *y = oy + (e.y == PLATFORM_CENTRE ? clientHeight(*w) / 2 : e.y);
+}
+
+WPARAM mouseKeys() {
+    WPARAM keys = leftButtonDown ? MK_LBUTTON : 0;
+    if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+    return keys;
+}
+
+// The window that takes mouse input at a screen point, or 0.
+HWND mouseTarget(int x, int y) {
+    HWND capture = GetCapture();
+    if (capture) return capture;
+    HWND hwnd = windowFromScreenPoint(x, y);
+    while (hwnd && !acceptsInput(hwnd)) {
+        Window* w = findWindow(hwnd);
+        if (!w || !isChildWindow(*w)) return 0;
+        hwnd = w->parent;
+    }
+    return hwnd;
+}
+
+UINT mouseMessage(EventKind kind) {
+    switch (kind) {
+    case EventKind::MouseDown: return WM_LBUTTONDOWN;
+    case EventKind::MouseUp: return WM_LBUTTONUP;
+    default: return WM_MOUSEMOVE;
+    }
+}
+
+void deliverMouse(const ScriptEvent& e) {
+    int x = 0, y = 0;
+    screenPointOf(e, &x, &y);
+    if (e.kind == EventKind::MouseDown) leftButtonDown = true;
+    if (e.kind == EventKind::MouseUp) leftButtonDown = false;
+    UINT message = mouseMessage(e.kind);
+    HWND target = mouseTarget(x, y);
+    if (!target) {
+        if (e.kind == EventKind::MouseDown) MessageBeep(0);
+        return;
+    }
+    if (e.kind == EventKind::MouseDown && topLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
+    if (!GetCapture()) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, message));
+    if (!findWindow(target)) return;
+    POINT client{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    ScreenToClient(target, &client);
+    postInputMessage(target, message, mouseKeys(), MAKELPARAM(client.x, client.y), x, y);
+}
+
+HWND keyTarget() {
+    HWND focus = GetFocus();
+    return focus ? focus : GetActiveWindow();
+}
+
+void deliverKey(const ScriptEvent& e) {
+    if (e.kind == EventKind::KeyDown) {
+        if (e.shift) setKeyDown(VK_SHIFT, true);
+        setKeyDown(e.key, true);
+    } else if (e.kind == EventKind::KeyUp) {
+        setKeyDown(e.key, false);
+        if (e.shift) setKeyDown(VK_SHIFT, false);
+    }
+    HWND target = keyTarget();
+    if (!target) return;
+    UINT message = e.kind == EventKind::KeyDown ? WM_KEYDOWN : e.kind == EventKind::KeyUp ? WM_KEYUP : WM_CHAR;
+    LPARAM flags = e.kind == EventKind::KeyUp ? static_cast<LPARAM>(0xC0000001u) : 1;   // repeat count 1; key-up bits
+    postInputMessage(target, message, e.key, flags, 0, 0);
+}
+
+ScriptEvent mouseEvent(EventKind kind, LPCSTR title, int16_t id, int16_t x, int16_t y) {
+    ScriptEvent e;
+    e.kind = kind;
+    e.hasTitle = title != nullptr;
+    if (title) e.title = title;
+    e.id = id;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+void queueMouse(PlatformMouseAction action, const ScriptEvent& at) {
+    auto add = [&](EventKind kind) {
+        ScriptEvent e = at;
+        e.kind = kind;
+        script.push_back(e);
+        markArrival();
+    };
+    switch (action) {
+    case PLATFORM_MOUSE_MOVE: add(EventKind::MouseMove); break;
+    case PLATFORM_MOUSE_DOWN: add(EventKind::MouseDown); break;
+    case PLATFORM_MOUSE_UP: add(EventKind::MouseUp); break;
+    case PLATFORM_MOUSE_CLICK:
+        add(EventKind::MouseMove);
+        add(EventKind::MouseDown);
+        add(EventKind::MouseUp);
+        break;
+    }
+}
+
+void queueKey(EventKind kind, WORD key, bool shift) {
+    ScriptEvent e;
+    e.kind = kind;
+    e.key = key;
+    e.shift = shift;
+    script.push_back(e);
+    markArrival();
+}
+
+}  // namespace
+
+bool deliverNextScriptedInput() {
+    if (script.empty()) return false;
+    ScriptEvent e = script.front();
+    script.pop_front();
+    switch (e.kind) {
+    case EventKind::MouseMove:
+    case EventKind::MouseDown:
+    case EventKind::MouseUp: deliverMouse(e); break;
+    case EventKind::KeyDown:
+    case EventKind::KeyUp:
+    case EventKind::Char: deliverKey(e); break;
+    case EventKind::Call: e.call(e.context); break;
+    }
+    return true;
+}
+
+bool scriptedInputPending() { return !script.empty(); }
+
+}  // namespace user
+}  // namespace platform
+
+using namespace platform::user;
+
+extern "C" {
+
+void PlatformScriptMouse(PlatformMouseAction action, LPCSTR title, int16_t id, int16_t x, int16_t y) {
+    queueMouse(action, mouseEvent(EventKind::MouseMove, title, id, x, y));
+}
+
+void PlatformScriptMouseScreen(PlatformMouseAction action, int16_t x, int16_t y) {
+    ScriptEvent e = mouseEvent(EventKind::MouseMove, nullptr, 0, x, y);
+    e.screenCoordinates = true;
+    queueMouse(action, e);
+}
+
+void PlatformScriptClickItem(LPCSTR title, int16_t id) {
+    PlatformScriptMouse(PLATFORM_MOUSE_CLICK, title, id, PLATFORM_CENTRE, PLATFORM_CENTRE);
+}
+
+void PlatformScriptDrag(LPCSTR title, int16_t id, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t steps) {
+    if (steps < 1) steps = 1;
+    PlatformScriptMouse(PLATFORM_MOUSE_MOVE, title, id, x0, y0);
+    PlatformScriptMouse(PLATFORM_MOUSE_DOWN, title, id, x0, y0);
+    for (int i = 1; i <= steps; ++i)
+        PlatformScriptMouse(PLATFORM_MOUSE_MOVE, title, id, static_cast<int16_t>(x0 + (x1 - x0) * i / steps),
+                            static_cast<int16_t>(y0 + (y1 - y0) * i / steps));
+    PlatformScriptMouse(PLATFORM_MOUSE_UP, title, id, x1, y1);
+}
+
+void PlatformScriptKey(WORD virtualKey, BOOL shift) {
+    queueKey(EventKind::KeyDown, virtualKey, shift != 0);
+    queueKey(EventKind::KeyUp, virtualKey, shift != 0);
+}
+
+void PlatformScriptKeyDown(WORD virtualKey, BOOL shift) { queueKey(EventKind::KeyDown, virtualKey, shift != 0); }
+void PlatformScriptKeyUp(WORD virtualKey, BOOL shift) { queueKey(EventKind::KeyUp, virtualKey, shift != 0); }
+
+void PlatformScriptType(LPCSTR text) {
+    for (const char* p = text; p && *p; ++p) queueKey(EventKind::Char, static_cast<BYTE>(*p), false);
+}
+
+void PlatformScriptCall(void (*call)(void* context), void* context) {
+    if (!call) return;
+    ScriptEvent e;
+    e.kind = EventKind::Call;
+    e.call = call;
+    e.context = context;
+    script.push_back(e);
+    markArrival();
+}
+
+DWORD PlatformScriptPending(void) { return static_cast<DWORD>(script.size()); }
+
+void PlatformScriptClear(void) {
+    script.clear();
+    leftButtonDown = false;
+}
+
+}  // extern "C"

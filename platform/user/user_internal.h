@@ -1,0 +1,184 @@
+/*
+ * Shared state of the window system: the class table, the window table and
+ * what every part of the window system needs to reach a window by handle.
+ *
+ * Windows live in a handle table as shared pointers: a window procedure may
+ * create or destroy windows while it runs, so code that calls out holds its
+ * own reference and looks the handle up again afterwards.
+ */
+#ifndef PLATFORM_USER_USER_INTERNAL_H
+#define PLATFORM_USER_USER_INTERNAL_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/resources.h"
+#include "platform/user.h"
+
+namespace platform {
+namespace user {
+
+// ---- classes ----
+
+struct WindowClass {
+    WNDCLASS description{};       // lpszClassName/lpszMenuName point into name/menuName below
+    std::string name;
+    std::string menuName;
+    HINSTANCE instance = 0;       // 0 for the system classes
+};
+
+// The class a window of that instance gets for that name: the instance's own
+// first, then the system classes.  Null when there is none.
+const WindowClass* findClass(HINSTANCE instance, LPCSTR name);
+// Registers the system classes (controls and the dialog class) once, and the
+// module unload observer.
+void ensureStarted();
+
+// ---- windows ----
+
+// State a control or dialog keeps beside its window; destroyed with it.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+struct Window {
+    HWND handle = 0;
+    WindowClass windowClass;      // a copy: the class may be unregistered while the window lives
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = 0;
+    DWORD style = 0;
+    HWND parent = 0;              // child windows: the parent; others: the owner
+    WORD id = 0;
+    int x = 0, y = 0, width = 0, height = 0;   // relative to the parent's client area, or the screen
+    std::string text;
+    std::vector<BYTE> extra;      // cbWndExtra bytes
+    std::vector<HWND> children;   // creation order, which is also tab order
+    bool destroying = false;
+    uint64_t zStamp = 0;          // top-level stacking: higher is in front
+    bool created = false;         // WM_CREATE has been answered
+    bool needsPaint = false;
+    bool needsErase = false;
+    std::unique_ptr<ControlState> control;
+    // dialogs
+    DLGPROC dialogProc = nullptr;
+    LRESULT dialogResult = 0;     // DWL_MSGRESULT of the old platform: unused here
+    bool dialogEnded = false;
+    int16_t endResult = 0;
+    bool modal = false;
+    HWND lastFocus = 0;           // the control that had the focus when the dialog lost it
+    WORD defaultId = IDOK;
+};
+
+using WindowRef = std::shared_ptr<Window>;
+
+Window* findWindow(HWND hwnd);        // null for 0, stale and foreign handles
+WindowRef holdWindow(HWND hwnd);      // keeps the window object alive across calls out
+std::vector<HWND> liveWindows();      // creation order
+bool isChildWindow(const Window& w);
+void invalidateParentArea(const Window& w);
+bool isDescendant(HWND ancestor, HWND hwnd);   // hwnd is ancestor or below it
+HWND topLevelOf(HWND hwnd);
+
+// Calls the window procedure through the send hooks.
+LRESULT callWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Windows of a module being unloaded.
+void destroyWindowsOfInstance(HINSTANCE instance);
+void forgetCursorsOfInstance(HINSTANCE instance);
+void forgetWindowScrollBars(HWND hwnd);
+
+// ---- geometry ----
+
+struct Frame {
+    int border = 0;
+    int caption = 0;
+};
+Frame frameOf(const Window& w);
+// Screen position of the window's top-left corner and of its client area.
+void windowScreenOrigin(const Window& w, int* x, int* y);
+void clientScreenOrigin(const Window& w, int* x, int* y);
+int clientWidth(const Window& w);
+int clientHeight(const Window& w);
+// The visible, enabled-or-not window under a screen point (children searched), 0 for none.
+HWND windowFromScreenPoint(int x, int y);
+bool isShown(HWND hwnd);   // it and all its ancestors visible
+void bringToTop(HWND hwnd);
+
+// ---- focus and input state ----
+
+void focusLost(HWND hwnd);          // a window that had the focus is hidden, disabled or destroyed
+void captureLost(HWND hwnd);
+void setKeyDown(int vk, bool down);
+// Input goes to the enabled top-level window chain: false when a disabled
+// window or a disabled ancestor stands in the way.
+bool acceptsInput(HWND hwnd);
+
+// ---- painting ----
+
+// Draws the frame and caption of a window that has them.
+void paintWindowFrame(HWND hwnd);
+// A brush for a class background (a brush, or a system colour index + 1); deleteAfter when it was made here.
+HBRUSH backgroundBrush(HBRUSH classBackground, bool* deleteAfter);
+
+// ---- dialogs ----
+
+bool isDialog(const Window& w);
+// Gives a control the focus as the dialog manager does (an edit's text is selected).
+void focusDialogControl(HWND dialog, HWND control);
+LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND owner, DLGPROC dialogProc, LPARAM initParam);
+// The modal loop: the owner disabled until EndDialog; returns EndDialog's result.
+int16_t runModalDialog(HWND dialog, HWND owner);
+
+// ---- controls ----
+
+LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
+// A click as the user makes it: an automatic button's check changes, then BN_CLICKED.
+void clickButton(HWND button);
+LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+// Sends WM_COMMAND with the control's id and the notification to its parent.
+void notifyParent(HWND control, WORD code);
+// Flat drawing helpers of the controls, on the drawing layer's calls.
+enum class TextAlign { Left, Centre, Right };
+int textWidth(const std::string& text);
+void fillSolid(HDC dc, const RECT& rect, COLORREF colour);
+void frameSolid(HDC dc, const RECT& rect, COLORREF colour);
+void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled);
+// A state object of the control's kind, made on first use.
+template <typename State>
+State* controlState(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    if (!w) return nullptr;
+    if (!w->control) w->control.reset(new State());
+    return static_cast<State*>(w->control.get());
+}
+// The window's text with the old platform's WM_GETTEXT answer.
+std::string windowText(HWND hwnd);
+
+// ---- the message queue ----
+
+void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int screenX, int screenY);
+void windowGone(HWND hwnd);         // drops queued messages of a destroyed window
+void markArrival();                 // something new for WaitMessage (posted, painted, scripted)
+// Calls the hook chain of that kind; 0 when there is none.
+LRESULT runHooks(int16_t hookId, int16_t code, WPARAM wParam, LPARAM lParam);
+// Offers the message to the WH_MSGFILTER hooks of a modal loop: true when one took it.
+bool messageFilterTakes(MSG* msg, int16_t code);
+// Prints why nothing can arrive and stops the process.
+[[noreturn]] void failNoInput(const char* waitingIn);
+
+// ---- scripted input (test support) ----
+
+// Turns the next scripted event into an input message (or runs a scripted
+// call); false when the script is empty.
+bool deliverNextScriptedInput();
+bool scriptedInputPending();
+
+}  // namespace user
+}  // namespace platform
+
+#endif

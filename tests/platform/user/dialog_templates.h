@@ -1,0 +1,53 @@
+// The tests' own dialog templates and cursor, in dialog units
+// (2 pixels each way with the 8 x 16 system font).
+#ifndef TESTS_PLATFORM_USER_DIALOG_TEMPLATES_H
+#define TESTS_PLATFORM_USER_DIALOG_TEMPLATES_H
+
+#include "platform.h"
+
+enum TestIds : WORD {
+    NameEdit = 101,
+    SizeEdit = 102,
+    ModeList = 103,
+    Slider = 104,
+    AutoCheck = 105,
+    RadioA = 106,
+    RadioB = 107,
+    ModelessCancel = 2,
+};
+
+static const DialogItemTemplate settingsItems[] = {
+    {"static", "Name:", WS_CHILD | WS_VISIBLE | SS_RIGHT, 4, 4, 30, 8, 0xFFFF},
+    {"edit", "abc", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP, 40, 4, 80, 10, NameEdit},
+    {"edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 40, 18, 80, 10, SizeEdit},
+    {"combobox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 40, 32, 80, 50, ModeList},
+    {"scrollbar", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 4, 50, 100, 6, Slider},
+    {"button", "Check", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 60, 50, 10, AutoCheck},
+    {"button", "A", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 60, 60, 30, 10, RadioA},
+    {"button", "B", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 92, 60, 30, 10, RadioB},
+    {"button", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 130, 4, 40, 14, IDOK},
+    {"button", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 130, 22, 40, 14, IDCANCEL},
+};
+
+static const DialogItemTemplate progressItems[] = {
+    {"static", "0", WS_CHILD | WS_VISIBLE | SS_RIGHT, 4, 4, 20, 8, 110},
+    {"button", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 40, 20, 40, 14, ModelessCancel},
+};
+
+static const DialogItemTemplate brokenItems[] = {
+    {"NoSuchClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, 1},
+};
+
+static const DialogTemplate testDialogs[] = {
+    {"Settings", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 180, 80, "Settings", 10, settingsItems},
+    {"Progress", WS_POPUP | WS_VISIBLE | DS_MODALFRAME, 20, 20, 90, 40, "Run", 2, progressItems},
+    {"Broken", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, "Broken", 1, brokenItems},
+};
+
+static const BYTE cursorAnd[32 * 4] = {0};
+static const BYTE cursorXor[32 * 4] = {0};
+static const CursorResource testCursors[] = {{"HandCursor", 32, 32, 8, 0, cursorAnd, cursorXor}};
+
+static const ResourceTable testResources = {0, nullptr, 3, testDialogs, 1, testCursors};
+
+#endif

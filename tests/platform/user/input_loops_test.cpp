@@ -1,0 +1,115 @@
+// Long loops that pump messages themselves: a modeless dialog's Cancel, a
+// drag with the mouse captured, a message box.
+#include <string>
+#include <vector>
+
+#include "dialog_templates.h"
+#include "user_fixture.h"
+
+namespace {
+
+bool cancelRequested = false;
+
+BOOL progressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && wParam == IDCANCEL) {
+        cancelRequested = true;
+        DestroyWindow(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+std::vector<std::string> dragTrace;
+
+LRESULT dragProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_LBUTTONDOWN) return DefWindowProc(hwnd, message, wParam, lParam);
+    SetCapture(hwnd);
+    MSG msg;
+    for (;;) {
+        WaitMessage();
+        if (!PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) continue;
+        char text[48];
+        snprintf(text, sizeof text, "%x %d,%d", msg.message, (int16_t)LOWORD(msg.lParam), (int16_t)HIWORD(msg.lParam));
+        dragTrace.push_back(text);
+        if (msg.message == WM_LBUTTONUP) break;
+    }
+    ReleaseCapture();
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(UserTest, ModelessCancelStopsALoopThatPumpsOneMessageAtATime) {
+    cancelRequested = false;
+    HWND dialog = CreateDialog(host, "Progress", 0, progressProc);
+    ASSERT_NE(dialog, 0);
+    PlatformScriptClickItem("Run", ModelessCancel);
+    int steps = 0;
+    for (; steps < 1000 && !cancelRequested; ++steps) {
+        MSG msg;
+        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE) && !(IsWindow(dialog) && IsDialogMessage(dialog, &msg))) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        SetDlgItemInt(dialog, 110, static_cast<UINT>(steps), FALSE);   // keeps calling into a dialog that may be gone
+    }
+    EXPECT_TRUE(cancelRequested);
+    EXPECT_LT(steps, 1000);
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(UserTest, DragWithCaptureIsReadInANestedLoopAndEndsOutsideTheWindow) {
+    WNDCLASS c{};
+    c.lpfnWndProc = dragProc;
+    c.hInstance = host;
+    c.lpszClassName = "Dragger";
+    ASSERT_NE(RegisterClass(&c), 0);
+    HWND w = CreateWindow("Dragger", "Drag", WS_POPUP | WS_VISIBLE, 100, 100, 50, 50, 0, 0, host, nullptr);
+    dragTrace.clear();
+    PlatformScriptMouse(PLATFORM_MOUSE_MOVE, "Drag", 0, 10, 10);
+    PlatformScriptMouse(PLATFORM_MOUSE_DOWN, "Drag", 0, 10, 10);
+    // posted once the drag runs: it stays queued, the nested loop takes mouse messages only
+    PlatformScriptCall([](void* w) { PostMessage(*static_cast<HWND*>(w), WM_USER, 0, 0); }, &w);
+    PlatformScriptMouse(PLATFORM_MOUSE_MOVE, "Drag", 0, 45, -5);
+    PlatformScriptMouse(PLATFORM_MOUSE_MOVE, "Drag", 0, 80, -20);
+    PlatformScriptMouse(PLATFORM_MOUSE_UP, "Drag", 0, 80, -20);
+    MSG msg;
+    while (PlatformScriptPending() && GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    EXPECT_EQ(dragTrace, (std::vector<std::string>{"200 45,-5", "200 80,-20", "202 80,-20"}));
+    EXPECT_EQ(GetCapture(), 0);
+    EXPECT_TRUE(PeekMessage(&msg, w, WM_USER, WM_USER, PM_REMOVE));
+    DestroyWindow(w);
+    UnregisterClass("Dragger", host);
+}
+
+TEST_F(UserTest, MessageBoxTakesTheOwnersTitleAndAnswersWithTheButtonPressed) {
+    HWND owner = CreateWindow("static", "Scanner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, host, nullptr);
+    static std::string caption, line2;
+    PlatformScriptCall([](void*) {
+        HWND box = GetActiveWindow();
+        char text[32];
+        GetWindowText(box, text, sizeof text);
+        caption = text;
+        GetDlgItemText(box, 101, text, sizeof text);
+        line2 = text;
+    }, nullptr);
+    PlatformScriptClickItem("Scanner", IDCANCEL);
+    EXPECT_EQ(MessageBox(owner, "first\nsecond", nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
+    EXPECT_EQ(caption, "Scanner");
+    EXPECT_EQ(line2, "second");
+    PlatformScriptKeyDown(VK_RETURN, FALSE);   // the dialog is gone before the key comes up
+    EXPECT_EQ(MessageBox(owner, "done", "Title", MB_OK), IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}
+
+TEST(UserDeathTest, AWaitForInputThatCannotComeFailsLoudly) {
+    EXPECT_DEATH(
+        {
+            testHost();
+            MSG msg;
+            GetMessage(&msg, 0, 0, 0);
+        },
+        "waits for input that neither the script nor a host input source will provide");
+}
