@@ -17,6 +17,7 @@ struct DriverEntryPoints {
     int16_t (*wep)(int16_t) = nullptr;
     WORD (*setScannerParms)(HGLOBAL, HWND) = nullptr;
     HGLOBAL (*getScannerParms)(WORD) = nullptr;
+    WORD (*getImage)(LPCSTR, HWND, WORD) = nullptr;
 };
 
 inline const std::vector<std::string>& allModels() {
@@ -41,6 +42,7 @@ public:
         entry_.wep = reinterpret_cast<int16_t (*)(int16_t)>(GetProcAddress(instance_, "WEP"));
         entry_.setScannerParms = reinterpret_cast<WORD (*)(HGLOBAL, HWND)>(GetProcAddress(instance_, "SETSCANNERPARMS"));
         entry_.getScannerParms = reinterpret_cast<HGLOBAL (*)(WORD)>(GetProcAddress(instance_, "GETSCANNERPARMS"));
+        entry_.getImage = reinterpret_cast<WORD (*)(LPCSTR, HWND, WORD)>(GetProcAddress(instance_, "GETIMAGE"));
     }
     ~LoadedDriver() { unload(); }
     LoadedDriver(const LoadedDriver&) = delete;

@@ -1,0 +1,213 @@
+/*
+ * GETIMAGE end to end, as a host calls it: the driver loaded through the
+ * platform, the virtual scanner installed as the scanner's device, a host
+ * window, and the dialogs driven by scripted clicks.
+ */
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "driver_fixture.h"
+#include "simulator/virtual_scanner.h"
+
+namespace {
+
+const char* const ScanDialogTitle = "\x8e\xc0\x8d\x73";   // the progress dialog's caption
+
+std::vector<BYTE> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+DWORD dword(const std::vector<BYTE>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<DWORD>(b[at + 3]) << 24; }
+WORD word(const std::vector<BYTE>& b, size_t at) { return static_cast<WORD>(b[at] | b[at + 1] << 8); }
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+HWND createHostWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS c = {};
+        c.lpfnWndProc = DefWindowProc;
+        c.hInstance = GetModuleHandle(NULL);
+        c.lpszClassName = "KdTestHost";
+        RegisterClass(&c);
+        registered = true;
+    }
+    return CreateWindow("KdTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, GetModuleHandle(NULL), NULL);
+}
+
+class PageScan : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        startTestHost();
+        PlatformClearFaults();
+        windows_ = PlatformLiveWindows();
+        contexts_ = PlatformLiveDeviceContexts();
+        objects_ = PlatformLiveGdiObjects();
+        globals_ = PlatformLiveGlobalBlocks();
+        driver_ = std::make_unique<LoadedDriver>(GetParam());
+        ASSERT_TRUE(driver_->loaded());
+        host_ = createHostWindow();
+        char pattern[] = "/tmp/kd-page-XXXXXX";
+        directory_ = mkdtemp(pattern);
+        path_ = directory_ + "/page.dib";
+    }
+    void TearDown() override {
+        PlatformScriptClear();
+        EXPECT_TRUE(IsWindowEnabled(host_)) << "the host window is enabled again";
+        DestroyWindow(host_);
+        driver_.reset();
+        if (scanner_) DosRemoveDevice("KDSCAN$$");
+        EXPECT_EQ(PlatformOpenDosHandles(), 0u);
+        EXPECT_EQ(PlatformLiveWindows(), windows_);
+        EXPECT_EQ(PlatformLiveDeviceContexts(), contexts_);
+        EXPECT_EQ(PlatformLiveGdiObjects(), objects_);
+        EXPECT_EQ(PlatformLiveGlobalBlocks(), globals_);
+        PlatformSetFreeSpace(FALSE, 0, 0, 0);
+        PlatformClearFaults();
+        std::string command = "rm -rf '" + directory_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+
+    bool optionUnits() const { return isOptionUnitModel(GetParam()); }
+
+    simulator::VirtualScanner& installScanner(simulator::ScannerConfig config = {}) {
+        config.model = GetParam();
+        scanner_ = std::make_unique<simulator::VirtualScanner>(config);
+        EXPECT_TRUE(simulator::installVirtualScanner("KDSCAN$$", *scanner_));
+        return *scanner_;
+    }
+
+    // Installs a parameter block built from the defaults with the changes given.
+    void setParams(WORD dataType, WORD width, WORD height, BYTE pages = 1, BYTE feeder = 0) {
+        HGLOBAL defaults = driver_->entry().getScannerParms(0);
+        std::vector<BYTE> p = blockBytes(defaults, 64);
+        p[0x00] = static_cast<BYTE>(dataType);
+        p[0x01] = static_cast<BYTE>(dataType >> 8);
+        p[0x11] = static_cast<BYTE>(width);
+        p[0x12] = static_cast<BYTE>(width >> 8);
+        p[0x13] = static_cast<BYTE>(height);
+        p[0x14] = static_cast<BYTE>(height >> 8);
+        p[0x17] = 2;       // line-sequential
+        p[0x1e] = feeder;
+        p[0x20] = pages;
+        HGLOBAL block = blockWith(p);
+        ASSERT_EQ(driver_->entry().setScannerParms(block, 0), 0);
+        GlobalFree(block);
+        params_ = p;
+    }
+
+    WORD getImage(WORD nextPage) { return driver_->entry().getImage(path_.c_str(), host_, nextPage); }
+
+    std::unique_ptr<LoadedDriver> driver_;
+    std::unique_ptr<simulator::VirtualScanner> scanner_;
+    HWND host_ = 0;
+    std::string directory_, path_;
+    std::vector<BYTE> params_;
+
+private:
+    DWORD windows_ = 0, contexts_ = 0, objects_ = 0, globals_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, PageScan, ::testing::Values("KD-7310", "KD-5210"),
+                         [](const auto& info) { return info.param.substr(3); });
+
+}  // namespace
+
+TEST_P(PageScan, EveryLineSequentialTypeGivesACompleteScanFile) {
+    struct Case {
+        WORD dataType;
+        WORD bitCount;
+        DWORD tableBytes;
+    } cases[] = {{0x0001, 1, 8}, {0x0002, 4, 16}, {0x0004, 4, 64}, {0x0008, 8, 1024},
+                 {0x0101, 4, 32}, {0x0102, 8, 256}, {0x0108, 24, 0}};
+    installScanner();
+    for (const Case& c : cases) {
+        setParams(c.dataType, 96, 40);
+        ASSERT_EQ(getImage(0), 0) << std::hex << c.dataType;
+        std::vector<BYTE> file = readFile(path_);
+        ASSERT_GE(file.size(), 54u);
+        DWORD rowBytes = (96u * c.bitCount + 31) / 32 * 4;
+        EXPECT_EQ(word(file, 0), 0x4D42);
+        EXPECT_EQ(dword(file, 2), file.size()) << "the file is exactly bfSize long";
+        EXPECT_EQ(dword(file, 10), 118 + c.tableBytes);
+        EXPECT_EQ(word(file, 28), c.bitCount);
+        EXPECT_EQ(dword(file, 34), rowBytes * 40);
+        EXPECT_EQ(std::vector<BYTE>(file.begin() + 54 + static_cast<long>(c.tableBytes), file.begin() + 118 + static_cast<long>(c.tableBytes)), params_)
+            << "the parameter copy";
+    }
+}
+
+TEST_P(PageScan, CancelDuringReceptionStopsTheScannerAndLeavesNoFile) {
+    simulator::VirtualScanner& scanner = installScanner();
+    setParams(0x0108, 400, 300);
+    // The click arrives at the first message pump of the reception.
+    PlatformScriptClickItem(ScanDialogTitle, 2);
+    EXPECT_EQ(getImage(0), 129);
+    EXPECT_FALSE(exists(path_));
+    EXPECT_NE(scanner.transcript().text().find("> 18"), std::string::npos) << scanner.transcript().text();
+    EXPECT_EQ(getImage(0), 0) << "the scanner is usable afterwards";
+}
+
+TEST_P(PageScan, TheNextPagePromptAsksBeforeAFollowingPageByHand) {
+    installScanner();
+    setParams(0x0001, 64, 8, 3);
+    EXPECT_EQ(getImage(0), 0) << "the first page asks nothing (an unexpected dialog would wait for input and fail)";
+    PlatformScriptClickItem(NULL, 1);
+    EXPECT_EQ(getImage(1), 0);
+    EXPECT_EQ(PlatformScriptPending(), 0u) << "the prompt took the click";
+    PlatformScriptClickItem(NULL, 2);
+    EXPECT_EQ(getImage(1), 129);
+}
+
+TEST_P(PageScan, AFeederRunOfThreePagesThenTheCountIsExceeded) {
+    if (!optionUnits()) GTEST_SKIP() << "no feeder";
+    simulator::ScannerConfig config;
+    config.optionUnit = simulator::OptionUnit::Feeder;
+    config.feederSheets = 3;
+    simulator::VirtualScanner& scanner = installScanner(config);
+    setParams(0x0001, 64, 8, 3, 1);
+    EXPECT_EQ(getImage(0), 0);
+    EXPECT_EQ(getImage(1), 0);
+    EXPECT_EQ(getImage(1), 0);
+    EXPECT_EQ(scanner.feederSheetsLeft(), 0u) << "each page was ejected";
+    EXPECT_EQ(getImage(1), 113);
+    std::string transcript = scanner.transcript().text();
+    EXPECT_NE(transcript.find("> 1B 65"), std::string::npos) << "the option unit is switched around the pages";
+}
+
+TEST_P(PageScan, FailuresBeforeAndAfterTheFileLeaveNothing) {
+    setParams(0x0001, 64, 8);
+    EXPECT_EQ(getImage(0), 33) << "no scanner device";
+    installScanner();
+    PlatformSetFreeSpace(TRUE, 1, 0, 512);
+    EXPECT_EQ(getImage(0), 69) << "no free space";
+    PlatformSetFreeSpace(FALSE, 0, 0, 0);
+    PlatformInjectFault(FAULT_FILE_CREATE, 0, 1);
+    EXPECT_EQ(getImage(0), 65);
+    EXPECT_FALSE(exists(path_));
+    PlatformInjectFault(FAULT_FILE_WRITE, 1, 1);   // the header is written, the rows are not
+    EXPECT_EQ(getImage(0), 66);
+    EXPECT_FALSE(exists(path_)) << "a failed page deletes its file";
+}
+
+TEST_P(PageScan, ABlockTheHostSpoiltAfterValidationIsNotScanned) {
+    installScanner();
+    setParams(0x0001, 64, 8);
+    HGLOBAL current = driver_->entry().getScannerParms(1);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(current));
+    p[0x11] = 63;    // a width that is not a multiple of 8
+    GlobalUnlock(current);
+    EXPECT_EQ(getImage(0), 1);
+    EXPECT_FALSE(exists(path_));
+}
