@@ -10,6 +10,7 @@
 #include "core/page_counter.h"
 #include "models/model_profile.h"
 #include "platform_testing.h"
+#include "scan/local_buffers.h"
 
 namespace {
 
@@ -89,3 +90,28 @@ TEST(PageCounter, RunsFromPageOneAndStaysBeyondTheCountUntilANewRun) {
 }
 
 }  // namespace
+
+TEST(LargestLocalBlock, FindsTheLargestGridSizeOfAFragmentedHeap) {
+    HINSTANCE heap = PlatformStartHost(4096);
+    // Fill a heap of 40 KB with 4 KB blocks and free every other one: 20 KB
+    // free, but no piece of it larger than one block.
+    PlatformSetLocalCeiling(heap, 40960);
+    std::vector<HLOCAL> blocks;
+    for (HLOCAL block; (block = LocalAlloc(LHND, 4000)) != 0;) blocks.push_back(block);
+    for (size_t i = 0; i < blocks.size(); i += 2) LocalFree(blocks[i]);
+    UINT largestFree = PlatformLocalLargestFree(heap);
+    ASSERT_LT(largestFree, PlatformLocalFreeTotal(heap));
+    UINT expected = 0xFFF0;
+    while (expected > largestFree) expected -= 256;
+    EXPECT_EQ(largestLocalBlock(), expected) << "the largest size on the 256-byte grid that fits";
+    EXPECT_EQ(PlatformLiveLocalBlocks(heap), blocks.size() / 2) << "the probe gives its block back";
+    UINT size = 0;
+    HLOCAL buffer = allocateLocalBuffer(expected, &size);
+    EXPECT_EQ(buffer, 0) << "sizes are tried only while larger than the need";
+    buffer = allocateLocalBuffer(1000, &size);
+    EXPECT_NE(buffer, 0);
+    EXPECT_EQ(size, expected);
+    LocalFree(buffer);
+    for (size_t i = 1; i < blocks.size(); i += 2) LocalFree(blocks[i]);
+    PlatformSetLocalCeiling(heap, 0);
+}
