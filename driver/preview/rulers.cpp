@@ -1,13 +1,8 @@
 /*
- * Window procedures of the preview control and the rulers.  Until their
- * drawing and mouse handling exist, every message takes the platform's
- * default handling.
+ * The rulers' window procedures.  Until their painting exists, every
+ * message takes the platform's default handling.
  */
 #include "core/exports.h"
-
-extern "C" LRESULT IMAGEWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 extern "C" LRESULT HRULERWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);

@@ -1,0 +1,4 @@
+#include "setup_params.h"
+
+BYTE workingParams[ScanParamsSize];
+BYTE previewParams[ScanParamsSize];
