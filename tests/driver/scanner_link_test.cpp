@@ -124,3 +124,43 @@ TEST_F(ScannerLink, TheSameExchangesPassOverTheSocketToAnotherProcess) {
     }
     DosRemoveDevice("KDSCAN$$");
 }
+
+namespace {
+
+// The letters of the ESC commands the driver sent, in order.
+std::string escapeLetters(const simulator::Transcript& transcript) {
+    std::string letters;
+    for (const std::string& line : transcript.lines())
+        if (line.rfind("> 1B ", 0) == 0 && line.size() >= 7) letters += static_cast<char>(std::stoi(line.substr(5, 2), nullptr, 16));
+    return letters;
+}
+
+}  // namespace
+
+TEST_F(ScannerLink, APageSendsTheSettingsOfItsGenerationInOrder) {
+    struct Case {
+        const char* model;
+        const char* letters;   // status, settings, status, block size, start
+    } cases[] = {{"KD-7310", "fCDRHABLZMQgfdG"}, {"KD-5210", "CDRHABLZMG"}};
+    for (const Case& c : cases) {
+        LoadedDriver driver(c.model);
+        ASSERT_TRUE(driver.loaded());
+        simulator::ScannerConfig config;
+        config.model = c.model;
+        simulator::VirtualScanner scanner(config);
+        ASSERT_TRUE(simulator::installVirtualScanner("KDSCAN$$", scanner));
+        std::vector<BYTE> p = blockBytes(driver.entry().getScannerParms(1), 64);
+        p[0x00] = 0x01; p[0x01] = 0x00;
+        p[0x11] = 64; p[0x12] = 0;
+        p[0x13] = 8; p[0x14] = 0;
+        HGLOBAL block = blockWith(p);
+        ASSERT_EQ(driver.entry().setScannerParms(block, 0), 0);
+        GlobalFree(block);
+        char pattern[] = "/tmp/kd-settings-XXXXXX";
+        close(mkstemp(pattern));
+        EXPECT_EQ(driver.entry().getImage(pattern, 0, 0), 0) << c.model;
+        unlink(pattern);
+        EXPECT_EQ(escapeLetters(scanner.transcript()), c.letters) << scanner.transcript().text();
+        DosRemoveDevice("KDSCAN$$");
+    }
+}
