@@ -103,7 +103,8 @@ bool loadImageFile(const std::string& path, RgbImage& image, std::string* error)
     if (magic[0] == 'B' && magic[1] == 'M') return loadBmp(path, image, error);
     if (uint8_t(magic[0]) == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G')
         return loadPng(path, image, error);
-    return fail(error, path + ": not a BMP or PNG file");
+    if (magic[0] == 'P' && (magic[1] == '5' || magic[1] == '6')) return loadPpm(path, image, error);
+    return fail(error, path + ": not a BMP, PNG or PPM file");
 }
 
 }  // namespace simulator

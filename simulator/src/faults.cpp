@@ -26,6 +26,14 @@ bool number(const std::string& text, long& value) {
     return *end == '\0' && value >= 0;
 }
 
+bool hexByte(const std::string& text, uint8_t& value) {
+    if (text.empty() || text.size() > 2) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 16);
+    value = uint8_t(v);
+    return *end == '\0';
+}
+
 bool fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
@@ -62,6 +70,16 @@ bool parseFault(const std::string& spec, Faults& f, std::string* error) {
         f.refuseRawMode = true;
     } else if (kind == "unit" && (arg == "not-ready" || arg == "error")) {
         (arg == "not-ready" ? f.unitNotReady : f.unitError) = true;
+    } else if (kind == "jam" && (arg.empty() || (number(arg, n) && n > 0))) {
+        f.feederJamsAtSheet = arg.empty() ? 1 : unsigned(n);
+    } else if (kind == "cancel-reply" && hexByte(arg, code)) {
+        f.cancelReply = code;
+    } else if (kind == "zero-length" && arg.empty()) {
+        f.zeroLineLength = true;
+    } else if (kind == "short-unit" && number(arg, n) && n > 0) {
+        f.shortUnit = unsigned(n);
+    } else if (kind == "drop-in-unit" && number(arg, n) && n > 0) {
+        f.dropInUnit = unsigned(n);
     } else {
         return fail(error, "unknown fault: " + spec);
     }
@@ -81,7 +99,12 @@ const char* faultHelp() {
            "  delay:MS            wait MS milliseconds before each reply\n"
            "  refuse-raw          the device refuses raw mode\n"
            "  unit:not-ready      the option unit reports not ready\n"
-           "  unit:error          the option unit reports an error\n";
+           "  unit:error          the option unit reports an error\n"
+           "  jam[:N]             the feeder jams drawing its N-th sheet (default the first)\n"
+           "  cancel-reply:XX     answer a cancel with byte XX (hex) instead of 06\n"
+           "  zero-length         image headers announce zero bytes per line\n"
+           "  short-unit:N        image block or line N sends half its data, then stops\n"
+           "  drop-in-unit:N      the link drops halfway through image block or line N\n";
 }
 
 }  // namespace simulator

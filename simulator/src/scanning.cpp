@@ -2,9 +2,34 @@
 // that the source can deliver, and sends the page unit by unit.  After a
 // unit that does not end the page or a colour plane the scanner waits for
 // ACK (go on) or CAN (stop; answered with ACK).
+#include <algorithm>
+
 #include "simulator/virtual_scanner.h"
 
 namespace simulator {
+
+// Drawing a sheet is where a feeder jams; a sheet already drawn (a second
+// scan of the same page) is not drawn again.
+bool VirtualScanner::feedSheet(std::string* problem) {
+    if (sheetLoaded_) return true;
+    ++sheetsFed_;
+    if (sheetsFed_ == config_.faults.feederJamsAtSheet) {
+        feederJammed_ = true;
+        transcript_.note("feeder jammed drawing sheet " + std::to_string(sheetsFed_) + " (fault)");
+        *problem = "feeder jammed";
+        return false;
+    }
+    sheetLoaded_ = true;
+    return true;
+}
+
+// The sheet in the feeder is the sheetsFed_-th drawn.
+std::shared_ptr<const Document> VirtualScanner::sheetDocument() const {
+    const size_t index = sheetsFed_ - 1;
+    if (index < config_.sheetDocuments.size() && config_.sheetDocuments[index])
+        return config_.sheetDocuments[index];
+    return config_.feederDocument;
+}
 
 const Document* VirtualScanner::activeDocument(std::string* problem) {
     const bool unitInUse = unitOn_ && config_.optionUnit != OptionUnit::None;
@@ -12,21 +37,20 @@ const Document* VirtualScanner::activeDocument(std::string* problem) {
         scanning_ = config_.document;
         return scanning_.get();
     }
-    const uint8_t state = config_.optionUnit == OptionUnit::Feeder ? feederState() : transparencyState();
+    const bool feeder = config_.optionUnit == OptionUnit::Feeder;
+    const uint8_t state = feeder ? feederState() : transparencyState();
     if (!(state & UnitReady) || (state & UnitFailed)) {
-        *problem = config_.optionUnit == OptionUnit::Feeder ? "feeder not ready" : "transparency unit not ready";
+        *problem = feeder ? "feeder not ready" : "transparency unit not ready";
         return nullptr;
     }
-    if (config_.optionUnit == OptionUnit::Feeder) {
-        sheetLoaded_ = true;
-        scanning_ = config_.feederDocument;
-    } else {
-        scanning_ = config_.transparencyDocument;
-    }
+    if (feeder && !feedSheet(problem)) return nullptr;
+    scanning_ = feeder ? sheetDocument() : config_.transparencyDocument;
     return scanning_.get();
 }
 
 void VirtualScanner::startScan() {
+    unitsSent_ = 0;
+    sentLines_.clear();
     std::string problem;
     if (!activeDocument(&problem)) {
         queueByte(Nak, "NAK " + problem);
@@ -40,27 +64,75 @@ void VirtualScanner::startScan() {
 }
 
 void VirtualScanner::sendNextUnit(bool firstOfScan) {
-    while (transfer_) {
-        TransferUnit unit = transfer_->next();
-        const bool cut = firstOfScan && faulted(config_.faults.shortReplyCommands, command::Start);
+    std::vector<size_t> sent;
+    bool awaitingAnswer = false;
+    while (transfer_ && !awaitingAnswer) {
+        const TransferUnit unit = transfer_->next();
+        ++unitsSent_;
+        const bool cut = unitsSent_ == config_.faults.shortUnit ||
+                         (firstOfScan && faulted(config_.faults.shortReplyCommands, command::Start));
         firstOfScan = false;
-        std::vector<uint8_t> bytes = unit.header;
-        const size_t dataBytes = cut ? unit.data.size() / 2 : unit.data.size();
-        bytes.insert(bytes.end(), unit.data.begin(), unit.data.begin() + long(dataBytes));
-        const char* kind = generation() == Generation::OptionUnit ? "block" : "line";
-        queue(bytes.data(), bytes.size(), dataBytes,
-              std::string(kind) + (unit.endsPage ? " end of page" : unit.endsPlane ? " end of plane" : ""));
+        queueUnit(unit, cut);
+        sent.push_back(unitsSent_);
         if (cut) {
             transcript_.note("reply cut short (fault); scan stopped");
             transfer_.reset();
         } else if (unit.endsPage) {
             transfer_.reset();
-        } else if (!unit.endsPlane) {
-            phase_ = Phase::AwaitingBlockAnswer;
-            return;
+        } else {
+            awaitingAnswer = !unit.endsPlane;
         }
     }
-    phase_ = Phase::Idle;
+    phase_ = awaitingAnswer ? Phase::AwaitingBlockAnswer : Phase::Idle;
+    notifyUnitsSent(sent);
+}
+
+void VirtualScanner::queueUnit(const TransferUnit& unit, bool cut) {
+    std::vector<uint8_t> bytes = unit.header;
+    const size_t dataBytes = cut ? unit.data.size() / 2 : unit.data.size();
+    bytes.insert(bytes.end(), unit.data.begin(), unit.data.begin() + long(dataBytes));
+    if (unitsSent_ == config_.faults.dropInUnit) {
+        // the link carries what is already queued, the header and half the data
+        dropAt_ = std::min(dropAt_, delivered_ + pending() + unit.header.size() + dataBytes / 2);
+    }
+    const char* kind = generation() == Generation::OptionUnit ? "block" : "line";
+    queue(bytes.data(), bytes.size(), dataBytes,
+          std::string(kind) + (unit.endsPage ? " end of page" : unit.endsPlane ? " end of plane" : ""));
+    recordLines(unit, dataBytes);
+}
+
+void VirtualScanner::recordLines(const TransferUnit& unit, size_t dataBytes) {
+    if (!config_.recordSentLines || unit.lineBytes == 0) return;
+    for (size_t at = 0; at < dataBytes; at += unit.lineBytes) {
+        const size_t end = std::min(dataBytes, at + unit.lineBytes);
+        sentLines_.emplace_back(unit.data.begin() + long(at), unit.data.begin() + long(end));
+    }
+}
+
+// Observers run after the units are queued and the phase is set, so that
+// whatever they do to the scanner meets it in a settled state.  An action
+// is taken out of the list before it runs, so it may arm another.
+void VirtualScanner::notifyUnitsSent(const std::vector<size_t>& units) {
+    for (size_t n : units) {
+        if (transferObserver_) transferObserver_(n);
+        for (size_t i = 0; i < unitActions_.size();) {
+            if (unitActions_[i].first != n) {
+                ++i;
+                continue;
+            }
+            std::function<void()> action = std::move(unitActions_[i].second);
+            unitActions_.erase(unitActions_.begin() + long(i));
+            action();
+        }
+    }
+}
+
+void VirtualScanner::setTransferObserver(std::function<void(size_t)> observer) {
+    transferObserver_ = std::move(observer);
+}
+
+void VirtualScanner::onUnitSent(size_t n, std::function<void()> action) {
+    unitActions_.emplace_back(n, std::move(action));
 }
 
 void VirtualScanner::blockAnswer(uint8_t byte) {
@@ -72,7 +144,8 @@ void VirtualScanner::blockAnswer(uint8_t byte) {
     if (byte == Cancel) {
         transcript_.fromDriver(&byte, 1, "CAN");
         transfer_.reset();
-        return queueByte(Ack, "ACK scan cancelled");
+        const uint8_t reply = config_.faults.cancelReply;
+        return queueByte(reply, reply == Ack ? "ACK scan cancelled" : "scan cancelled, answered (fault)");
     }
     transfer_.reset();
     if (byte == Esc) {

@@ -11,9 +11,9 @@ namespace simulator {
 uint8_t VirtualScanner::feederState() const {
     if (config_.optionUnit != OptionUnit::Feeder) return 0;
     uint8_t state = UnitInstalled;
-    // The feeder is ready while it holds a sheet.
-    if (!config_.faults.unitNotReady && sheetsLeft_ > 0) state |= UnitReady;
-    if (config_.faults.unitError) state |= UnitFailed;
+    // The feeder is ready while it holds a sheet; a jammed one is not.
+    if (!config_.faults.unitNotReady && sheetsLeft_ > 0 && !feederJammed_) state |= UnitReady;
+    if (config_.faults.unitError || feederJammed_) state |= UnitFailed;
     return state;
 }
 

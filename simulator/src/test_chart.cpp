@@ -1,49 +1,105 @@
-// The built-in test chart.  Its regions, in inches from the top-left corner:
-//   0.5 .. 1.5 down:  eight 1-inch colour patches from 0.25 across: red,
-//                     green, blue, cyan, magenta, yellow, black, grey 128;
-//   2.0 .. 3.0 down:  sixteen 0.5-inch grey steps from 0.25 across, levels
-//                     0, 17, ..., 255 (black to white);
-//   3.5 .. 4.5 down:  from 0.25 to 4.25 across, vertical black lines 0.02 in
-//                     wide every 0.1 in; from 4.5 to 8.25 across, horizontal
-//                     black lines 0.02 in high every 0.1 in;
-//   5.0 .. 6.0 down:  a grey ramp from black at 0.25 to white at 8.25 across;
-// white everywhere else.  Being a function of position, the chart is sharp at
-// every resolution.
-#include "simulator/document.h"
+// The built-in test chart, drawn as a function of position from the
+// feature positions in test_chart.h, and the pixel arithmetic that tells a
+// test where a feature lands.
+#include "simulator/test_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "simulator/scan_pass.h"
 
 namespace simulator {
+namespace chart {
 
 namespace {
 
-constexpr uint64_t inches(double value) { return uint64_t(value * PositionUnitsPerInch); }
+int64_t units(double mm) { return std::llround(mm * PositionUnitsPerMm); }
 
-bool within(uint64_t v, uint64_t from, uint64_t to) { return v >= from && v < to; }
+bool within(int64_t v, double fromMm, double toMm) { return v >= units(fromMm) && v < units(toMm); }
 
-Rgb grey(uint8_t level) { return Rgb{level, level, level}; }
+Rgb grey(int level) { return Rgb{uint8_t(level), uint8_t(level), uint8_t(level)}; }
 
-Rgb patchColour(uint64_t index) {
-    static const Rgb patches[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255}, {0, 255, 255},
-                                   {255, 0, 255}, {255, 255, 0}, {0, 0, 0},   {128, 128, 128}};
-    return patches[index];
+constexpr Rgb White = {255, 255, 255};
+constexpr Rgb Black = {0, 0, 0};
+
+// Rows of the 5 x 7 font, the leftmost dot in bit 4.
+struct Glyph {
+    char c;
+    uint8_t rows[GlyphRows];
+};
+
+constexpr Glyph Font[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}}, {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+};
+
+bool onFrame(int64_t x, int64_t y) {
+    if (!within(x, FrameLeftMm, FrameRightMm) || !within(y, FrameTopMm, FrameBottomMm)) return false;
+    return !within(x, FrameLeftMm + FrameLineMm, FrameRightMm - FrameLineMm) ||
+           !within(y, FrameTopMm + FrameLineMm, FrameBottomMm - FrameLineMm);
+}
+
+bool onGratingLine(int64_t offset) { return offset % units(LinePitchMm) < units(LineWidthMm); }
+
+bool onText(int64_t x, int64_t y, double topMm, double dotMm) {
+    const int64_t dot = units(dotMm);
+    const int64_t left = units(TextLeftMm), top = units(topMm);
+    if (x < left || y < top) return false;
+    const int64_t column = (x - left) / dot, row = (y - top) / dot;
+    const int64_t character = column / TextPitchDots;
+    if (row >= GlyphRows || character >= int64_t(std::strlen(TextLine))) return false;
+    return glyphDot(TextLine[character], int(column % TextPitchDots), int(row));
+}
+
+Rgb chartColour(int64_t x, int64_t y) {
+    if (onFrame(x, y)) return Black;
+    if (within(y, PatchesTopMm, PatchesBottomMm) &&
+        within(x, PatchesLeftMm, PatchesLeftMm + PatchCount * PatchWidthMm))
+        return PatchColours[(x - units(PatchesLeftMm)) / units(PatchWidthMm)];
+    if (within(y, StepsTopMm, StepsBottomMm) && within(x, StepsLeftMm, StepsLeftMm + StepCount * StepWidthMm))
+        return grey(int((x - units(StepsLeftMm)) / units(StepWidthMm)) * StepLevel);
+    if (within(y, LinesTopMm, LinesBottomMm)) {
+        if (within(x, VerticalLinesLeftMm, VerticalLinesRightMm))
+            return onGratingLine(x - units(VerticalLinesLeftMm)) ? Black : White;
+        if (within(x, HorizontalLinesLeftMm, HorizontalLinesRightMm))
+            return onGratingLine(y - units(LinesTopMm)) ? Black : White;
+    }
+    if (within(y, RampTopMm, RampBottomMm) && within(x, RampLeftMm, RampRightMm))
+        return grey(int((x - units(RampLeftMm)) * 255 / (units(RampRightMm) - units(RampLeftMm))));
+    if (onText(x, y, TextTopMm, TextDotMm) || onText(x, y, SmallTextTopMm, SmallTextDotMm)) return Black;
+    return White;
 }
 
 }  // namespace
 
-Rgb testChartColour(uint64_t x, uint64_t y) {
-    const uint64_t left = inches(0.25);
-    if (within(y, inches(0.5), inches(1.5)) && within(x, left, left + inches(8)))
-        return patchColour((x - left) / inches(1));
-    if (within(y, inches(2.0), inches(3.0)) && within(x, left, left + inches(8)))
-        return grey(uint8_t(((x - left) / inches(0.5)) * 17));
-    if (within(y, inches(3.5), inches(4.5))) {
-        if (within(x, left, inches(4.25)))
-            return (x - left) % inches(0.1) < inches(0.02) ? grey(0) : grey(255);
-        if (within(x, inches(4.5), inches(8.25)))
-            return (y - inches(3.5)) % inches(0.1) < inches(0.02) ? grey(0) : grey(255);
-    }
-    if (within(y, inches(5.0), inches(6.0)) && within(x, left, inches(8.25)))
-        return grey(uint8_t((x - left) * 255 / inches(8)));
-    return grey(255);
+bool glyphDot(char c, int column, int row) {
+    if (column < 0 || column >= GlyphColumns || row < 0 || row >= GlyphRows) return false;
+    for (const Glyph& g : Font)
+        if (g.c == c) return (g.rows[row] >> (GlyphColumns - 1 - column)) & 1;
+    return false;
 }
+
+Rgb colourAtMm(double xMm, double yMm) { return chartColour(units(xMm), units(yMm)); }
+
+uint32_t firstPixelFrom(double mm, uint32_t sampling) {
+    const uint64_t position = uint64_t(std::max<int64_t>(0, units(mm)));
+    uint32_t pixel = pixelHolding(mm, sampling);
+    while (pixel > 0 && samplePosition(pixel - 1, sampling) >= position) --pixel;
+    while (samplePosition(pixel, sampling) < position) ++pixel;
+    return pixel;
+}
+
+uint32_t pixelHolding(double mm, uint32_t sampling) {
+    const uint64_t position = uint64_t(std::max<int64_t>(0, units(mm)));
+    return uint32_t(position * sampling / (uint64_t(PositionUnitsPerInch) * 100));
+}
+
+}  // namespace chart
+
+Rgb testChartColour(uint64_t x, uint64_t y) { return chart::chartColour(int64_t(x), int64_t(y)); }
 
 }  // namespace simulator

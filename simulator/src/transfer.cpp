@@ -14,6 +14,13 @@ uint8_t planeBits(const ScanSettings& s, unsigned plane) {
     return s.colour() ? uint8_t((plane + 1) << 2) : 0;
 }
 
+// Line-sequential colour blocks end on a row boundary so that the driver
+// can convert every block on its own.
+uint32_t linesPerBlock(const ScanSettings& s) {
+    if (!s.colour() || s.pageSequential()) return s.blockLines;
+    return s.blockLines < 3 ? 3 : s.blockLines / 3 * 3;
+}
+
 }  // namespace
 
 ImageTransfer::ImageTransfer(Generation generation, const ScanSettings& settings,
@@ -51,8 +58,9 @@ TransferUnit ImageTransfer::next() {
 TransferUnit ImageTransfer::nextBlock() {
     TransferUnit unit;
     const uint32_t lineBytes = settings_.planeLineBytes();
+    const uint32_t limit = linesPerBlock(settings_);
     uint32_t count = 0;
-    while (count < settings_.blockLines && !finished()) {
+    while (count < limit && !finished()) {
         Line line = nextLine();
         unit.data.insert(unit.data.end(), line.bytes.begin(), line.bytes.end());
         ++count;
@@ -68,7 +76,9 @@ TransferUnit ImageTransfer::nextBlock() {
     }
     unit.header.push_back(faults_.badDataLead ? faults_.badLeadByte : LeadByte);
     unit.header.push_back(unit.endsPlane ? EndFlag : 0);
-    putWord(unit.header, lineBytes);
+    unit.lineBytes = faults_.zeroLineLength ? 0 : lineBytes;
+    if (faults_.zeroLineLength) unit.data.clear();
+    putWord(unit.header, unit.lineBytes);
     putWord(unit.header, count);
     return unit;
 }
@@ -82,7 +92,9 @@ TransferUnit ImageTransfer::nextSingleLine() {
     if (faults_.oversizedBlock) unit.data.resize(unit.data.size() + 8, 0);
     unit.header.push_back(faults_.badDataLead ? faults_.badLeadByte : LeadByte);
     unit.header.push_back(uint8_t(planeBits(settings_, line.plane) | (line.last ? EndFlag : 0)));
-    putWord(unit.header, uint32_t(unit.data.size()));
+    if (faults_.zeroLineLength) unit.data.clear();
+    unit.lineBytes = uint32_t(unit.data.size());
+    putWord(unit.header, unit.lineBytes);
     return unit;
 }
 

@@ -25,15 +25,20 @@ void VirtualScanner::reset() {
     unitOn_ = false;
     sheetsLeft_ = config_.optionUnit == OptionUnit::Feeder ? config_.feederSheets : 0;
     sheetLoaded_ = false;
+    sheetsFed_ = 0;
+    feederJammed_ = false;
     phase_ = Phase::Idle;
     letter_ = 0;
     parameters_.clear();
     parametersWanted_ = 0;
     transfer_.reset();
     scanning_.reset();
+    unitsSent_ = 0;
+    sentLines_.clear();
     output_.clear();
     outputHead_ = 0;
     delivered_ = 0;
+    dropAt_ = SIZE_MAX;
     linkDown_ = false;
 }
 
@@ -68,9 +73,10 @@ size_t VirtualScanner::take(uint8_t* out, size_t max) {
 }
 
 size_t VirtualScanner::deliverableBytes() const {
-    const long budget = config_.faults.dropAfterBytes;
-    if (budget < 0) return SIZE_MAX;
-    return size_t(budget) > delivered_ ? size_t(budget) - delivered_ : 0;
+    const long setting = config_.faults.dropAfterBytes;
+    const size_t budget = std::min(dropAt_, setting < 0 ? SIZE_MAX : size_t(setting));
+    if (budget == SIZE_MAX) return SIZE_MAX;
+    return budget > delivered_ ? budget - delivered_ : 0;
 }
 
 void VirtualScanner::noteDropIfDue() {

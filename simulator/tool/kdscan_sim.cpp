@@ -1,5 +1,5 @@
 // kdscan-sim: serves one virtual scanner on a Unix stream socket.
-//   kdscan-sim --socket PATH [--model M] [--document FILE] [--dpi N]
+//   kdscan-sim --listen PATH [--model M] [--document FILE] [--sheet-document FILE]... [--dpi N]
 //              [--option-unit none|feeder|transparency] [--sheets N]
 //              [--transcript FILE] [--fault SPEC]...
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "simulator/virtual_scanner.h"
 #include "socket_server.h"
@@ -15,13 +16,17 @@ namespace {
 
 void printHelp(FILE* out) {
     std::fprintf(out,
-                 "usage: kdscan-sim --socket PATH [options]\n"
+                 "usage: kdscan-sim --listen PATH [options]\n"
                  "Serves a virtual scanner on a Unix stream socket, one connection at a time.\n"
                  "The scanner keeps its state across connections, like a powered device.\n\n"
-                 "  --socket PATH        socket to listen on (a stale socket file is replaced)\n"
+                 "  --listen PATH        socket to listen on, created with mode 0600; a stale\n"
+                 "                       socket is replaced, any other file at PATH is kept\n"
+                 "  --socket PATH        the same as --listen\n"
                  "  --model M            KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
-                 "  --document FILE      a BMP or PNG document instead of the test chart\n"
-                 "  --dpi N              the document's dpi (default: from the file, else 100)\n"
+                 "  --document FILE      a BMP, PNG or PPM document instead of the test chart\n"
+                 "  --sheet-document FILE  the next feeder sheet's document (repeatable; later\n"
+                 "                       sheets show --document)\n"
+                 "  --dpi N              the documents' dpi (default: from the file, else 100)\n"
                  "  --option-unit U      none (default), feeder or transparency\n"
                  "  --sheets N           sheets in the feeder (default 1)\n"
                  "  --transcript FILE    write the link transcript to FILE\n"
@@ -46,6 +51,7 @@ bool parseCount(const char* text, long& value) {
 int main(int argc, char** argv) {
     simulator::ScannerConfig config;
     std::string socketPath, documentPath, transcriptPath;
+    std::vector<std::string> sheetPaths;
     long dpi = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -57,13 +63,15 @@ int main(int argc, char** argv) {
         const char* value = argv[++i];
         long number = 0;
         std::string error;
-        if (arg == "--socket") {
+        if (arg == "--listen" || arg == "--socket") {
             socketPath = value;
         } else if (arg == "--model") {
             if (!simulator::findModel(value)) return usageError(std::string("unknown model: ") + value);
             config.model = value;
         } else if (arg == "--document") {
             documentPath = value;
+        } else if (arg == "--sheet-document") {
+            sheetPaths.push_back(value);
         } else if (arg == "--dpi") {
             if (!parseCount(value, dpi) || dpi == 0) return usageError("--dpi needs a positive number");
         } else if (arg == "--option-unit") {
@@ -83,12 +91,17 @@ int main(int argc, char** argv) {
             return usageError("unknown option: " + arg);
         }
     }
-    if (socketPath.empty()) return usageError("--socket PATH is required");
+    if (socketPath.empty()) return usageError("--listen PATH is required");
     if (!documentPath.empty()) {
         std::string error;
         config.document = simulator::Document::fromFile(documentPath, double(dpi), &error);
         if (!config.document) return usageError(error);
         config.transparencyDocument = config.document;
+    }
+    for (const std::string& path : sheetPaths) {
+        std::string error;
+        config.sheetDocuments.push_back(simulator::Document::fromFile(path, double(dpi), &error));
+        if (!config.sheetDocuments.back()) return usageError(error);
     }
 
     simulator::VirtualScanner scanner(config);

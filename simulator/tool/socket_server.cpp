@@ -63,17 +63,37 @@ bool clearStaleSocket(const std::string& path, const sockaddr_un& address) {
     return true;
 }
 
-int listenOn(const std::string& path) {
+// Binds under a umask that leaves the socket to its owner only (0600): the
+// scanner takes commands from whoever can connect.  The mode is set again
+// before listen in case the file system ignored the umask.
+int listenOn(const std::string& path, ino_t& boundInode) {
     sockaddr_un address;
     if (!fillAddress(path, address) || !clearStaleSocket(path, address)) return -1;
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno)), -1;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
-        fail("cannot listen on " + path + ": " + std::strerror(errno));
+    const mode_t previousMask = umask(0177);
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int bindError = errno;
+    umask(previousMask);
+    struct stat info;
+    const bool ready = bound && chmod(path.c_str(), 0600) == 0 && lstat(path.c_str(), &info) == 0 &&
+                       listen(fd, 1) == 0;
+    if (!ready) {
+        fail("cannot listen on " + path + ": " + std::strerror(bound ? errno : bindError));
         close(fd);
+        if (bound) unlink(path.c_str());
         return -1;
     }
+    boundInode = info.st_ino;
     return fd;
+}
+
+// Removes the socket file at exit only while it is still the one this
+// server made: something else may have taken the path meanwhile.
+void removeOwnSocket(const std::string& path, ino_t boundInode) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == boundInode)
+        unlink(path.c_str());
 }
 
 bool sendAll(int fd, const uint8_t* bytes, size_t count) {
@@ -123,7 +143,8 @@ void serveConnection(int fd, VirtualScanner& scanner) {
 
 bool serveScanner(const std::string& path, VirtualScanner& scanner) {
     installSignalHandlers();
-    const int listener = listenOn(path);
+    ino_t boundInode = 0;
+    const int listener = listenOn(path, boundInode);
     if (listener < 0) return false;
     std::fprintf(stderr, "kdscan-sim: %s on %s\n", scanner.model().name.c_str(), path.c_str());
     while (!stopRequested) {
@@ -136,7 +157,7 @@ bool serveScanner(const std::string& path, VirtualScanner& scanner) {
         close(client);
     }
     close(listener);
-    unlink(path.c_str());
+    removeOwnSocket(path, boundInode);
     return true;
 }
 

@@ -9,7 +9,7 @@
 namespace simulator {
 
 // Listens on path, serves one connection at a time until SIGINT or SIGTERM,
-// then removes the socket file.  False, with a message on stderr, when the
+// then removes the socket file it made.  False, with a message on stderr, when the
 // socket cannot be set up.
 bool serveScanner(const std::string& path, VirtualScanner& scanner);
 

@@ -180,4 +180,87 @@ TEST(ImageDocuments, DpiOverrideReplacesTheFilesOwn) {
     std::remove(path.c_str());
 }
 
+Bytes ppmFile(const std::string& header, const Bytes& raster) {
+    Bytes b(header.begin(), header.end());
+    b.insert(b.end(), raster.begin(), raster.end());
+    return b;
+}
+
+struct PpmCase {
+    const char* name;
+    std::string header;
+    Bytes raster;
+    // pixels 0 and 1 of the 2 x 1 picture
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const PpmCase& c, std::ostream* os) { *os << c.name; }
+
+class PpmFiles : public ::testing::TestWithParam<PpmCase> {};
+
+TEST_P(PpmFiles, DecodeToEightBitRgb) {
+    const PpmCase& c = GetParam();
+    const std::string path = tempPath(std::string(c.name) + ".ppm");
+    writeFile(path, ppmFile(c.header, c.raster));
+    RgbImage image;
+    std::string error;
+    ASSERT_TRUE(simulator::loadImageFile(path, image, &error)) << error;
+    EXPECT_EQ(image.width, 2u);
+    EXPECT_EQ(image.height, 1u);
+    EXPECT_EQ(image.dpiX, 0) << "PPM carries no resolution";
+    EXPECT_EQ(pixelHex(image, 0, 0), c.first);
+    EXPECT_EQ(pixelHex(image, 1, 0), c.second);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PpmFiles,
+    ::testing::Values(
+        PpmCase{"Colour", "P6\n2 1\n255\n", {0xFF, 0x00, 0x80, 0x01, 0x02, 0x03}, "FF 00 80", "01 02 03"},
+        PpmCase{"CommentsAndOddSpacing", "P6 # made by hand\n# another\n 2\t1 255 ",
+                {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}, "10 20 30", "40 50 60"},
+        PpmCase{"Grey", "P5\n2 1\n255\n", {0x00, 0xC8}, "00 00 00", "C8 C8 C8"},
+        PpmCase{"GreyOfSixteenLevels", "P5\n2 1\n15\n", {0x0F, 0x05}, "FF FF FF", "55 55 55"},
+        PpmCase{"SixteenBitSamples", "P6\n2 1\n65535\n",
+                {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x01, 0x01, 0x80, 0x80, 0x12, 0x34}, "FF 00 80", "01 80 12"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PpmFiles, RejectsDamagedOrUnsupportedFiles) {
+    const struct {
+        const char* name;
+        std::string header;
+        Bytes raster;
+    } cases[] = {{"truncated", "P6\n2 1\n255\n", {1, 2, 3, 4, 5}},
+                 {"ascii", "P3\n2 1\n255\n", {}},
+                 {"zero-maxval", "P5\n2 1\n0\n", {1, 2}},
+                 {"large-maxval", "P5\n2 1\n70000\n", {1, 2, 3, 4}},
+                 {"zero-width", "P5\n0 1\n255\n", {}},
+                 {"no-size", "P5\n# only a comment\n", {}},
+                 {"huge-size", "P5\n99999999999 1\n255\n", {1}}};
+    for (const auto& c : cases) {
+        const std::string path = tempPath(std::string("bad-") + c.name + ".ppm");
+        writeFile(path, ppmFile(c.header, c.raster));
+        RgbImage image;
+        std::string error;
+        EXPECT_FALSE(simulator::loadImageFile(path, image, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        std::remove(path.c_str());
+    }
+}
+
+// With no dpi in the file the document takes the one it is given: at 1 dpi
+// each pixel is an inch wide.
+TEST(ImageDocuments, PpmIsPlacedAtTheDpiItIsGiven) {
+    const std::string path = tempPath("placed.ppm");
+    writeFile(path, ppmFile("P5 2 1 255\n", {0x00, 0xFF}));
+    auto doc = simulator::Document::fromFile(path, 1, nullptr);
+    ASSERT_TRUE(doc);
+    const uint64_t inch = simulator::PositionUnitsPerInch;
+    EXPECT_EQ(doc->colourAt(inch / 2, 0), (simulator::Rgb{0, 0, 0}));
+    EXPECT_EQ(doc->colourAt(inch + inch / 2, 0), (simulator::Rgb{255, 255, 255}));
+    EXPECT_EQ(doc->colourAt(2 * inch + inch / 2, 0), (simulator::Rgb{255, 255, 255})) << "beyond it, white";
+    std::remove(path.c_str());
+}
+
 }  // namespace

@@ -57,7 +57,21 @@ TEST(FaultSpecs, RejectUnknownOrIncompleteSpecifications) {
         EXPECT_FALSE(simulator::parseFault(spec, f, &error)) << spec;
         EXPECT_FALSE(error.empty()) << spec;
     }
+    for (const char* spec : {"jam:0", "jam:x", "cancel-reply:", "cancel-reply:1FF", "cancel-reply:zz",
+                             "zero-length:1", "short-unit:0", "drop-in-unit:"}) {
+        Faults f;
+        EXPECT_FALSE(simulator::parseFault(spec, f, nullptr)) << spec;
+    }
     Faults f;
+    for (const char* spec : {"jam:2", "cancel-reply:15", "zero-length", "short-unit:3", "drop-in-unit:4"})
+        ASSERT_TRUE(simulator::parseFault(spec, f, nullptr)) << spec;
+    EXPECT_EQ(f.feederJamsAtSheet, 2u);
+    EXPECT_EQ(f.cancelReply, 0x15);
+    EXPECT_TRUE(f.zeroLineLength);
+    EXPECT_EQ(f.shortUnit, 3u);
+    EXPECT_EQ(f.dropInUnit, 4u);
+    ASSERT_TRUE(simulator::parseFault("jam", f, nullptr));
+    EXPECT_EQ(f.feederJamsAtSheet, 1u);
     ASSERT_TRUE(simulator::parseFault("delay:250", f, nullptr));
     ASSERT_TRUE(simulator::parseFault("drop-after:7", f, nullptr));
     ASSERT_TRUE(simulator::parseFault("refuse-raw", f, nullptr));
@@ -122,6 +136,61 @@ TEST(LinkFaults, LinkDropsAfterTheGivenBytes) {
     EXPECT_FALSE(s.linkDown());
 }
 
+TEST(DataFaults, ZeroLineLengthInBothGenerations) {
+    for (const char* model : {"KD-7310", "KD-5210"}) {
+        ScannerConfig config;
+        config.model = model;
+        config.faults.zeroLineLength = true;
+        VirtualScanner s(config);
+        ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 8, 2}));
+        const bool blocks = s.generation() == simulator::Generation::OptionUnit;
+        if (blocks) ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+        EXPECT_EQ(exchange(s, {0x1B, 'G'}), blocks ? "02 00 00 00 01 00" : "02 00 00 00") << model;
+    }
+}
+
+TEST(DataFaults, CancelAnsweredWithSomethingElse) {
+    VirtualScanner s = scannerWith("cancel-reply:15");
+    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 8, 2}));
+    ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+    s.receive(Bytes{0x1B, 'G'}.data(), 2);
+    takeAll(s);
+    EXPECT_EQ(exchange(s, {0x18}), "15");
+    EXPECT_FALSE(s.transferring());
+}
+
+TEST(DataFaults, ShortUnitLaterInThePage) {
+    for (const char* model : {"KD-7310", "KD-5210"}) {
+        ScannerConfig config;
+        config.model = model;
+        config.faults.shortUnit = 2;
+        VirtualScanner s(config);
+        ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 16, 3}));
+        const bool blocks = s.generation() == simulator::Generation::OptionUnit;
+        if (blocks) ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+        s.receive(Bytes{0x1B, 'G'}.data(), 2);
+        EXPECT_EQ(takeAll(s).size(), (blocks ? 6u : 4u) + 16u) << "the first unit is whole";
+        s.receive(Bytes{0x06}.data(), 1);
+        EXPECT_EQ(takeAll(s).size(), (blocks ? 6u : 4u) + 8u) << model;
+        EXPECT_FALSE(s.transferring());
+    }
+}
+
+TEST(LinkFaults, LinkDropsHalfwayThroughAChosenUnit) {
+    VirtualScanner s = scannerWith("drop-in-unit:2");
+    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 16, 3}));
+    ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+    s.receive(Bytes{0x1B, 'G'}.data(), 2);
+    EXPECT_EQ(takeAll(s).size(), 22u);
+    EXPECT_FALSE(s.linkDown());
+    s.receive(Bytes{0x06}.data(), 1);
+    uint8_t buffer[64];
+    EXPECT_EQ(s.take(buffer, sizeof buffer), 6u + 8u) << "the header and half the data";
+    EXPECT_TRUE(s.linkDown());
+    s.reset();
+    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 16, 1})) << "a reset brings the link back";
+}
+
 TEST(LinkFaults, DropAfterZeroCutsTheLinkBeforeAnyByte) {
     VirtualScanner s = scannerWith("drop-after:0");
     EXPECT_EQ(exchange(s, {0x1B, 'f'}), "");
@@ -137,6 +206,37 @@ TEST(UnitFaults, AUnitNotReadyRefusesToScan) {
     EXPECT_EQ(exchange(s, {0x1B, 'G'}), "15");
     s.faults().unitError = false;
     EXPECT_NE(exchange(s, {0x1B, 'G'}), "15");
+}
+
+TEST(UnitFaults, FeederJamsDrawingTheChosenSheet) {
+    ScannerConfig config;
+    config.optionUnit = simulator::OptionUnit::Feeder;
+    config.feederSheets = 3;
+    config.faults.feederJamsAtSheet = 2;
+    VirtualScanner s(config);
+    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 8, 1}));
+    ASSERT_EQ(setting(s, 'e', {1}), "06 06");
+    EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0xC0);
+    EXPECT_EQ(receivePage(s, 1).size(), 1u) << "the first sheet feeds";
+    EXPECT_EQ(exchange(s, {0x0C}), "06");
+    EXPECT_EQ(exchange(s, {0x1B, 'G'}), "15") << "the second jams";
+    EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0xA0) << "installed, in error, not ready";
+    EXPECT_EQ(exchange(s, {0x1B, 'G'}), "15") << "and stays jammed";
+    s.reset();
+    EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0xC0);
+}
+
+TEST(UnitFaults, AnEmptyFeederRefusesToScan) {
+    ScannerConfig config;
+    config.optionUnit = simulator::OptionUnit::Feeder;
+    config.feederSheets = 1;
+    VirtualScanner s(config);
+    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 8, 1}));
+    ASSERT_EQ(setting(s, 'e', {1}), "06 06");
+    EXPECT_EQ(receivePage(s, 1).size(), 1u);
+    EXPECT_EQ(exchange(s, {0x0C}), "06");
+    EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0x80);
+    EXPECT_EQ(exchange(s, {0x1B, 'G'}), "15");
 }
 
 TEST(Transcript, ShowsCommandsAndHeadersInFullAndSummarisesData) {

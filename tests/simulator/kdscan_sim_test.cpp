@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,9 +31,10 @@ int runSim(const std::vector<std::string>& args) {
 
 class Server {
 public:
-    explicit Server(std::vector<std::string> args, std::string path = "")
+    explicit Server(std::vector<std::string> args, std::string path = "",
+                    const char* listenOption = "--listen")
         : path_(path.empty() ? "/tmp/kdsim-test-" + std::to_string(getpid()) + ".sock" : path) {
-        args.insert(args.begin(), {"kdscan-sim", "--socket", path_});
+        args.insert(args.begin(), {"kdscan-sim", listenOption, path_});
         pid_ = fork();
         if (pid_ == 0) {
             std::vector<char*> argv;
@@ -110,6 +112,33 @@ TEST(KdscanSim, KeepsTheScannerStateAcrossConnections) {
     EXPECT_NE(lstat(server.path().c_str(), &info), 0) << "socket file removed on exit";
 }
 
+TEST(KdscanSim, SocketIsForItsOwnerOnlyWhateverTheUmask) {
+    const mode_t previous = umask(0);
+    for (const char* option : {"--listen", "--socket"}) {
+        Server server({}, "", option);
+        struct stat info;
+        ASSERT_EQ(lstat(server.path().c_str(), &info), 0) << option;
+        EXPECT_TRUE(S_ISSOCK(info.st_mode)) << option;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << option;
+    }
+    umask(previous);
+}
+
+TEST(KdscanSim, NeverRemovesAFileThatIsNotASocket) {
+    const std::string path = "/tmp/kdsim-plain-" + std::to_string(getpid());
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("keep me", f);
+    std::fclose(f);
+    EXPECT_EQ(runSim({"--listen", path}), 1);
+    char text[16] = {};
+    f = std::fopen(path.c_str(), "r");
+    ASSERT_TRUE(f) << "the file is still there";
+    EXPECT_STREQ(std::fgets(text, sizeof text, f), "keep me");
+    std::fclose(f);
+    std::remove(path.c_str());
+}
+
 TEST(KdscanSim, AppliesFaultsFromTheCommandLine) {
     Server server({"--fault", "refuse:C", "--fault", "long-status"});
     const int fd = server.connectClient();
@@ -136,10 +165,11 @@ TEST(KdscanSim, ReplacesAStaleSocketFile) {
 
 TEST(KdscanSim, RejectsBadCommandLines) {
     EXPECT_EQ(runSim({}), 2) << "no socket";
-    EXPECT_EQ(runSim({"--socket", "/tmp/x.sock", "--model", "KD-9999"}), 2);
-    EXPECT_EQ(runSim({"--socket", "/tmp/x.sock", "--fault", "meltdown"}), 2);
-    EXPECT_EQ(runSim({"--socket", "/tmp/x.sock", "--document", "/nonexistent.bmp"}), 2);
-    EXPECT_EQ(runSim({"--socket", std::string(200, 'a')}), 1) << "path too long for a socket";
+    EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--model", "KD-9999"}), 2);
+    EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--fault", "meltdown"}), 2);
+    EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--document", "/nonexistent.bmp"}), 2);
+    EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--sheet-document", "/nonexistent.ppm"}), 2);
+    EXPECT_EQ(runSim({"--listen", std::string(200, 'a')}), 1) << "path too long for a socket";
     EXPECT_EQ(runSim({"--help"}), 0);
 }
 

@@ -17,8 +17,10 @@ struct Rgb {
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-// Positions on a document are counted in this many units per inch.
-constexpr uint32_t PositionUnitsPerInch = 12000;
+// Positions on a document are counted in micrometres, so that both inch
+// and millimetre figures land on whole units.
+constexpr uint32_t PositionUnitsPerInch = 25400;
+constexpr uint32_t PositionUnitsPerMm = 1000;
 
 // A decoded picture, rows top first, three bytes (red, green, blue) a pixel.
 struct RgbImage {
@@ -33,12 +35,14 @@ struct RgbImage {
 // The decoders return false and say why in *error.
 bool loadBmp(const std::string& path, RgbImage& image, std::string* error);
 bool loadPng(const std::string& path, RgbImage& image, std::string* error);
+// Binary PPM (P6) and PGM (P5); these carry no dpi.
+bool loadPpm(const std::string& path, RgbImage& image, std::string* error);
 // Chooses the decoder from the file's first bytes.
 bool loadImageFile(const std::string& path, RgbImage& image, std::string* error);
 
 class Document {
 public:
-    // The test chart (see test_chart.cpp for its regions).
+    // The test chart (simulator/test_chart.h gives its features).
     static std::shared_ptr<const Document> testChart();
     // An image at its own dpi, or at fallbackDpi where the file gives none.
     static std::shared_ptr<const Document> fromImage(RgbImage image, double fallbackDpi);

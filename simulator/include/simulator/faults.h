@@ -41,12 +41,27 @@ struct Faults {
     // Readiness of the installed option unit.
     bool unitNotReady = false;
     bool unitError = false;
+    // The feeder jams as it draws its n-th sheet (1: the first); 0: never.
+    // From then on the status shows the feeder in error and ESC G is
+    // refused, until the scanner is reset (a user clearing the paper path).
+    unsigned feederJamsAtSheet = 0;
+    // The byte that answers a cancel (0x18) during a transfer; 0x06 is the
+    // scanner's own answer, anything else a misbehaving one.
+    uint8_t cancelReply = 0x06;
+    // Image headers announce zero bytes per line and carry no data.
+    bool zeroLineLength = false;
+    // Image unit n of a scan (1: the first block or line) sends only half
+    // the data its header announces, and the scan stops there; 0: never.
+    unsigned shortUnit = 0;
+    // The link drops halfway through the data of image unit n; 0: never.
+    unsigned dropInUnit = 0;
 };
 
 // Parses one fault specification into *faults:
 //   refuse:X  silent:X  short:X   X a command letter (C, f, G ...) or FF for eject
 //   bad-lead:status|data  oversized-block  long-status[:N]  status-length:N
 //   drop-after:N  delay:MS  refuse-raw  unit:not-ready  unit:error
+//   jam[:N]  cancel-reply:XX (hex)  zero-length  short-unit:N  drop-in-unit:N
 // False, with the reason in *error, for a specification it does not know.
 bool parseFault(const std::string& spec, Faults& faults, std::string* error);
 // The list of specifications, for --help.

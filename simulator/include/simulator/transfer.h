@@ -8,8 +8,10 @@
 //     0x08 red, 0x0C blue, 0 for grey) and 0x20 marks the last line of the
 //     page or plane, so that the last line of a line-sequential colour page
 //     carries 0x2C.
-// Line-sequential colour sends each row's green, red and blue lines in turn;
-// page-sequential colour makes three passes, all green lines first.
+// Line-sequential colour sends each row's green, red and blue lines in turn,
+// and a block carries whole rows: blockLines rounded down to a multiple of
+// three, at least one row.  Page-sequential colour makes three passes, all
+// green lines first.
 #ifndef SIMULATOR_TRANSFER_H
 #define SIMULATOR_TRANSFER_H
 
@@ -32,6 +34,7 @@ constexpr uint8_t EndFlag = 0x20;
 struct TransferUnit {
     std::vector<uint8_t> header;
     std::vector<uint8_t> data;
+    uint32_t lineBytes = 0;  // bytes of each line in data, as the header announces
     bool endsPlane = false;  // the scanner goes on without waiting for an answer
     bool endsPage = false;
 };

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,10 +48,15 @@ struct ScannerConfig {
     std::shared_ptr<const Document> document;
     // null: the same document as the table
     std::shared_ptr<const Document> feederDocument;
+    // one document per sheet in the order the feeder draws them; sheets
+    // beyond the list (or with a null entry) show feederDocument
+    std::vector<std::shared_ptr<const Document>> sheetDocuments;
     std::shared_ptr<const Document> transparencyDocument;
     Faults faults;
     // transcript lines kept; 0 keeps none
     size_t transcriptLimit = 4096;
+    // keep a copy of every image line of the current scan (see sentLines)
+    bool recordSentLines = false;
 };
 
 class VirtualScanner {
@@ -65,7 +71,8 @@ public:
     size_t pending() const;
 
     // Power-on state: settings, option unit and feeder as configured, no
-    // transfer, nothing queued, the link up.  Faults and transcript stay.
+    // transfer, nothing queued, the link up, the feeder's paper path clear.
+    // Faults, transcript and transfer observers stay.
     void reset();
     // The driver closed the device: the interface drops what was queued and
     // a transfer in progress is abandoned.  The scanner's settings stay.
@@ -85,6 +92,23 @@ public:
 
     Transcript& transcript() { return transcript_; }
     const Transcript& transcript() const { return transcript_; }
+
+    // Image units (blocks, or lines on the earlier generation) are counted
+    // from 1 at each ESC G.  The observer is called with that number after
+    // each unit has been queued for the driver, once the scanner's own state
+    // is settled, so it may act as a user would at that point of the
+    // exchange (press Cancel, change a fault).  Null removes it.
+    void setTransferObserver(std::function<void(size_t unitNumber)> observer);
+    // Runs action once, after unit n of the next scan that gets that far.
+    void onUnitSent(size_t n, std::function<void()> action);
+    size_t unitsSent() const { return unitsSent_; }
+
+    // The component data of the current scan, one entry per scanner line
+    // (one colour plane of one row) in the order sent, exactly the bytes
+    // that went out (a cut unit leaves a short last entry).  Empty unless
+    // recording is on; cleared at each ESC G.
+    void recordSentLines(bool on) { config_.recordSentLines = on; }
+    const std::vector<std::vector<uint8_t>>& sentLines() const { return sentLines_; }
 
 private:
     enum class Phase { Idle, AfterEsc, Parameters, AwaitingBlockAnswer };
@@ -114,7 +138,12 @@ private:
     // scanning.cpp
     void startScan();
     void sendNextUnit(bool firstOfScan);
+    void queueUnit(const TransferUnit& unit, bool cut);
+    void recordLines(const TransferUnit& unit, size_t dataBytes);
+    void notifyUnitsSent(const std::vector<size_t>& units);
     const Document* activeDocument(std::string* problem);
+    bool feedSheet(std::string* problem);
+    std::shared_ptr<const Document> sheetDocument() const;
 
     ScannerConfig config_;
     const ModelConstants* model_;
@@ -123,6 +152,8 @@ private:
     bool unitOn_ = false;
     unsigned sheetsLeft_ = 0;
     bool sheetLoaded_ = false;
+    unsigned sheetsFed_ = 0;
+    bool feederJammed_ = false;
 
     Phase phase_ = Phase::Idle;
     uint8_t letter_ = 0;
@@ -130,10 +161,16 @@ private:
     size_t parametersWanted_ = 0;
     std::unique_ptr<ImageTransfer> transfer_;
     std::shared_ptr<const Document> scanning_;
+    size_t unitsSent_ = 0;
+    std::vector<std::vector<uint8_t>> sentLines_;
+    std::function<void(size_t)> transferObserver_;
+    std::vector<std::pair<size_t, std::function<void()>>> unitActions_;
 
     std::vector<uint8_t> output_;
     size_t outputHead_ = 0;
     size_t delivered_ = 0;
+    // where a drop-in-unit fault cuts the link, in bytes delivered
+    size_t dropAt_ = SIZE_MAX;
     bool linkDown_ = false;
 };
 
