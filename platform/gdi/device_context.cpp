@@ -4,6 +4,8 @@
  */
 #include "device_context.h"
 
+#include <algorithm>
+
 #include "../internal/handle_table.h"
 #include "../internal/window_surface.h"
 #include "gdi_objects.h"
@@ -130,6 +132,22 @@ COLORREF GetBkColor(HDC dc) {
 COLORREF GetTextColor(HDC dc) {
     DeviceContext* context = findDeviceContext(dc);
     return context ? context->textColour : CLR_INVALID;
+}
+
+int16_t IntersectClipRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    DeviceContext* context = findDeviceContext(dc);
+    if (!context) return 0;
+    if (!context->clipped) {
+        context->clipped = true;
+        context->clipLeft = left, context->clipTop = top, context->clipRight = right, context->clipBottom = bottom;
+    } else {
+        context->clipLeft = std::max<int>(context->clipLeft, left);
+        context->clipTop = std::max<int>(context->clipTop, top);
+        context->clipRight = std::min<int>(context->clipRight, right);
+        context->clipBottom = std::min<int>(context->clipBottom, bottom);
+    }
+    bool empty = context->clipLeft >= context->clipRight || context->clipTop >= context->clipBottom;
+    return empty ? NULLREGION : SIMPLEREGION;
 }
 
 DWORD GetCurrentPosition(HDC dc) {

@@ -22,6 +22,10 @@ struct DeviceContext {
     COLORREF backgroundColour = RGB(255, 255, 255);
     COLORREF textColour = RGB(0, 0, 0);
     int16_t positionX = 0, positionY = 0;   // the current position of MoveTo/LineTo
+    // IntersectClipRect's rectangle in logical coordinates (BeginPaint sets it
+    // to the update rectangle); without it the whole area may be drawn on.
+    bool clipped = false;
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
 };
 
 DeviceContext* findDeviceContext(HDC dc);

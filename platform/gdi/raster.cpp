@@ -54,6 +54,19 @@ bool isVisible(const Surface& surface, int x, int y) {
     return false;
 }
 
+// The context's own clip rectangle, moved to screen space, cuts every visible piece.
+void applyContextClip(const DeviceContext& context, Surface* surface) {
+    if (!context.clipped) return;
+    ScreenRect clip{context.clipLeft + surface->originX, context.clipTop + surface->originY,
+                    context.clipRight + surface->originX, context.clipBottom + surface->originY};
+    std::vector<ScreenRect> kept;
+    for (const ScreenRect& r : surface->visible) {
+        ScreenRect cut = intersect(r, clip);
+        if (!isEmpty(cut)) kept.push_back(cut);
+    }
+    surface->visible.swap(kept);
+}
+
 }  // namespace
 
 bool resolveSurface(const DeviceContext& context, Surface* surface) {
@@ -65,7 +78,8 @@ bool resolveSurface(const DeviceContext& context, Surface* surface) {
     if (context.hwnd == 0) {
         surface->originX = surface->originY = 0;
         surface->visible.push_back(screen);
-        return true;
+        applyContextClip(context, surface);
+        return !surface->visible.empty();
     }
     WindowDrawArea area;
     if (!windowDrawArea(context.hwnd, context.clientArea, &area)) return false;
@@ -75,6 +89,7 @@ bool resolveSurface(const DeviceContext& context, Surface* surface) {
         ScreenRect clipped = intersect(r, screen);
         if (!isEmpty(clipped)) surface->visible.push_back(clipped);
     }
+    applyContextClip(context, surface);
     return !surface->visible.empty();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gdi_objects.h"
+#include "platform/user.h"
 #include "raster.h"
 
 using namespace platform::gdi;
@@ -111,6 +112,10 @@ void drawEllipse(const DeviceContext& context, const Surface& surface, Box box) 
     }
 }
 
+// Brush handles are tagged far above these values, so 1 .. COLOR_BTNTEXT + 1
+// can only mean a system colour given as index + 1.
+bool isSystemColourBrush(HBRUSH brush) { return brush >= 1 && brush <= COLOR_BTNTEXT + 1; }
+
 // A negative extent reaches from the origin plus the extent up to the origin, exclusive.
 Box extentBox(int x, int y, int width, int height) {
     Box box{x, y, x + width, y + height};
@@ -136,11 +141,21 @@ BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom) {
 }
 
 int16_t FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush) {
-    if (!rect || !findObject(brush, ObjectKind::Brush)) return 0;
+    if (!rect) return 0;
+    COLORREF colour = 0;
+    bool draws = true;
+    if (isSystemColourBrush(brush)) {
+        colour = GetSysColor(static_cast<int16_t>(brush - 1));
+    } else if (findObject(brush, ObjectKind::Brush)) {
+        const GdiObject* visible = visibleBrush(brush);
+        draws = visible != nullptr;
+        if (visible) colour = visible->colour;
+    } else {
+        return 0;
+    }
     return drawOn(dc, [&](const DeviceContext& context, const Surface& surface) {
-        if (const GdiObject* visible = visibleBrush(brush))
-            fill(surface, Box{rect->left, rect->top, rect->right, rect->bottom}, PixelOp::Copy,
-                 resolveColour(context, visible->colour));
+        if (draws) fill(surface, Box{rect->left, rect->top, rect->right, rect->bottom}, PixelOp::Copy,
+                        resolveColour(context, colour));
     });
 }
 

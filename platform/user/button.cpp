@@ -102,17 +102,36 @@ bool showsDefault(HWND hwnd, const Window& w) {
     return HIWORD(defId) == 0x534B ? LOWORD(defId) == w.id : kindOf(w) == BS_DEFPUSHBUTTON;
 }
 
+// A radio button's mark is a ring with a dot in it when checked.
+void paintRadioMark(HDC dc, const RECT& box, UINT check, bool enabled) {
+    COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HBRUSH paper = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    HBRUSH dot = CreateSolidBrush(ink);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, paper);
+    Ellipse(dc, box.left, box.top, box.right, box.bottom);
+    if (check) {
+        SelectObject(dc, dot);
+        Ellipse(dc, static_cast<int16_t>(box.left + 3), static_cast<int16_t>(box.top + 3), static_cast<int16_t>(box.right - 3),
+                static_cast<int16_t>(box.bottom - 3));
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(dot);
+    DeleteObject(paper);
+    DeleteObject(pen);
+}
+
 void paintMark(HDC dc, const RECT& box, DWORD kind, UINT check, bool enabled) {
+    if (isRadio(kind)) {
+        paintRadioMark(dc, box, check, enabled);
+        return;
+    }
     fillSolid(dc, box, GetSysColor(COLOR_WINDOW));
     frameSolid(dc, box, GetSysColor(enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT));
     if (!check) return;
     COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-    if (isRadio(kind)) {
-        RECT dot{static_cast<int16_t>(box.left + 3), static_cast<int16_t>(box.top + 3), static_cast<int16_t>(box.right - 3),
-                 static_cast<int16_t>(box.bottom - 3)};
-        fillSolid(dc, dot, ink);
-        return;
-    }
     if (check == 2) {
         RECT grey{static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.top + 2), static_cast<int16_t>(box.right - 2),
                   static_cast<int16_t>(box.bottom - 2)};

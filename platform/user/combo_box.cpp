@@ -84,9 +84,11 @@ void closeUp(HWND hwnd, ComboState& s) {
     Window* w = findWindow(hwnd);
     if (!w) return;
     s.dropped = false;
+    ScreenRect list = windowScreenRect(*w);
     w->height = BoxHeight;
+    list.top = windowScreenRect(*w).bottom;
     if (GetCapture() == hwnd) ReleaseCapture();
-    invalidateParentArea(*w);
+    if (isShown(hwnd)) exposeScreenArea(list);
     InvalidateRect(hwnd, nullptr, TRUE);
     notifyParent(hwnd, CBN_CLOSEUP);
 }
@@ -171,11 +173,13 @@ void paint(HWND hwnd) {
         fillSolid(dc, box, GetSysColor(COLOR_WINDOW));
         frameSolid(dc, box, GetSysColor(COLOR_WINDOWFRAME));
         RECT text{2, 0, static_cast<int16_t>(width - ArrowWidth - 2), BoxHeight};
-        if (s->focused && !s->dropped) {
+        bool highlighted = s->focused && !s->dropped;
+        if (highlighted) {
             RECT sel{1, 1, static_cast<int16_t>(width - ArrowWidth), BoxHeight - 1};
             fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
         }
-        drawText(dc, text, w->text, TextAlign::Left, enabled);
+        if (highlighted && enabled) drawTextIn(dc, text, w->text, TextAlign::Left, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        else drawText(dc, text, w->text, TextAlign::Left, enabled);
         RECT arrow{static_cast<int16_t>(width - ArrowWidth), 0, static_cast<int16_t>(width), BoxHeight};
         fillSolid(dc, arrow, GetSysColor(COLOR_BTNFACE));
         frameSolid(dc, arrow, GetSysColor(COLOR_WINDOWFRAME));
@@ -194,7 +198,8 @@ void paint(HWND hwnd) {
                           static_cast<int16_t>(BoxHeight + (i + 1) * ItemHeight)};
                 if (i == s->hover) fillSolid(dc, item, GetSysColor(COLOR_HIGHLIGHT));
                 RECT label{3, item.top, item.right, item.bottom};
-                drawText(dc, label, s->items[static_cast<size_t>(i)], TextAlign::Left, true);
+                drawTextIn(dc, label, s->items[static_cast<size_t>(i)], TextAlign::Left,
+                           GetSysColor(i == s->hover ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             }
         }
     }

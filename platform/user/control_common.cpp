@@ -46,6 +46,10 @@ void frameSolid(HDC dc, const RECT& rect, COLORREF colour) {
 }
 
 void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled) {
+    drawTextIn(dc, rect, text, align, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+}
+
+void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign align, COLORREF colour) {
     if (!dc || text.empty()) return;
     int width = textWidth(text);
     int x = rect.left;
@@ -54,7 +58,7 @@ void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align
     int y = rect.top + (rect.bottom - rect.top - CellHeight) / 2;
     if (y < rect.top) y = rect.top;
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    SetTextColor(dc, colour);
     TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), text.c_str(), static_cast<int16_t>(text.size()));
 }
 

@@ -1,6 +1,6 @@
 /*
- * The default handling behind every window procedure: text, painting and
- * background, closing, cursor choice and activation.
+ * The default handling behind every window procedure: text, painting, the
+ * frame (WM_NCPAINT) and background, closing, cursor choice and activation.
  */
 #include <cstring>
 
@@ -64,7 +64,13 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_SETTEXT: {
         const char* text = static_cast<const char*>(LParamToPointer(lParam));
         w->text = text ? text : "";
-        InvalidateRect(hwnd, nullptr, TRUE);
+        // a window with a caption shows its text there, others in their client area
+        if (frameOf(*w).caption) {
+            w->needsFrame = true;
+            paintFrameIfNeeded(hwnd);
+        } else {
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
         return TRUE;
     }
     case WM_GETTEXT:
@@ -86,6 +92,9 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return chooseCursor(hwnd, *w);
     case WM_ACTIVATE:
         if (wParam != 0 && !isDescendant(hwnd, GetFocus())) SetFocus(hwnd);
+        return 0;
+    case WM_NCPAINT:
+        paintWindowFrame(hwnd);
         return 0;
     case WM_NCHITTEST:
         return HTCLIENT;

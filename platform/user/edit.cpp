@@ -128,7 +128,7 @@ void paint(HWND hwnd) {
         GetClientRect(hwnd, &r);
         bool enabled = IsWindowEnabled(hwnd) != 0;
         fillSolid(dc, r, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-        if (w->style & WS_BORDER) frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+        // WS_BORDER is the frame around the client area, drawn with the window's frame
         std::string shown = (w->style & ES_PASSWORD) ? std::string(w->text.size(), '*') : w->text;
         RECT line{static_cast<int16_t>(r.left + TextMargin), r.top, r.right, r.bottom};
         size_t start = selectionStart(*s), end = selectionEnd(*s);
@@ -138,6 +138,10 @@ void paint(HWND hwnd) {
             fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
         }
         drawText(dc, line, shown, TextAlign::Left, enabled);
+        if (s->focused && start != end && end <= shown.size()) {
+            RECT selected{static_cast<int16_t>(line.left + start * CellWidth), line.top, line.right, line.bottom};
+            drawTextIn(dc, selected, shown.substr(start, end - start), TextAlign::Left, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
         if (s->focused) {
             int x = line.left + static_cast<int>(s->caret) * CellWidth;
             RECT caret{static_cast<int16_t>(x), static_cast<int16_t>(r.top + 2), static_cast<int16_t>(x + 1),

@@ -94,6 +94,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (!hwnd || hwnd == activeWindow) return previous;
     activeWindow = hwnd;
     bringToTop(hwnd);
+    activationChanged(previous, hwnd);
     if (previous && findWindow(previous)) SendMessage(previous, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, 0));
     if (activeWindow == hwnd && findWindow(hwnd)) SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(previous, 0));
     return previous;

@@ -19,45 +19,7 @@ uint64_t stackCounter = 0;
 
 constexpr int CaptionHeight = 18;
 
-ScreenRect windowScreenRect(const Window& w) {
-    int x = 0, y = 0;
-    windowScreenOrigin(w, &x, &y);
-    return ScreenRect{x, y, x + w.width, y + w.height};
-}
-
-ScreenRect clientScreenRect(const Window& w) {
-    int x = 0, y = 0;
-    clientScreenOrigin(w, &x, &y);
-    return ScreenRect{x, y, x + clientWidth(w), y + clientHeight(w)};
-}
-
-ScreenRect intersect(const ScreenRect& a, const ScreenRect& b) {
-    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
-bool isEmpty(const ScreenRect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 bool contains(const ScreenRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-// Removes cut from every rectangle of the list, splitting what remains into at most four pieces each.
-void subtract(std::vector<ScreenRect>& list, const ScreenRect& cut) {
-    std::vector<ScreenRect> out;
-    for (const ScreenRect& r : list) {
-        ScreenRect overlap = intersect(r, cut);
-        if (isEmpty(overlap)) {
-            out.push_back(r);
-            continue;
-        }
-        if (r.top < overlap.top) out.push_back({r.left, r.top, r.right, overlap.top});
-        if (overlap.bottom < r.bottom) out.push_back({r.left, overlap.bottom, r.right, r.bottom});
-        if (r.left < overlap.left) out.push_back({r.left, overlap.top, overlap.left, overlap.bottom});
-        if (overlap.right < r.right) out.push_back({overlap.right, overlap.top, r.right, overlap.bottom});
-    }
-    list.swap(out);
-}
 
 bool isVisibleFlag(const Window& w) { return (w.style & WS_VISIBLE) != 0; }
 
@@ -96,6 +58,44 @@ void notifyMoved(HWND hwnd, bool moved, bool sized) {
 }
 
 }  // namespace
+
+ScreenRect windowScreenRect(const Window& w) {
+    int x = 0, y = 0;
+    windowScreenOrigin(w, &x, &y);
+    return ScreenRect{x, y, x + w.width, y + w.height};
+}
+
+ScreenRect clientScreenRect(const Window& w) {
+    int x = 0, y = 0;
+    clientScreenOrigin(w, &x, &y);
+    return ScreenRect{x, y, x + clientWidth(w), y + clientHeight(w)};
+}
+
+ScreenRect intersectRects(const ScreenRect& a, const ScreenRect& b) {
+    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+bool isEmptyRect(const ScreenRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Splits what remains of each rectangle into at most four pieces.
+void subtractRect(std::vector<ScreenRect>& list, const ScreenRect& cut) {
+    std::vector<ScreenRect> out;
+    for (const ScreenRect& r : list) {
+        ScreenRect overlap = intersectRects(r, cut);
+        if (isEmptyRect(overlap)) {
+            out.push_back(r);
+            continue;
+        }
+        if (r.top < overlap.top) out.push_back({r.left, r.top, r.right, overlap.top});
+        if (overlap.bottom < r.bottom) out.push_back({r.left, overlap.bottom, r.right, r.bottom});
+        if (r.left < overlap.left) out.push_back({r.left, overlap.top, overlap.left, overlap.bottom});
+        if (overlap.right < r.right) out.push_back({overlap.right, overlap.top, r.right, overlap.bottom});
+    }
+    list.swap(out);
+}
 
 Frame frameOf(const Window& w) {
     Frame f;
@@ -138,9 +138,19 @@ bool isShown(HWND hwnd) {
     return false;
 }
 
+// A shown window that comes up from behind others shows parts it did not
+// show before, so it is drawn again whole.
 void bringToTop(HWND hwnd) {
-    Window* w = findWindow(topLevelOf(hwnd));
-    if (w) w->zStamp = ++stackCounter;
+    HWND top = topLevelOf(hwnd);
+    Window* w = findWindow(top);
+    if (!w) return;
+    bool covered = false;
+    for (Window* other : stackedTopLevels()) {
+        if (other == w) break;
+        if (isVisibleFlag(*other) && !isEmptyRect(intersectRects(windowScreenRect(*other), windowScreenRect(*w)))) covered = true;
+    }
+    w->zStamp = ++stackCounter;
+    if (covered && isShown(top)) invalidateWholeTree(top);
 }
 
 HWND windowFromScreenPoint(int x, int y) {
@@ -158,26 +168,26 @@ bool windowDrawArea(HWND hwnd, bool clientArea, WindowDrawArea* area) {
     ScreenRect own = clientArea ? clientScreenRect(*w) : windowScreenRect(*w);
     area->originX = own.left;
     area->originY = own.top;
-    ScreenRect clip = intersect(own, ScreenRect{0, 0, screenW, screenH});
+    ScreenRect clip = intersectRects(own, ScreenRect{0, 0, screenW, screenH});
     // clipped to every ancestor's client area
     for (Window* a = w; isChildWindow(*a);) {
         Window* parent = findWindow(a->parent);
         if (!parent) break;
-        clip = intersect(clip, clientScreenRect(*parent));
+        clip = intersectRects(clip, clientScreenRect(*parent));
         a = parent;
     }
     area->visible.clear();
-    if (!isEmpty(clip)) area->visible.push_back(clip);
+    if (!isEmptyRect(clip)) area->visible.push_back(clip);
     // children cover their parent
     for (HWND c : w->children) {
         Window* child = findWindow(c);
-        if (child && isVisibleFlag(*child)) subtract(area->visible, windowScreenRect(*child));
+        if (child && isVisibleFlag(*child)) subtractRect(area->visible, windowScreenRect(*child));
     }
     // top-level windows in front cover it
     Window* top = findWindow(topLevelOf(hwnd));
     for (Window* other : stackedTopLevels()) {
         if (other == top) break;
-        if (isVisibleFlag(*other)) subtract(area->visible, windowScreenRect(*other));
+        if (isVisibleFlag(*other)) subtractRect(area->visible, windowScreenRect(*other));
     }
     return true;
 }
@@ -235,14 +245,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int16_t x, int16_t y, int16_t cx,
     bool moved = !(flags & SWP_NOMOVE) && (w->x != x || w->y != y);
     bool sized = !(flags & SWP_NOSIZE) && (w->width != cx || w->height != cy);
     bool wasShown = isShown(hwnd);
-    if (wasShown && (moved || sized) && isChildWindow(*w)) InvalidateRect(w->parent, nullptr, TRUE);
+    platform::ScreenRect before = windowScreenRect(*w);
     if (!(flags & SWP_NOMOVE)) { w->x = x; w->y = y; }
     if (!(flags & SWP_NOSIZE)) { w->width = std::max<int>(cx, 0); w->height = std::max<int>(cy, 0); }
     if (!(flags & SWP_NOZORDER) && !isChildWindow(*w)) bringToTop(hwnd);
     if (moved || sized) notifyMoved(hwnd, moved, sized);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-    if ((moved || sized) && !(flags & SWP_NOREDRAW) && findWindow(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
+    if ((moved || sized) && !(flags & SWP_NOREDRAW) && findWindow(hwnd)) {
+        // what it left shows again; where it now is, it is drawn whole
+        if (wasShown) exposeScreenArea(before);
+        if (isShown(hwnd)) invalidateWholeTree(hwnd);
+    }
     return TRUE;
 }
 
@@ -265,16 +279,14 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
             bringToTop(hwnd);
             if (command != SW_SHOWNA) SetActiveWindow(hwnd);
         }
-        InvalidateRect(hwnd, nullptr, TRUE);
-        for (HWND c : w->children) InvalidateRect(c, nullptr, TRUE);
+        if (isShown(hwnd)) invalidateWholeTree(hwnd);
     } else {
+        bool wasShown = isShown(hwnd);
+        platform::ScreenRect covered = windowScreenRect(*w);
         w->style &= ~WS_VISIBLE;
         focusLost(hwnd);
         captureLost(hwnd);
-        invalidateParentArea(*w);
-        // what the window covered shows again
-        for (Window* other : stackedTopLevels())
-            if (other->handle != hwnd && isVisibleFlag(*other)) InvalidateRect(other->handle, nullptr, TRUE);
+        if (wasShown) exposeScreenArea(covered);
     }
     return wasVisible;
 }
@@ -288,6 +300,7 @@ void PlatformSetScreenSize(int16_t width, int16_t height) {
     screenW = width;
     screenH = height;
     platform::resizeFramebuffer(width, height);
+    exposeScreenArea(platform::ScreenRect{0, 0, width, height});
 }
 
 }  // extern "C"

@@ -2,7 +2,8 @@
  * Hooks: chains of procedures, newest first, that see messages as they are
  * retrieved (WH_GETMESSAGE), sent (WH_CALLWNDPROC) or handled by a modal
  * loop (WH_MSGFILTER), so that a host can follow dialogs it does not own.
- * A hook passes the message on with CallNextHookEx.
+ * A hook passes the message on with CallNextHookEx.  A hook set with a
+ * module's instance goes when that module is unloaded.
  */
 #include <algorithm>
 #include <vector>
@@ -17,6 +18,7 @@ struct Hook {
     HHOOK handle;
     int16_t kind;
     HOOKPROC proc;
+    HINSTANCE instance;   // the module whose code the procedure is; removed when it unloads
 };
 
 std::vector<Hook> hooks;   // newest first
@@ -29,6 +31,12 @@ LRESULT callFrom(size_t start, int16_t kind, int16_t code, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+void removeHooksOfInstance(HINSTANCE instance) {
+    if (!instance) return;
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.instance == instance; }),
+                hooks.end());
+}
 
 LRESULT runHooks(int16_t hookId, int16_t code, WPARAM wParam, LPARAM lParam) {
     return callFrom(0, hookId, code, wParam, lParam);
@@ -46,13 +54,12 @@ using namespace platform::user;
 extern "C" {
 
 HHOOK SetWindowsHookEx(int16_t hookId, HOOKPROC proc, HINSTANCE instance, HANDLE task) {
-    (void)instance;
     (void)task;
     if (!proc || (hookId != WH_MSGFILTER && hookId != WH_KEYBOARD && hookId != WH_GETMESSAGE && hookId != WH_CALLWNDPROC))
         return 0;
     HHOOK handle = nextHandle++;
     if (nextHandle == 0x7FFF) nextHandle = 0x4001;
-    hooks.insert(hooks.begin(), Hook{handle, hookId, proc});
+    hooks.insert(hooks.begin(), Hook{handle, hookId, proc, instance});
     return handle;
 }
 

@@ -190,7 +190,10 @@ LONG DispatchMessage(const MSG FAR* msg) {
     Window* w = findWindow(msg->hwnd);
     LONG result = w->proc ? w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
     // a window procedure that answers WM_PAINT without BeginPaint would be asked again forever
-    if (msg->message == WM_PAINT && (w = findWindow(msg->hwnd)) != nullptr) w->needsPaint = false;
+    if (msg->message == WM_PAINT && (w = findWindow(msg->hwnd)) != nullptr) {
+        w->needsPaint = false;
+        w->update = RECT{};
+    }
     return result;
 }
 

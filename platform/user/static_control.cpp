@@ -1,6 +1,6 @@
 /*
- * Static controls: left, centred and right-aligned texts and the black,
- * grey and white rectangles and frames.  They take no input.
+ * Static controls: left, centred and right-aligned texts, the black, grey
+ * and white rectangles and frames, and the message box icons.  They take no input.
  */
 #include "platform/gdi.h"
 #include "user_internal.h"
@@ -32,7 +32,9 @@ void paint(HWND hwnd) {
             fillSolid(dc, r, shadeOf(kind));
         } else if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME) {
             frameSolid(dc, r, shadeOf(kind));
-        } else if (kind != SS_ICON) {
+        } else if (kind == SS_ICON) {
+            drawSystemIcon(dc, 0, 0, w->text);
+        } else {
             TextAlign align = kind == SS_CENTER ? TextAlign::Centre : kind == SS_RIGHT ? TextAlign::Right : TextAlign::Left;
             RECT line{r.left, r.top, r.right, static_cast<int16_t>(r.top + 16)};
             drawText(dc, line, w->text, align, enabled);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../internal/window_surface.h"
 #include "platform/resources.h"
 #include "platform/user.h"
 
@@ -59,6 +60,8 @@ struct Window {
     bool created = false;         // WM_CREATE has been answered
     bool needsPaint = false;
     bool needsErase = false;
+    RECT update{};                // union of the invalid rectangles, client coordinates
+    bool needsFrame = false;      // the frame and caption are to be drawn again
     std::unique_ptr<ControlState> control;
     // dialogs
     DLGPROC dialogProc = nullptr;
@@ -76,7 +79,6 @@ Window* findWindow(HWND hwnd);        // null for 0, stale and foreign handles
 WindowRef holdWindow(HWND hwnd);      // keeps the window object alive across calls out
 std::vector<HWND> liveWindows();      // creation order
 bool isChildWindow(const Window& w);
-void invalidateParentArea(const Window& w);
 bool isDescendant(HWND ancestor, HWND hwnd);   // hwnd is ancestor or below it
 HWND topLevelOf(HWND hwnd);
 
@@ -86,6 +88,7 @@ LRESULT callWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Windows of a module being unloaded.
 void destroyWindowsOfInstance(HINSTANCE instance);
 void forgetCursorsOfInstance(HINSTANCE instance);
+void removeHooksOfInstance(HINSTANCE instance);
 void forgetWindowScrollBars(HWND hwnd);
 
 // ---- geometry ----
@@ -100,6 +103,12 @@ void windowScreenOrigin(const Window& w, int* x, int* y);
 void clientScreenOrigin(const Window& w, int* x, int* y);
 int clientWidth(const Window& w);
 int clientHeight(const Window& w);
+ScreenRect windowScreenRect(const Window& w);
+ScreenRect clientScreenRect(const Window& w);
+ScreenRect intersectRects(const ScreenRect& a, const ScreenRect& b);
+bool isEmptyRect(const ScreenRect& r);
+// Removes cut from every rectangle of the list, splitting what remains.
+void subtractRect(std::vector<ScreenRect>& list, const ScreenRect& cut);
 // The visible, enabled-or-not window under a screen point (children searched), 0 for none.
 HWND windowFromScreenPoint(int x, int y);
 bool isShown(HWND hwnd);   // it and all its ancestors visible
@@ -116,8 +125,19 @@ bool acceptsInput(HWND hwnd);
 
 // ---- painting ----
 
-// Draws the frame and caption of a window that has them.
+// Draws the frame and caption of a window that has them (WM_NCPAINT's default).
 void paintWindowFrame(HWND hwnd);
+// Sends WM_NCPAINT when the frame is marked for drawing.
+void paintFrameIfNeeded(HWND hwnd);
+// What of the screen rectangle shows again after a window left it or moved
+// off it: the bare desktop is filled at once, frames there are drawn at once,
+// and the client areas there are invalidated for WM_PAINT.  Only that
+// rectangle is touched, so a long loop's small changes stay cheap.
+void exposeScreenArea(const ScreenRect& area);
+// Everything of the window and its descendants is to be drawn again (shown, or raised).
+void invalidateWholeTree(HWND hwnd);
+// The active window changed: the two captions change colour.
+void activationChanged(HWND previous, HWND now);
 // A brush for a class background (a brush, or a system colour index + 1); deleteAfter when it was made here.
 HBRUSH backgroundBrush(HBRUSH classBackground, bool* deleteAfter);
 
@@ -137,6 +157,8 @@ LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
 // A click as the user makes it: an automatic button's check changes, then BN_CLICKED.
 void clickButton(HWND button);
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
+// A message box icon ("!", "X", "?", "i") in the 32 x 32 cell at (x, y).
+void drawSystemIcon(HDC dc, int x, int y, const std::string& name);
 LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT scrollBarProc(HWND, UINT, WPARAM, LPARAM);
@@ -148,6 +170,7 @@ int textWidth(const std::string& text);
 void fillSolid(HDC dc, const RECT& rect, COLORREF colour);
 void frameSolid(HDC dc, const RECT& rect, COLORREF colour);
 void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled);
+void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign align, COLORREF colour);
 // A state object of the control's kind, made on first use.
 template <typename State>
 State* controlState(HWND hwnd) {

@@ -60,10 +60,6 @@ void releaseWindow(HWND hwnd) {
 
 }  // namespace
 
-void invalidateParentArea(const Window& w) {
-    if (isChildWindow(w) && findWindow(w.parent)) InvalidateRect(w.parent, nullptr, TRUE);
-}
-
 Window* findWindow(HWND hwnd) {
     WindowRef* ref = windowTable().find(hwnd);
     return ref ? ref->get() : nullptr;
@@ -167,9 +163,10 @@ BOOL DestroyWindow(HWND hwnd) {
     WindowRef w = holdWindow(hwnd);
     if (!w || w->destroying) return FALSE;
     w->destroying = true;
-    bool wasVisible = (w->style & WS_VISIBLE) != 0;
+    bool wasShown = isShown(hwnd);
+    platform::ScreenRect covered = windowScreenRect(*w);
     w->style &= ~WS_VISIBLE;
-    if (wasVisible) invalidateParentArea(*w);
+    if (wasShown) exposeScreenArea(covered);
     focusLost(hwnd);
     captureLost(hwnd);
     for (HWND owned : ownedWindows(hwnd)) DestroyWindow(owned);

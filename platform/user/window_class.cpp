@@ -37,6 +37,7 @@ std::shared_ptr<WindowClass>* findExact(HINSTANCE instance, LPCSTR name) {
 }
 
 void moduleUnloaded(HINSTANCE instance) {
+    removeHooksOfInstance(instance);
     destroyWindowsOfInstance(instance);
     forgetCursorsOfInstance(instance);
     for (uint16_t atom : classTable().handles()) {
@@ -74,6 +75,8 @@ void ensureStarted() {
     if (started) return;
     started = true;
     addModuleUnloadObserver(moduleUnloaded);
+    // the screen starts as the bare desktop
+    exposeScreenArea(ScreenRect{0, 0, screenWidth(), screenHeight()});
     addClass(systemClass("button", buttonProc, COLOR_BTNFACE), 0);
     addClass(systemClass("static", staticProc, COLOR_BTNFACE), 0);
     WNDCLASS edit = systemClass("edit", editProc, COLOR_WINDOW);

@@ -46,7 +46,17 @@ BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
 BOOL Polyline(HDC dc, const POINT FAR* points, int16_t count);
 DWORD MoveTo(HDC dc, int16_t x, int16_t y);
 BOOL LineTo(HDC dc, int16_t x, int16_t y);
+/* The brush may also be a system colour index + 1 (COLOR_WINDOW + 1), as a
+   class background is given. */
 int16_t FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
+
+/* Narrows what the context may draw on to its present clip and the rectangle
+   (logical coordinates, right and bottom exclusive).  Returns NULLREGION when
+   nothing is left, SIMPLEREGION otherwise, 0 for a bad context. */
+#define NULLREGION    1
+#define SIMPLEREGION  2
+#define COMPLEXREGION 3
+int16_t IntersectClipRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
 
 #define BLACKNESS 0x00000042L
 #define DSTINVERT 0x00550009L

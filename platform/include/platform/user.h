@@ -54,6 +54,7 @@ void* LParamToPointer(LPARAM lParam);             /* NULL for 0 or a value no lo
 #define WM_NCCREATE      0x0081
 #define WM_NCDESTROY     0x0082
 #define WM_NCHITTEST     0x0084
+#define WM_NCPAINT       0x0085
 #define WM_GETDLGCODE    0x0087
 #define WM_KEYFIRST      0x0100
 #define WM_KEYDOWN       0x0100
@@ -280,12 +281,14 @@ typedef struct tagPAINTSTRUCT {
     BYTE rgbReserved[16];
 } PAINTSTRUCT;
 
+/* The update region is one rectangle, the union of what was invalidated;
+   BeginPaint's context is clipped to it and rcPaint gives it. */
 void InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase);
 void ValidateRect(HWND hwnd, const RECT FAR* rect);
 void UpdateWindow(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT FAR* paint);
 void EndPaint(HWND hwnd, const PAINTSTRUCT FAR* paint);
-HDC GetDC(HWND hwnd);
+HDC GetDC(HWND hwnd);                  /* hwnd 0: a context on the whole screen */
 int16_t ReleaseDC(HWND hwnd, HDC dc);
 
 /* ---- Keys and mouse ------------------------------------------------------ */
@@ -396,7 +399,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 #define SS_LEFT       0x00L
 #define SS_CENTER     0x01L
 #define SS_RIGHT      0x02L
-#define SS_ICON       0x03L
+#define SS_ICON       0x03L     /* the text names a system icon: "!", "X" (hand), "?" or "i" */
 #define SS_BLACKRECT  0x04L
 #define SS_GRAYRECT   0x05L
 #define SS_WHITERECT  0x06L

@@ -127,6 +127,33 @@ TEST_F(Shapes, FillRectUsesTheGivenBrushAndExcludesRightAndBottom) {
                             Colours));
 }
 
+// A class background is given as a system colour index + 1; FillRect takes it as a brush.
+TEST_F(Shapes, FillRectTakesASystemColourIndexPlusOne) {
+    for (int16_t index : {COLOR_SCROLLBAR, COLOR_WINDOW, COLOR_HIGHLIGHT, COLOR_BTNTEXT}) {
+        RECT r = {0, 0, 2, 2};
+        EXPECT_NE(FillRect(dc, &r, HBRUSH(index + 1)), 0) << index;
+        EXPECT_EQ(pixel(1, 1), GetSysColor(index)) << index;
+    }
+    RECT r = {0, 0, 2, 2};
+    EXPECT_EQ(FillRect(dc, &r, HBRUSH(COLOR_BTNTEXT + 2)), 0) << "past the last index it is no brush";
+}
+
+TEST_F(Shapes, IntersectClipRectNarrowsWhatIsDrawn) {
+    EXPECT_EQ(IntersectClipRect(dc, 2, 2, 10, 10), SIMPLEREGION);
+    EXPECT_EQ(IntersectClipRect(dc, 6, 0, 16, 4), SIMPLEREGION);
+    RECT all = {0, 0, 16, 16};
+    FillRect(dc, &all, brush);
+    EXPECT_TRUE(screenShows({"................", "................", "......BBBB......", "......BBBB......",
+                             "................", "................", "................", "................",
+                             "................", "................", "................", "................",
+                             "................", "................", "................", "................"},
+                            Colours));
+    EXPECT_EQ(IntersectClipRect(dc, 0, 0, 3, 3), NULLREGION);
+    PatBlt(dc, 0, 0, 16, 16, DSTINVERT);
+    EXPECT_EQ(pixel(7, 2), Blue) << "nothing is left to draw on";
+    EXPECT_EQ(IntersectClipRect(0x1234, 0, 0, 1, 1), 0);
+}
+
 TEST_F(Shapes, InvertingTwiceRestoresEveryPixel) {
     fillPattern();
     std::vector<uint8_t> before = snapshot();

@@ -3,6 +3,7 @@
 #ifndef TESTS_PLATFORM_USER_DIALOG_TEMPLATES_H
 #define TESTS_PLATFORM_USER_DIALOG_TEMPLATES_H
 
+#include "all_controls_template.h"
 #include "platform.h"
 
 enum TestIds : WORD {
@@ -42,12 +43,13 @@ static const DialogTemplate testDialogs[] = {
     {"Settings", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 180, 80, "Settings", 10, settingsItems},
     {"Progress", WS_POPUP | WS_VISIBLE | DS_MODALFRAME, 20, 20, 90, 40, "Run", 2, progressItems},
     {"Broken", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, "Broken", 1, brokenItems},
+    allcontrols::dialog,
 };
 
 static const BYTE cursorAnd[32 * 4] = {0};
 static const BYTE cursorXor[32 * 4] = {0};
 static const CursorResource testCursors[] = {{"HandCursor", 32, 32, 8, 0, cursorAnd, cursorXor}};
 
-static const ResourceTable testResources = {0, nullptr, 3, testDialogs, 1, testCursors};
+static const ResourceTable testResources = {0, nullptr, 4, testDialogs, 1, testCursors};
 
 #endif
