@@ -89,7 +89,7 @@ protected:
     }
 
     // Installs a parameter block built from the defaults with the changes given.
-    void setParams(WORD dataType, WORD width, WORD height, BYTE pages = 1, BYTE feeder = 0) {
+    void setParams(WORD dataType, WORD width, WORD height, BYTE pages = 1, BYTE feeder = 0, WORD resolution = 100) {
         HGLOBAL defaults = driver_->entry().getScannerParms(0);
         std::vector<BYTE> p = blockBytes(defaults, 64);
         p[0x00] = static_cast<BYTE>(dataType);
@@ -101,6 +101,8 @@ protected:
         p[0x17] = 2;       // line-sequential
         p[0x1e] = feeder;
         p[0x20] = pages;
+        p[0x04] = p[0x06] = static_cast<BYTE>(resolution);
+        p[0x05] = p[0x07] = static_cast<BYTE>(resolution >> 8);
         HGLOBAL block = blockWith(p);
         ASSERT_EQ(driver_->entry().setScannerParms(block, 0), 0);
         GlobalFree(block);
@@ -210,4 +212,127 @@ TEST_P(PageScan, ABlockTheHostSpoiltAfterValidationIsNotScanned) {
     GlobalUnlock(current);
     EXPECT_EQ(getImage(0), 1);
     EXPECT_FALSE(exists(path_));
+}
+
+namespace {
+
+// The colour a file pixel shows: its table entry, or its bytes at 24 bits.
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+Rgb filePixel(const std::vector<BYTE>& file, DWORD width, DWORD height, int x, int y) {
+    WORD bits = word(file, 28);
+    DWORD rowBytes = (bits * width + 31) / 32 * 4;
+    const BYTE* row = file.data() + dword(file, 10) + (height - 1 - y) * rowBytes;
+    if (bits == 24) return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+    unsigned index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F : (row[x / 8] >> (7 - x % 8)) & 1;
+    const BYTE* entry = file.data() + 54 + 4 * index;
+    return {entry[2], entry[1], entry[0]};
+}
+
+// The level of component bits at pixel x of a scanner line, scaled to 0..255.
+int level(const std::vector<uint8_t>& line, unsigned bits, int x) {
+    unsigned perByte = 8 / bits;
+    unsigned value = (line[x / perByte] >> (8 - bits * (x % perByte + 1))) & ((1u << bits) - 1);
+    return static_cast<int>(value * 255 / ((1u << bits) - 1));
+}
+
+}  // namespace
+
+TEST_P(PageScan, EveryPixelIsWhatTheScannerSentDecodedIndependently) {
+    struct Case {
+        WORD dataType;
+        WORD resolution;
+        WORD zoom;
+    } cases[] = {{0x0001, 100, 100}, {0x0002, 100, 100}, {0x0004, 200, 50}, {0x0008, 100, 100},
+                 {0x0101, 200, 50},  {0x0102, 100, 100}, {0x0108, 200, 50}, {0x0108, 100, 150}};
+    simulator::VirtualScanner& scanner = installScanner();
+    scanner.recordSentLines(true);
+    for (const Case& c : cases) {
+        setParams(c.dataType, 128, 24);
+        params_[0x04] = params_[0x06] = static_cast<BYTE>(c.resolution);
+        params_[0x05] = params_[0x07] = static_cast<BYTE>(c.resolution >> 8);
+        params_[0x09] = params_[0x0b] = static_cast<BYTE>(c.zoom);
+        params_[0x0d] = 40;    // an area away from the table's corner
+        params_[0x0f] = 30;
+        HGLOBAL block = blockWith(params_);
+        ASSERT_EQ(driver_->entry().setScannerParms(block, 0), 0);
+        GlobalFree(block);
+        ASSERT_EQ(getImage(0), 0) << std::hex << c.dataType;
+        std::vector<BYTE> file = readFile(path_);
+        const auto& lines = scanner.sentLines();
+        bool colour = (c.dataType & 0xFF00) != 0;
+        unsigned bits = c.dataType & 0x0F;
+        ASSERT_EQ(lines.size(), colour ? 3u * 24 : 24u);
+        int mismatches = 0;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 128; x++) {
+                Rgb expected;
+                if (colour) {  // green, red, blue lines of each row
+                    expected = {level(lines[3 * y + 1], bits, x), level(lines[3 * y], bits, x), level(lines[3 * y + 2], bits, x)};
+                } else {
+                    int v = level(lines[y], bits, x);
+                    expected = {v, v, v};
+                }
+                if (!(filePixel(file, 128, 24, x, y) == expected)) mismatches++;
+            }
+        EXPECT_EQ(mismatches, 0) << "type " << std::hex << c.dataType << std::dec << " at " << c.resolution << " dpi, " << c.zoom << " %";
+    }
+}
+
+TEST_P(PageScan, TheSplitStrategyGivesTheSameFileWhenTheNearHeapIsSmall) {
+    if (!optionUnits()) GTEST_SKIP() << "the earlier generation has no split strategy";
+    installScanner();
+    setParams(0x0108, 2000, 16, 1, 0, 300);   // a row of 6000 bytes and three lines of 2000
+    ASSERT_EQ(getImage(0), 0);
+    std::vector<BYTE> near = readFile(path_);
+    PlatformSetLocalCeiling(driver_->instance(), 10240);   // room for the lines, not for a row with them
+    ASSERT_EQ(getImage(0), 0);
+    PlatformSetLocalCeiling(driver_->instance(), 0);
+    EXPECT_EQ(readFile(path_), near);
+}
+
+TEST_P(PageScan, ACancelledFeederPageIsEjectedAndTheHostWindowComesBack) {
+    if (!optionUnits()) GTEST_SKIP() << "no feeder";
+    simulator::ScannerConfig config;
+    config.optionUnit = simulator::OptionUnit::Feeder;
+    config.feederSheets = 2;
+    simulator::VirtualScanner& scanner = installScanner(config);
+    setParams(0x0108, 400, 300, 1, 1);
+    scanner.onUnitSent(1, [] { PlatformScriptClickItem(ScanDialogTitle, 2); });
+    EXPECT_EQ(getImage(0), 129);
+    EXPECT_FALSE(exists(path_));
+    EXPECT_EQ(scanner.feederSheetsLeft(), 1u) << "the sheet was ejected";
+    EXPECT_NE(scanner.transcript().text().find("> 0C"), std::string::npos);
+}
+
+namespace {
+
+// Records, at the progress dialog's initialisation, how much the scanner had heard by then.
+simulator::VirtualScanner* watchedScanner = nullptr;
+size_t linesAtPanel = 0;
+
+LRESULT watchPanel(int16_t code, WPARAM wParam, LPARAM lParam) {
+    auto* sent = static_cast<CWPSTRUCT*>(LParamToPointer(lParam));
+    if (code >= 0 && sent != nullptr && sent->message == WM_INITDIALOG && watchedScanner != nullptr)
+        linesAtPanel = watchedScanner->transcript().lines().size();
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_P(PageScan, TheEarlierGenerationOpensThePanelBeforeTheSettingsGoDown) {
+    watchedScanner = &installScanner();
+    setParams(0x0001, 64, 8);
+    HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, watchPanel, GetModuleHandle(NULL), 0);
+    linesAtPanel = 999;
+    EXPECT_EQ(getImage(0), 0);
+    UnhookWindowsHookEx(hook);
+    if (optionUnits())
+        EXPECT_GT(linesAtPanel, 0u) << "settings and status first";
+    else
+        EXPECT_EQ(linesAtPanel, 0u) << "nothing was sent before the panel opened";
+    watchedScanner = nullptr;
 }
