@@ -55,7 +55,8 @@ bool DriverSession::load(const std::string& model, std::string& error) {
     getScannerInfo_ = reinterpret_cast<HGLOBAL (*)(void)>(GetProcAddress(instance_, "GETSCANNERINFO"));
     setScannerParms_ = reinterpret_cast<WORD (*)(HGLOBAL, HWND)>(GetProcAddress(instance_, "SETSCANNERPARMS"));
     getScannerParms_ = reinterpret_cast<HGLOBAL (*)(WORD)>(GetProcAddress(instance_, "GETSCANNERPARMS"));
-    if (!getScannerInfo_ || !setScannerParms_ || !getScannerParms_) {
+    getImage_ = reinterpret_cast<WORD (*)(LPCSTR, HWND, WORD)>(GetProcAddress(instance_, "GETIMAGE"));
+    if (!getScannerInfo_ || !setScannerParms_ || !getScannerParms_ || !getImage_) {
         error = "the driver library " + model + " lacks its entry points";
         return false;
     }
@@ -90,6 +91,10 @@ WORD DriverSession::installParams(const Bytes& params, HWND owner) const {
     WORD result = setScannerParms_(block, owner);
     GlobalFree(block);
     return result;
+}
+
+WORD DriverSession::getImage(const std::string& path, HWND window, bool nextPage) const {
+    return getImage_(path.c_str(), window, nextPage ? 1 : 0);
 }
 
 }  // namespace host

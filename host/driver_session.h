@@ -34,12 +34,15 @@ public:
     bool readParams(bool current, Bytes& params) const;
     // SETSCANNERPARMS with a copy of the bytes; returns its result code.
     WORD installParams(const Bytes& params, HWND owner) const;
+    // GETIMAGE: one page into path; nextPage 0 starts a run.
+    WORD getImage(const std::string& path, HWND window, bool nextPage) const;
 
 private:
     HINSTANCE instance_ = 0;
     HGLOBAL (*getScannerInfo_)(void) = nullptr;
     WORD (*setScannerParms_)(HGLOBAL, HWND) = nullptr;
     HGLOBAL (*getScannerParms_)(WORD) = nullptr;
+    WORD (*getImage_)(LPCSTR, HWND, WORD) = nullptr;
 };
 
 }  // namespace host

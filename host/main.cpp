@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "block_commands.h"
-#include "platform.h"
-
-#if __has_include("convert_command.h")
 #include "convert_command.h"
-#define KDSCAN_HAS_CONVERT 1
-#endif
+#include "platform.h"
+#include "scan_command.h"
 
 namespace {
 
@@ -21,12 +18,14 @@ void printUsage(FILE* out) {
     fprintf(out,
             "usage: kdscan COMMAND [options]\n"
             "commands:\n"
+            "  scan [options] FILE                   scan a page into FILE (kdscan scan --help for the options)\n"
+            "  scan [options] --batch=PATTERN        scan a run of pages, one file each (%%d: the page number)\n"
+            "  convert SRC DST                       a scan file to a plain bitmap file\n"
             "  info [--model M] [--raw]              the model's information block\n"
             "  params [--model M] [--default] [--raw] the current or default parameter block\n"
-#ifdef KDSCAN_HAS_CONVERT
-            "  convert SRC DST                       a scan file to a plain bitmap file\n"
-#endif
-            "models: KD-7310 (default), KD-7320, KD-5210, KD-5220\n");
+            "  -L [-d SPEC]                          the models found and the device in use\n"
+            "models: KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
+            "device: -d SPEC or KDSCAN_DEVICE: sim[:OPTIONS] (default), unix:PATH, or a device path\n");
 }
 
 }  // namespace
@@ -43,11 +42,11 @@ int main(int argc, char** argv) {
     }
     PlatformStartHost(4096);
     std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "scan") return host::runScanCommand(args, stdout, stderr);
+    if (command == "-L" || command == "--list-devices") return host::runListCommand(args, stdout, stderr);
     if (command == "info") return host::runInfoCommand(args, stdout, stderr);
     if (command == "params") return host::runParamsCommand(args, stdout, stderr);
-#ifdef KDSCAN_HAS_CONVERT
     if (command == "convert") return runConvertCommand(argc - 1, argv + 1, stdout, stderr);
-#endif
     fprintf(stderr, "kdscan: unknown command '%s'\n", command.c_str());
     printUsage(stderr);
     return 2;

@@ -1,0 +1,134 @@
+/* Parsing and installing the scanner device. */
+#include "device_spec.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform.h"
+#include "simulator/virtual_scanner.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* DeviceName = "KDSCAN$$";
+
+bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error) {
+    size_t equals = item.find('=');
+    if (equals == std::string::npos) {
+        error = "sim option '" + item + "' needs a value (NAME=VALUE)";
+        return false;
+    }
+    std::string name = item.substr(0, equals), value = item.substr(equals + 1);
+    char* end = nullptr;
+    if (name == "image") {
+        sim.image = value;
+    } else if (name == "tpu-image") {
+        sim.transparencyImage = value;
+    } else if (name == "dpi") {
+        sim.dpi = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end || sim.dpi <= 0) return error = "sim dpi must be a positive number", false;
+    } else if (name == "sheets") {
+        long sheets = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || sheets < 0 || sheets > 100000)
+            return error = "sim sheets must be a number of sheets", false;
+        sim.sheets = static_cast<int>(sheets);
+    } else if (name == "unit") {
+        if (value != "none" && value != "adf" && value != "tpu")
+            return error = "sim unit is none, adf or tpu", false;
+        sim.unit = value;
+    } else if (name == "fault") {
+        sim.faults += (sim.faults.empty() ? "" : ";") + value;
+    } else {
+        error = "unknown sim option '" + name + "' (image, tpu-image, dpi, sheets, unit, fault)";
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const simulator::Document> loadDocument(const std::string& path, double dpi, std::string& error) {
+    std::string why;
+    auto document = simulator::Document::fromFile(path, dpi, &why);
+    if (!document) error = "cannot use " + path + " as the document: " + why;
+    return document;
+}
+
+}  // namespace
+
+std::string chosenDeviceText(const std::string& option) {
+    if (!option.empty()) return option;
+    const char* environment = std::getenv("KDSCAN_DEVICE");
+    return environment && *environment ? environment : "sim";
+}
+
+bool parseDeviceSpec(const std::string& text, DeviceSpec& spec, std::string& error) {
+    spec = DeviceSpec();
+    spec.text = text;
+    if (text == "sim" || text.compare(0, 4, "sim:") == 0) {
+        spec.kind = DeviceKind::BuiltIn;
+        std::stringstream items(text.size() > 4 ? text.substr(4) : "");
+        std::string item;
+        while (std::getline(items, item, ','))
+            if (!item.empty() && !parseSimOption(item, spec.sim, error)) return false;
+        return true;
+    }
+    if (text.compare(0, 5, "unix:") == 0) {
+        spec.kind = DeviceKind::Socket;
+        spec.target = text.substr(5);
+        if (spec.target.empty()) return error = "unix: needs a socket path", false;
+        return true;
+    }
+    if (text.find('/') != std::string::npos) {
+        spec.kind = DeviceKind::CharacterDevice;
+        spec.target = text;
+        return true;
+    }
+    error = "unknown device '" + text + "' (sim[:OPTIONS], unix:PATH or a device path such as /dev/ttyS0)";
+    return false;
+}
+
+InstalledDevice::InstalledDevice() = default;
+
+InstalledDevice::~InstalledDevice() {
+    if (installed_) DosRemoveDevice(DeviceName);
+}
+
+bool InstalledDevice::install(const DeviceSpec& spec, const std::string& model, int source, int pages,
+                              std::string& error) {
+    if (spec.kind != DeviceKind::BuiltIn) {
+        installed_ = DosInstallDeviceSpec(DeviceName, spec.kind == DeviceKind::Socket ? spec.text.c_str() : spec.target.c_str()) != 0;
+        if (!installed_) error = "cannot install the scanner device " + spec.text;
+        description_ = spec.kind == DeviceKind::Socket ? "kdscan-sim at " + spec.target : "device " + spec.target;
+        return installed_;
+    }
+    simulator::ScannerConfig config;
+    config.model = model;
+    config.transcriptLimit = 0;
+    const SimOptions& sim = spec.sim;
+    std::string unit = sim.unit.empty() ? (source == 1 ? "adf" : source == 2 ? "tpu" : "none") : sim.unit;
+    config.optionUnit = unit == "adf"   ? simulator::OptionUnit::Feeder
+                        : unit == "tpu" ? simulator::OptionUnit::TransparencyUnit
+                                        : simulator::OptionUnit::None;
+    config.feederSheets = static_cast<unsigned>(sim.sheets >= 0 ? sim.sheets : pages);
+    if (!sim.image.empty() && !(config.document = loadDocument(sim.image, sim.dpi, error))) return false;
+    config.transparencyDocument = config.document;
+    if (!sim.transparencyImage.empty() &&
+        !(config.transparencyDocument = loadDocument(sim.transparencyImage, sim.dpi, error)))
+        return false;
+    std::stringstream faults(sim.faults);
+    std::string fault;
+    while (std::getline(faults, fault, ';')) {
+        std::string why;
+        if (!simulator::parseFault(fault, config.faults, &why)) return error = "sim fault: " + why, false;
+    }
+    scanner_ = std::make_unique<simulator::VirtualScanner>(config);
+    installed_ = simulator::installVirtualScanner(DeviceName, *scanner_);
+    if (!installed_) error = "cannot install the built-in virtual scanner";
+    description_ = "built-in virtual scanner (" + model + ", " +
+                   (sim.image.empty() ? std::string("test chart") : sim.image) +
+                   (unit == "adf" ? ", feeder with " + std::to_string(config.feederSheets) + " sheets"
+                    : unit == "tpu" ? std::string(", transparency unit") : std::string()) + ")";
+    return installed_;
+}
+
+}  // namespace host

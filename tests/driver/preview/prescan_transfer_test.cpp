@@ -1,0 +1,206 @@
+/*
+ * Reception into raw slots and the in-place build, against a scripted
+ * scanner with exact bytes: every type in both colour sequences becomes
+ * the same bottom-up rows, the answers on the wire, and a scanner that
+ * sends what the picture cannot hold.
+ */
+#include <gtest/gtest.h>
+
+#include "preview/prescan_build.h"
+#include "preview/prescan_picture.h"
+#include "preview/prescan_receive.h"
+#include "preview_fixture.h"
+#include "scripted_transfer.h"
+
+namespace {
+
+using Lines = std::vector<std::vector<BYTE>>;   // per row: green, red, blue (or the one line)
+
+// The scanner's chunks for a page, in either sequence, block or line transfer.
+std::vector<TransferChunk> pageChunks(const std::vector<Lines>& rows, bool colour, BYTE sequence) {
+    std::vector<TransferChunk> chunks;
+    const WORD length = static_cast<WORD>(rows[0][0].size());
+    const size_t planes = colour ? 3 : 1;
+    const bool pageSequential = colour && sequence == PageSequential;
+    if (optionUnitModel()) {
+        if (pageSequential) {
+            for (size_t c = 0; c < planes; c++) {
+                Lines plane;
+                for (const Lines& row : rows) plane.push_back(row[c]);
+                chunks.push_back({blockBytes(0x20, length, plane), c == planes - 1});
+            }
+        } else {
+            for (size_t r = 0; r < rows.size(); r++)
+                chunks.push_back({blockBytes(r + 1 == rows.size() ? 0x20 : 0x00, length, rows[r]), true});
+        }
+        return chunks;
+    }
+    const BYTE endStatus = (colour && !pageSequential) ? 0x2C : 0x20;
+    for (size_t c = 0; c < (pageSequential ? planes : 1); c++)
+        for (size_t r = 0; r < rows.size(); r++)
+            for (size_t k = 0; k < (pageSequential ? 1 : planes); k++) {
+                const size_t plane = pageSequential ? c : k;
+                const bool ends = r + 1 == rows.size() && (pageSequential || k + 1 == planes);
+                chunks.push_back({lineBytesWithHeader(ends ? endStatus : 0x00, rows[r][plane]), !ends});
+            }
+    return chunks;
+}
+
+class PrescanTransfer : public PreviewTest {
+protected:
+    // Receives and builds; the picture is kept for the checks.
+    ResultCode run(const std::vector<BYTE>& params, ScriptedTransfer& scanner) {
+        EXPECT_TRUE(scanner.install());
+        picture = createPreviewPicture(params.data());
+        ResultCode result = receivePrescan(picture, params.data());
+        if (result == ResultSuccess) result = buildPreviewPixels(params.data(), picture, 0, 0);
+        return result;
+    }
+    void TearDown() override {
+        if (picture) GlobalFree(picture);
+        PreviewTest::TearDown();
+    }
+    HGLOBAL picture = 0;
+};
+
+}  // namespace
+
+TEST_F(PrescanTransfer, EveryTypeBecomesBottomUpRowsInEitherSequence) {
+    struct Case {
+        WORD dataType;
+        std::vector<Lines> rows;                  // two rows of an 8-pixel page
+        std::vector<std::vector<BYTE>> built;     // the finished rows, top first
+    } cases[] = {
+        {DataTypeMonochrome, {{{0xA5}}, {{0x3C}}}, {{0xA5}, {0x3C}}},
+        {DataTypeGrey4, {{{0x1B, 0xE4}}, {{0xFF, 0x00}}}, {{0x01, 0x23, 0x32, 0x10}, {0x33, 0x33, 0x00, 0x00}}},
+        {DataTypeGrey16, {{{1, 2, 3, 4}}, {{5, 6, 7, 8}}}, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+        {DataTypeGrey256, {{{1, 2, 3, 4, 5, 6, 7, 8}}, {{9, 9, 9, 9, 9, 9, 9, 0xFF}}},
+         {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 0xFF}}},
+        // green only: entry 3 everywhere; red first pixel and blue last one
+        {DataTypeColour8, {{{0xFF}, {0x00}, {0x00}}, {{0x00}, {0x80}, {0x01}}},
+         {{0x33, 0x33, 0x33, 0x33}, {0x40, 0x00, 0x00, 0x02}}},
+        // yellow (entry 7); then green level 1 in the first pixel (entry 10)
+        {DataTypeColour64, {{{0xFF, 0xFF}, {0xFF, 0xFF}, {0x00, 0x00}}, {{0x40, 0x00}, {0x00, 0x00}, {0x00, 0x00}}},
+         {{7, 7, 7, 7, 7, 7, 7, 7}, {10, 0, 0, 0, 0, 0, 0, 0}}},
+        {DataTypeFullColour,
+         {{std::vector<BYTE>(8, 0x10), std::vector<BYTE>(8, 0x20), std::vector<BYTE>(8, 0x30)},
+          {{1, 2, 3, 4, 5, 6, 7, 8}, std::vector<BYTE>(8, 0xA0), std::vector<BYTE>(8, 0xB0)}},
+         {{0x30, 0x10, 0x20, 0x30, 0x10, 0x20}, {0xB0, 1, 0xA0, 0xB0, 2, 0xA0}}},
+    };
+    for (const Case& c : cases) {
+        const bool colour = isColourType(c.dataType);
+        for (BYTE sequence : {LineSequential, PageSequential}) {
+            if (!colour && sequence == PageSequential) continue;
+            SCOPED_TRACE(testing::Message() << std::hex << c.dataType << " sequence " << int(sequence));
+            std::vector<BYTE> params = previewBlock(c.dataType, 8, 2, sequence);
+            ScriptedTransfer scanner;
+            scanner.chunks = pageChunks(c.rows, colour, sequence);
+            ASSERT_EQ(run(params, scanner), 0);
+            PictureBytes p(picture);
+            for (DWORD r = 0; r < 2; r++) EXPECT_EQ(p.imageRow(r, static_cast<DWORD>(c.built[r].size())), c.built[r]) << "row " << r;
+            GlobalFree(picture);
+            picture = 0;
+        }
+    }
+}
+
+TEST_F(PrescanTransfer, BlocksOfTwelveAreAskedForAndOnlyBlocksWithoutTheEndFlagAnswered) {
+    if (!optionUnitModel()) GTEST_SKIP() << "block transfer";
+    std::vector<BYTE> params = previewBlock(DataTypeMonochrome, 8, 3);
+    ScriptedTransfer scanner;
+    scanner.chunks = {{blockBytes(0x00, 1, {{1}, {2}}), true}, {blockBytes(0x20, 1, {{3}}), true}};
+    ASSERT_EQ(run(params, scanner), 0);
+    EXPECT_EQ(scanner.linesPerBlock, 12);
+    EXPECT_EQ(std::vector<BYTE>(scanner.device().written.begin(), scanner.device().written.begin() + 5),
+              (std::vector<BYTE>{0x1B, 0x64, 0x0C, 0x1B, 0x47}));
+    EXPECT_EQ(scanner.answers, (std::vector<BYTE>{0x06}));
+}
+
+TEST_F(PrescanTransfer, EarlierLinesAreAnsweredUntilTheirOwnEndMask) {
+    if (optionUnitModel()) GTEST_SKIP() << "line transfer";
+    // Line-sequential colour: 0x20 alone does not end the page.
+    std::vector<BYTE> params = previewBlock(DataTypeFullColour, 8, 1, LineSequential);
+    ScriptedTransfer scanner;
+    std::vector<BYTE> g(8, 1), r(8, 2), b(8, 3);
+    scanner.chunks = {{lineBytesWithHeader(0x20, g), true}, {lineBytesWithHeader(0x00, r), true},
+                      {lineBytesWithHeader(0x2C, b), false}};
+    ASSERT_EQ(run(params, scanner), 0);
+    EXPECT_EQ(std::vector<BYTE>(scanner.device().written.begin(), scanner.device().written.begin() + 2),
+              (std::vector<BYTE>{0x1B, 0x47})) << "no block size on this generation";
+    EXPECT_EQ(scanner.answers, (std::vector<BYTE>{0x06, 0x06}));
+    EXPECT_EQ(PictureBytes(picture).imageRow(0, 3), (std::vector<BYTE>{3, 1, 2}));
+}
+
+TEST_F(PrescanTransfer, WhatThePictureCannotHoldIsRefusedAndOtherFailuresKeepTheirCodes) {
+    const bool blocks = optionUnitModel();
+    auto unit = [&](BYTE status, std::vector<std::vector<BYTE>> lines) {
+        if (blocks) return TransferChunk{blockBytes(status, static_cast<WORD>(lines[0].size()), lines), true};
+        return TransferChunk{lineBytesWithHeader(status, lines[0]), true};
+    };
+    struct Case {
+        const char* what;
+        std::vector<TransferChunk> chunks;
+        BYTE cancelReply;
+        bool cancel;
+        ResultCode code;
+    } cases[] = {
+        {"a line longer than the plane line", {unit(0x20, {{1, 2}})}, 0x06, false, 17},
+        {"a bad lead byte", {{std::vector<BYTE>{0x03, 0x20, 1, 0, 1, 0, 9}, true}}, 0x06, false, 2},
+        {"a link that ends", {unit(0x00, {{1}})}, 0x06, false, 17},
+        {"a cancel the scanner acknowledges", {unit(0x00, {{1}})}, 0x06, true, 129},
+        {"a cancel answered otherwise", {unit(0x00, {{1}})}, 0x15, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> params = previewBlock(DataTypeMonochrome, 8, 2);
+        ScriptedTransfer scanner;
+        scanner.chunks = c.chunks;
+        scanner.cancelReply = c.cancelReply;
+        ASSERT_TRUE(scanner.install());
+        HGLOBAL p = createPreviewPicture(params.data());
+        if (c.cancel) progressPanel.cancelRequested = 1;
+        EXPECT_EQ(receivePrescan(p, params.data()), c.code);
+        if (c.cancel) EXPECT_EQ(scanner.answers.back(), 0x18);
+        progressPanel.cancelRequested = 0;
+        GlobalFree(p);
+    }
+    if (!blocks) return;
+    // Blocks of more lines than were asked for, or than the picture has slots for.
+    struct Oversized {
+        WORD height;
+        size_t lines;
+    } oversized[] = {{20, 13}, {2, 3}};
+    for (const Oversized& o : oversized) {
+        std::vector<BYTE> params = previewBlock(DataTypeMonochrome, 8, o.height);
+        ScriptedTransfer scanner;
+        scanner.chunks = {{blockBytes(0x20, 1, std::vector<std::vector<BYTE>>(o.lines, {1})), true}};
+        ASSERT_TRUE(scanner.install());
+        HGLOBAL p = createPreviewPicture(params.data());
+        EXPECT_EQ(receivePrescan(p, params.data()), 17) << o.lines << " lines";
+        GlobalFree(p);
+    }
+}
+
+TEST_F(PrescanTransfer, TheDeviceAndMemoryComeFirst) {
+    std::vector<BYTE> params = previewBlock(DataTypeMonochrome, 8, 2);
+    EXPECT_EQ(receivePrescan(0, params.data()), 162) << "no picture";
+    HGLOBAL p = createPreviewPicture(params.data());
+    EXPECT_EQ(receivePrescan(p, params.data()), 33) << "no device installed";
+    {
+        ScriptedTransfer scanner;
+        scanner.device().refuseRaw = true;
+        ASSERT_TRUE(scanner.install());
+        EXPECT_EQ(receivePrescan(p, params.data()), 34);
+        for (PlatformFault fault : {FAULT_LOCAL_ALLOC, FAULT_GLOBAL_LOCK}) {
+            PlatformInjectFault(fault, 0, 1);
+            EXPECT_EQ(receivePrescan(p, params.data()), 162);
+            PlatformClearFaults();
+        }
+        EXPECT_TRUE(scanner.device().written.empty()) << "nothing sent before the device is ready";
+    }
+    // A picture made for a smaller type has no room for these lines.
+    std::vector<BYTE> wider = previewBlock(DataTypeGrey256, 8, 2);
+    EXPECT_EQ(receivePrescan(p, wider.data()), 162);
+    EXPECT_EQ(buildPreviewPixels(wider.data(), p, 0, 0), 162);
+    GlobalFree(p);
+}
