@@ -15,9 +15,13 @@ EXPORT HGLOBAL GETSCANNERPARMS(WORD which);
 EXPORT WORD GETIMAGE(LPCSTR path, HWND window, WORD nextPage);
 
 /* Window procedures of the classes the library registers. */
-LRESULT IMAGEWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT HRULERWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT VRULERWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+EXPORT LRESULT IMAGEWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+EXPORT LRESULT HRULERWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+EXPORT LRESULT VRULERWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* Dialog procedures of the setup dialog and (option-unit generation only) the Options dialog. */
+EXPORT BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+EXPORT BOOL OPTIONDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 }
 
 /* The start routine the loader calls. */

@@ -11,6 +11,7 @@
 #include "link/result_codes.h"
 #include "link/command_protocol.h"
 #include "models/model_profile.h"
+#include "setup/setup_dialog.h"
 #include "validation.h"
 
 namespace {
@@ -54,8 +55,12 @@ extern "C" WORD SETSCANNERPARMS(HGLOBAL params, HWND owner) {
     if (!validateParams(params)) return ResultInvalidParams;
     if (!copyIntoCurrent(params)) return ResultInvalidParams;
     if (owner == 0) return ResultSuccess;
-    // The setup dialog is not part of this library yet: it cannot be created.
-    return ResultNoDialog;
+    // The dialog writes the current block itself, and only on OK.
+    switch (runSetupDialog(owner)) {
+    case -1: return ResultNoDialog;
+    case IDCANCEL: return ResultCancelled;
+    default: return ResultSuccess;
+    }
 }
 
 extern "C" HGLOBAL GETSCANNERPARMS(WORD which) {

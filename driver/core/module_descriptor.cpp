@@ -18,9 +18,17 @@ const ModuleExport exportTable[] = {
     {3, "SETSCANNERPARMS", reinterpret_cast<FARPROC>(SETSCANNERPARMS)},
     {4, "GETSCANNERPARMS", reinterpret_cast<FARPROC>(GETSCANNERPARMS)},
     {5, "GETIMAGE", reinterpret_cast<FARPROC>(GETIMAGE)},
+    {6, "SCANSETUPDIALOG", reinterpret_cast<FARPROC>(SCANSETUPDIALOG)},
+    {7, "IMAGEWNDFN", reinterpret_cast<FARPROC>(IMAGEWNDFN)},
     {8, "SCANDLGPROC", reinterpret_cast<FARPROC>(SCANDLGPROC)},
     {9, "MANUALDLGPROC", reinterpret_cast<FARPROC>(MANUALDLGPROC)},
+    {10, "HRULERWNDFN", reinterpret_cast<FARPROC>(HRULERWNDFN)},
+    {11, "VRULERWNDFN", reinterpret_cast<FARPROC>(VRULERWNDFN)},
+    /* option-unit generation only: it must stay last, the earlier libraries leave it out */
+    {12, "OPTIONDIALOG", reinterpret_cast<FARPROC>(OPTIONDIALOG)},
 };
+
+const WORD allExports = sizeof exportTable / sizeof exportTable[0];
 
 }  // namespace
 
@@ -29,7 +37,9 @@ extern "C" EXPORT const ModuleDescriptor kdModuleDescriptor = {
     modelProfile.moduleName,
     modelProfile.moduleDescription,
     libraryStart,
-    sizeof exportTable / sizeof exportTable[0],
+    // The profile is constant data of another object, so this count is set
+    // when the library is loaded, before the loader reads the descriptor.
+    (WORD)(hasOptionUnits(modelProfile) ? allExports : allExports - 1),
     exportTable,
     &kdModuleResources,
     DriverHeapSize,

@@ -17,4 +17,5 @@ const ModelProfile modelProfile = {
     4,
     {212, 292},
     {208, 292},
+    false,
 };

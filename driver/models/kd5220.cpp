@@ -17,4 +17,5 @@ const ModelProfile modelProfile = {
     4,
     {214, 290},
     {208, 290},
+    false,
 };

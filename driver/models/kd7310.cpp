@@ -17,4 +17,5 @@ const ModelProfile modelProfile = {
     8,
     {212, 292},
     {208, 292},
+    false,
 };

@@ -35,6 +35,9 @@ struct ModelProfile {
     BYTE halftoneCount;
     Extent previewExtent;            /* preview control and rulers, pixels */
     Extent previewArea;              /* the preview scan area on the document table */
+    bool setupAreaUnbounded;         /* the setup dialog keeps the output width and the halftone list
+                                        whatever the colour type, and bounds a drag by the largest
+                                        selection (KD-7320) */
 };
 
 /* The one profile of this library. */

@@ -44,6 +44,7 @@ bool createControls(HWND dialog, const DialogTemplate& t, HINSTANCE instance) {
                                     static_cast<int16_t>(unitsToPixelsX(item.cx)), static_cast<int16_t>(unitsToPixelsY(item.cy)),
                                     dialog, item.id, instance, nullptr);
         if (!control || !findWindow(dialog)) return false;
+        if (Window* w = findWindow(control)) placeUnderSiblings(*w);
     }
     return true;
 }

@@ -16,6 +16,8 @@ namespace {
 int screenW = 800;
 int screenH = 600;
 uint64_t stackCounter = 0;
+int64_t siblingTop = 0;
+int64_t siblingBottom = 0;
 
 constexpr int CaptionHeight = 18;
 
@@ -36,9 +38,8 @@ std::vector<Window*> stackedTopLevels() {
 
 HWND childFromScreenPoint(Window& parent, int x, int y) {
     if (!contains(clientScreenRect(parent), x, y)) return parent.handle;
-    // later children lie on top of earlier ones
-    for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
-        Window* child = findWindow(*it);
+    for (HWND h : childrenTopFirst(parent)) {
+        Window* child = findWindow(h);
         if (child && isVisibleFlag(*child) && contains(windowScreenRect(*child), x, y))
             return childFromScreenPoint(*child, x, y);
     }
@@ -58,6 +59,19 @@ void notifyMoved(HWND hwnd, bool moved, bool sized) {
 }
 
 }  // namespace
+
+void placeOnTopOfSiblings(Window& w) { w.siblingStamp = ++siblingTop; }
+void placeUnderSiblings(Window& w) { w.siblingStamp = --siblingBottom; }
+
+std::vector<HWND> childrenTopFirst(const Window& parent) {
+    std::vector<HWND> order = parent.children;
+    std::stable_sort(order.begin(), order.end(), [](HWND a, HWND b) {
+        Window* x = findWindow(a);
+        Window* y = findWindow(b);
+        return (x ? x->siblingStamp : 0) > (y ? y->siblingStamp : 0);
+    });
+    return order;
+}
 
 ScreenRect windowScreenRect(const Window& w) {
     int x = 0, y = 0;
@@ -178,6 +192,17 @@ bool windowDrawArea(HWND hwnd, bool clientArea, WindowDrawArea* area) {
     }
     area->visible.clear();
     if (!isEmptyRect(clip)) area->visible.push_back(clip);
+    // siblings on top cover it, and those of each ancestor cover the ancestor
+    for (Window* a = w; isChildWindow(*a);) {
+        Window* parent = findWindow(a->parent);
+        if (!parent) break;
+        for (HWND s : parent->children) {
+            Window* sibling = findWindow(s);
+            if (sibling && sibling != a && sibling->siblingStamp > a->siblingStamp && isVisibleFlag(*sibling))
+                subtractRect(area->visible, windowScreenRect(*sibling));
+        }
+        a = parent;
+    }
     // children cover their parent
     for (HWND c : w->children) {
         Window* child = findWindow(c);

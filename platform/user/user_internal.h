@@ -57,6 +57,7 @@ struct Window {
     std::vector<HWND> children;   // creation order, which is also tab order
     bool destroying = false;
     uint64_t zStamp = 0;          // top-level stacking: higher is in front
+    int64_t siblingStamp = 0;     // stacking among siblings: higher lies on top
     bool created = false;         // WM_CREATE has been answered
     bool needsPaint = false;
     bool needsErase = false;
@@ -103,6 +104,14 @@ void windowScreenOrigin(const Window& w, int* x, int* y);
 void clientScreenOrigin(const Window& w, int* x, int* y);
 int clientWidth(const Window& w);
 int clientHeight(const Window& w);
+// Stacking among siblings: a new child goes on top of its siblings; the
+// dialog manager puts each control under the ones before it, so that the
+// first control of a template lies on top, as on the old platform.
+void placeOnTopOfSiblings(Window& w);
+void placeUnderSiblings(Window& w);
+// Children of a window, the topmost first.
+std::vector<HWND> childrenTopFirst(const Window& parent);
+
 ScreenRect windowScreenRect(const Window& w);
 ScreenRect clientScreenRect(const Window& w);
 ScreenRect intersectRects(const ScreenRect& a, const ScreenRect& b);

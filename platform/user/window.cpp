@@ -137,7 +137,10 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style,
     if (!hwnd) return 0;
     w->handle = hwnd;
     creationOrder.push_back(hwnd);
-    if (child) findWindow(parent)->children.push_back(hwnd);
+    if (child) {
+        findWindow(parent)->children.push_back(hwnd);
+        placeOnTopOfSiblings(*w);
+    }
 
     CREATESTRUCT create{};
     create.lpCreateParams = param;

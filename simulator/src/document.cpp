@@ -29,11 +29,25 @@ std::shared_ptr<const Document> Document::fromFile(const std::string& path, doub
     return fromImage(std::move(image), 100);
 }
 
+namespace {
+
+// The pixel of an image laid out at dpi that holds a position; -1 from the
+// image's far edge on.
+int64_t pixelHolding(uint64_t position, double dpi, uint32_t pixels) {
+    const double pixel = std::floor(double(position) * dpi / PositionUnitsPerInch);
+    return pixel >= pixels ? -1 : int64_t(pixel);
+}
+
+}  // namespace
+
+int64_t Document::imageColumn(uint64_t x) const { return pixelHolding(x, dpiX_, image_.width); }
+
+int64_t Document::imageRow(uint64_t y) const { return pixelHolding(y, dpiY_, image_.height); }
+
 Rgb Document::colourAt(uint64_t x, uint64_t y) const {
     if (isChart_) return testChartColour(x, y);
-    const double px = std::floor(double(x) * dpiX_ / PositionUnitsPerInch);
-    const double py = std::floor(double(y) * dpiY_ / PositionUnitsPerInch);
-    if (px >= image_.width || py >= image_.height) return Rgb{};
+    const int64_t px = imageColumn(x), py = imageRow(y);
+    if (px < 0 || py < 0) return Rgb{};
     const uint8_t* p = &image_.pixels[(size_t(py) * image_.width + size_t(px)) * 3];
     return Rgb{p[0], p[1], p[2]};
 }

@@ -121,8 +121,10 @@ Quantiser::Quantiser(uint8_t halftoneCode, uint8_t componentBits, uint32_t width
     : code_(halftoneCode), bits_(componentBits), width_(width),
       errorThisRow_(width + 2, 0), errorNextRow_(width + 2, 0) {}
 
+// Halftoning only applies where a component has one or two bits.
+bool Quantiser::dependsOnRow() const { return bits_ <= 2 && (diffuses(code_) || orderedMatrix(code_)); }
+
 void Quantiser::quantiseRow(uint32_t row, const uint8_t* values, uint8_t* levels) {
-    // Halftoning only applies where a component has one or two bits.
     if (bits_ <= 2 && diffuses(code_)) return diffuseRow(values, levels);
     if (bits_ <= 2 && orderedMatrix(code_)) return orderedRow(row, values, levels);
     for (uint32_t x = 0; x < width_; ++x) levels[x] = uint8_t(values[x] >> (8 - bits_));

@@ -1,57 +1,99 @@
 // Sampling and processing of the scan area, row by row.  Each output pixel
 // reads the document at its centre (nearest sample, no averaging), so a test
 // can predict a pixel from the chart's geometry alone.
+//
+// A page holds far fewer distinct rows than it has output rows (the chart is
+// a few hundred bands, an image repeats each of its rows at higher
+// resolutions), so every stage whose result depends on the row's values
+// alone works once per distinct document row and is reused while the keys
+// of the rows it came from stay the same.
 #include "simulator/scan_pass.h"
 
+#include <algorithm>
+
 namespace simulator {
+
+namespace {
+
+std::vector<uint64_t> columnPositions(const ScanSettings& s) {
+    std::vector<uint64_t> columns(s.areaWidth);
+    for (uint32_t x = 0; x < s.areaWidth; ++x) columns[x] = samplePosition(s.areaLeft + x, s.samplingX());
+    return columns;
+}
+
+// CRT display correction reads colours as they are.
+constexpr uint8_t NoColourCorrection = 0x80;
+
+}  // namespace
 
 uint64_t samplePosition(uint32_t index, uint32_t sampling) {
     // centre of pixel index: (index + 1/2) / (sampling / 100) inches
     return (2 * uint64_t(index) + 1) * PositionUnitsPerInch * 100 / (2 * uint64_t(sampling));
 }
 
-ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings)
-    : document_(std::move(document)), settings_(settings) {
-    columnPositions_.resize(settings_.areaWidth);
-    for (uint32_t x = 0; x < settings_.areaWidth; ++x)
-        columnPositions_[x] = samplePosition(settings_.areaLeft + x, settings_.samplingX());
+ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings, int onlyPlane)
+    : document_(std::move(document)), settings_(settings), onlyPlane_(onlyPlane),
+      sampler_(*document_, columnPositions(settings_)), samples_(settings_.areaWidth),
+      levels_(settings_.areaWidth) {
     for (unsigned p = 0; p < settings_.planes(); ++p)
         quantisers_.emplace_back(settings_.halftone, settings_.componentBits, settings_.areaWidth);
-    for (auto& slot : window_) slot.first = -2;
+    for (unsigned v = 0; v < tone_.size(); ++v) tone_[v] = applyTone(settings_.brightness, settings_.gamma, uint8_t(v));
 }
 
-ScanPass::ValueRow ScanPass::readRow(int64_t row) const {
-    // Edge enhancement looks one row beyond the area; the scan head reads it
-    // like any other row.
+// Edge enhancement looks one row beyond the area; the scan head reads it
+// like any other row.
+uint64_t ScanPass::rowPosition(int64_t row) const {
     const uint32_t absoluteRow = uint32_t(std::max<int64_t>(0, int64_t(settings_.areaTop) + row));
-    const uint64_t y = samplePosition(absoluteRow, settings_.samplingY());
-    ValueRow values;
-    for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(settings_.areaWidth);
-    for (uint32_t x = 0; x < settings_.areaWidth; ++x) {
-        const Rgb seen = document_->colourAt(columnPositions_[x], y);
-        if (settings_.colour()) {
-            const Rgb c = correctColour(settings_.colourCorrection, seen);
-            const uint8_t planes[3] = {c.g, c.r, c.b};
-            for (int p = 0; p < 3; ++p)
-                values[p][x] = applyTone(settings_.brightness, settings_.gamma, planes[p]);
-        } else {
-            values[0][x] = applyTone(settings_.brightness, settings_.gamma,
-                                     readGrey(settings_.colourMode, seen));
+    return samplePosition(absoluteRow, settings_.samplingY());
+}
+
+void ScanPass::readRow(int64_t row, ValueRow& values) {
+    sampler_.readRow(rowPosition(row), samples_.data());
+    const uint32_t w = settings_.areaWidth;
+    for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(w);
+    if (!settings_.colour()) {
+        for (uint32_t x = 0; x < w; ++x) values[0][x] = tone_[readGrey(settings_.colourMode, samples_[x])];
+        return;
+    }
+    const bool corrects = settings_.colourCorrection != NoColourCorrection;
+    for (uint32_t x = 0; x < w; ++x) {
+        const Rgb c = corrects ? correctColour(settings_.colourCorrection, samples_[x]) : samples_[x];
+        values[Green][x] = tone_[c.g];
+        values[Red][x] = tone_[c.r];
+        values[Blue][x] = tone_[c.b];
+    }
+}
+
+// The processed values of a row, from the cache when a row of the same key
+// was read; rows whose keys are in `keep` stay cached.
+const ScanPass::ValueRow& ScanPass::processedRow(int64_t row, const Sources& keep) {
+    const uint64_t key = rowKey(row);
+    for (CachedRow& slot : cache_)
+        if (slot.valid && slot.key == key) return slot.values;
+    // at most two slots hold other rows of `keep`, so one is always free
+    CachedRow* victim = &cache_[0];
+    for (CachedRow& slot : cache_) {
+        if (!slot.valid || std::find(keep.begin(), keep.end(), slot.key) == keep.end()) {
+            victim = &slot;
+            break;
         }
     }
-    return values;
+    victim->valid = true;
+    victim->key = key;
+    readRow(row, victim->values);
+    return victim->values;
 }
 
-const ScanPass::ValueRow& ScanPass::cachedRow(int64_t row) {
-    for (auto& slot : window_)
-        if (slot.first == row) return slot.second;
-    // replace the row furthest from the one asked for
-    auto* victim = &window_[0];
-    for (auto& slot : window_)
-        if (std::llabs(slot.first - row) > std::llabs(victim->first - row)) victim = &slot;
-    victim->first = row;
-    victim->second = readRow(row);
-    return victim->second;
+const ScanPass::ValueRow& ScanPass::rowValues(const Sources& sources) {
+    if (settings_.sharpness == 0) return processedRow(row_, sources);
+    if (sharpenedValid_ && sharpenedFrom_ == sources) return sharpened_;
+    const ValueRow& above = processedRow(int64_t(row_) - 1, sources);
+    const ValueRow& here = processedRow(row_, sources);
+    const ValueRow& below = processedRow(int64_t(row_) + 1, sources);
+    sharpenRow(above, here, below, sharpened_);
+    sharpenedValid_ = true;
+    sharpenedFrom_ = sources;
+    return sharpened_;
 }
 
 void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below,
@@ -67,22 +109,31 @@ void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const Val
     }
 }
 
+void ScanPass::deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged,
+                            std::vector<uint8_t>& line) {
+    Quantiser& quantiser = quantisers_[plane];
+    const bool reusable = !quantiser.dependsOnRow();
+    if (reusable && !valuesChanged) {
+        line.assign(packed_[plane].begin(), packed_[plane].end());
+        return;
+    }
+    quantiser.quantiseRow(row_, values, levels_.data());
+    std::vector<uint8_t>& out = reusable ? packed_[plane] : line;
+    out.assign(settings_.planeLineBytes(), 0);
+    packLevels(levels_.data(), settings_.areaWidth, settings_.componentBits, out.data());
+    if (reusable) line.assign(out.begin(), out.end());
+}
+
 void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {
-    ValueRow values;
-    if (settings_.sharpness == 0) {
-        values = cachedRow(row_);
-    } else {
-        const ValueRow above = cachedRow(int64_t(row_) - 1);
-        const ValueRow here = cachedRow(row_);
-        const ValueRow below = cachedRow(int64_t(row_) + 1);
-        sharpenRow(above, here, below, values);
-    }
-    std::vector<uint8_t> levels(settings_.areaWidth);
-    for (unsigned p = 0; p < settings_.planes(); ++p) {
-        quantisers_[p].quantiseRow(row_, values[p].data(), levels.data());
-        lines[p].assign(settings_.planeLineBytes(), 0);
-        packLevels(levels.data(), settings_.areaWidth, settings_.componentBits, lines[p].data());
-    }
+    const uint64_t here = rowKey(row_);
+    Sources sources{here, here, here};
+    if (settings_.sharpness != 0) sources = {rowKey(int64_t(row_) - 1), here, rowKey(int64_t(row_) + 1)};
+    const ValueRow& values = rowValues(sources);
+    const bool changed = !packedValid_ || packedFrom_ != sources;
+    for (unsigned p = 0; p < settings_.planes(); ++p)
+        if (delivers(p)) deliverPlane(p, values[p].data(), changed, lines[p]);
+    packedValid_ = true;
+    packedFrom_ = sources;
     ++row_;
 }
 

@@ -88,15 +88,13 @@ void VirtualScanner::sendNextUnit(bool firstOfScan) {
 }
 
 void VirtualScanner::queueUnit(const TransferUnit& unit, bool cut) {
-    std::vector<uint8_t> bytes = unit.header;
     const size_t dataBytes = cut ? unit.data.size() / 2 : unit.data.size();
-    bytes.insert(bytes.end(), unit.data.begin(), unit.data.begin() + long(dataBytes));
     if (unitsSent_ == config_.faults.dropInUnit) {
         // the link carries what is already queued, the header and half the data
         dropAt_ = std::min(dropAt_, delivered_ + pending() + unit.header.size() + dataBytes / 2);
     }
     const char* kind = generation() == Generation::OptionUnit ? "block" : "line";
-    queue(bytes.data(), bytes.size(), dataBytes,
+    queue(unit.header.data(), unit.header.size(), unit.data.data(), dataBytes,
           std::string(kind) + (unit.endsPage ? " end of page" : unit.endsPlane ? " end of plane" : ""));
     recordLines(unit, dataBytes);
 }

@@ -1,6 +1,7 @@
 // The built-in test chart, drawn as a function of position from the
-// feature positions in test_chart.h, and the pixel arithmetic that tells a
-// test where a feature lands.
+// feature positions in test_chart.h, the edges where its colour can change
+// (which scans use to read it a stretch at a time), and the pixel
+// arithmetic that tells a test where a feature lands.
 #include "simulator/test_chart.h"
 
 #include <algorithm>
@@ -74,7 +75,77 @@ Rgb chartColour(int64_t x, int64_t y) {
     return White;
 }
 
+// Edges of the ranges [fromMm, toMm) that within() tests.
+void addRange(std::vector<uint64_t>& edges, double fromMm, double toMm) {
+    edges.push_back(uint64_t(units(fromMm)));
+    edges.push_back(uint64_t(units(toMm)));
+}
+
+// Edges of `count` cells `pitch` units wide from `from`: patches, steps,
+// text dots.
+void addCells(std::vector<uint64_t>& edges, int64_t from, int64_t pitch, int64_t count) {
+    for (int64_t k = 0; k <= count; ++k) edges.push_back(uint64_t(from + k * pitch));
+}
+
+// Both edges of every grating line in [from, to), as onGratingLine draws them.
+void addGrating(std::vector<uint64_t>& edges, int64_t from, int64_t to) {
+    for (int64_t line = from; line < to; line += units(LinePitchMm)) {
+        edges.push_back(uint64_t(line));
+        edges.push_back(uint64_t(line + units(LineWidthMm)));
+    }
+}
+
+// The ramp's level k starts where (x - left) * 255 first reaches k * span.
+void addRampLevels(std::vector<uint64_t>& edges) {
+    const int64_t left = units(RampLeftMm), span = units(RampRightMm) - units(RampLeftMm);
+    for (int64_t k = 0; k <= 255; ++k) edges.push_back(uint64_t(left + (k * span + 254) / 255));
+}
+
+std::vector<uint64_t> edgesAcross() {
+    std::vector<uint64_t> e;
+    addRange(e, FrameLeftMm, FrameRightMm);
+    addRange(e, FrameLeftMm + FrameLineMm, FrameRightMm - FrameLineMm);
+    addRange(e, PatchesLeftMm, PatchesLeftMm + PatchCount * PatchWidthMm);
+    addCells(e, units(PatchesLeftMm), units(PatchWidthMm), PatchCount);
+    addRange(e, StepsLeftMm, StepsLeftMm + StepCount * StepWidthMm);
+    addCells(e, units(StepsLeftMm), units(StepWidthMm), StepCount);
+    addRange(e, VerticalLinesLeftMm, VerticalLinesRightMm);
+    addGrating(e, units(VerticalLinesLeftMm), units(VerticalLinesRightMm));
+    addRange(e, HorizontalLinesLeftMm, HorizontalLinesRightMm);
+    addRange(e, RampLeftMm, RampRightMm);
+    addRampLevels(e);
+    const int64_t textDots = int64_t(std::strlen(TextLine)) * TextPitchDots;
+    addCells(e, units(TextLeftMm), units(TextDotMm), textDots);
+    addCells(e, units(TextLeftMm), units(SmallTextDotMm), textDots);
+    return e;
+}
+
+std::vector<uint64_t> edgesDown() {
+    std::vector<uint64_t> e;
+    addRange(e, FrameTopMm, FrameBottomMm);
+    addRange(e, FrameTopMm + FrameLineMm, FrameBottomMm - FrameLineMm);
+    addRange(e, PatchesTopMm, PatchesBottomMm);
+    addRange(e, StepsTopMm, StepsBottomMm);
+    addRange(e, LinesTopMm, LinesBottomMm);
+    addGrating(e, units(LinesTopMm), units(LinesBottomMm));
+    addRange(e, RampTopMm, RampBottomMm);
+    addCells(e, units(TextTopMm), units(TextDotMm), GlyphRows);
+    addCells(e, units(SmallTextTopMm), units(SmallTextDotMm), GlyphRows);
+    return e;
+}
+
+std::vector<uint64_t> sortedUnique(std::vector<uint64_t> edges) {
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return edges;
+}
+
 }  // namespace
+
+const FeatureEdges& featureEdges() {
+    static const FeatureEdges edges{sortedUnique(edgesAcross()), sortedUnique(edgesDown())};
+    return edges;
+}
 
 bool glyphDot(char c, int column, int row) {
     if (column < 0 || column >= GlyphColumns || row < 0 || row >= GlyphRows) return false;

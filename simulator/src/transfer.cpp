@@ -1,6 +1,8 @@
 // Image transfer units of both generations.
 #include "simulator/transfer.h"
 
+#include <algorithm>
+
 namespace simulator {
 
 namespace {
@@ -32,7 +34,9 @@ ImageTransfer::Line ImageTransfer::nextLine() {
     if (queued_.empty()) {
         if (!pass_ || pass_->finished()) {
             if (pass_) ++passPlane_;
-            pass_ = std::make_unique<ScanPass>(document_, settings_);
+            // a page-sequential pass sends one plane: the others go unmade
+            pass_ = std::make_unique<ScanPass>(document_, settings_,
+                                               settings_.pageSequential() ? int(passPlane_) : AllPlanes);
         }
         std::array<std::vector<uint8_t>, 3> lines;
         pass_->nextRow(lines);
@@ -60,6 +64,7 @@ TransferUnit ImageTransfer::nextBlock() {
     const uint32_t lineBytes = settings_.planeLineBytes();
     const uint32_t limit = linesPerBlock(settings_);
     uint32_t count = 0;
+    unit.data.reserve(size_t(std::min(limit, totalLines_ - linesSent_)) * lineBytes);
     while (count < limit && !finished()) {
         Line line = nextLine();
         unit.data.insert(unit.data.end(), line.bytes.begin(), line.bytes.end());

@@ -85,14 +85,14 @@ void VirtualScanner::noteDropIfDue() {
     transcript_.note("link dropped after " + std::to_string(delivered_) + " bytes");
 }
 
-void VirtualScanner::queue(const uint8_t* bytes, size_t count, size_t dataBytes,
-                           const std::string& note) {
-    const size_t headerBytes = count - dataBytes;
-    transcript_.fromScanner(bytes, headerBytes, dataBytes, note);
-    output_.insert(output_.end(), bytes, bytes + count);
+void VirtualScanner::queue(const uint8_t* header, size_t headerBytes, const uint8_t* data,
+                           size_t dataBytes, const std::string& note) {
+    transcript_.fromScanner(header, headerBytes, dataBytes, note);
+    output_.insert(output_.end(), header, header + headerBytes);
+    output_.insert(output_.end(), data, data + dataBytes);
 }
 
-void VirtualScanner::queueByte(uint8_t byte, const std::string& note) { queue(&byte, 1, 0, note); }
+void VirtualScanner::queueByte(uint8_t byte, const std::string& note) { queue(&byte, 1, nullptr, 0, note); }
 
 bool VirtualScanner::faulted(const std::vector<uint8_t>& list, uint8_t code) const {
     return std::find(list.begin(), list.end(), code) != list.end();

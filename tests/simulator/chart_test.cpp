@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "scanner_link.h"
 #include "simulator/test_chart.h"
@@ -135,6 +136,55 @@ TEST(ChartFont, HasTheCharactersOfItsTextLine) {
         EXPECT_GT(dots, 8) << *c;
     }
     EXPECT_FALSE(chart::glyphDot('K', 5, 0)) << "outside the cell";
+}
+
+// Scans read the chart once per stretch between its feature edges, so the
+// colour must not change inside one.  Every stretch of one axis is probed
+// at its ends and middle, on lines of the other axis through the first and
+// last position of each of its stretches.
+std::vector<uint64_t> stretchBounds(const std::vector<uint64_t>& edges, uint64_t pageEnd) {
+    std::vector<uint64_t> bounds{0};
+    bounds.insert(bounds.end(), edges.begin(), edges.end());
+    bounds.push_back(pageEnd);
+    return bounds;
+}
+
+std::vector<uint64_t> probeLines(const std::vector<uint64_t>& bounds) {
+    std::vector<uint64_t> lines;
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        lines.push_back(bounds[i]);
+        lines.push_back(bounds[i + 1] - 1);
+    }
+    return lines;
+}
+
+// The first probe inside a stretch whose colour differs from its start; 0 if none.
+uint64_t changeInside(uint64_t from, uint64_t to, const std::function<simulator::Rgb(uint64_t)>& colourAt) {
+    const simulator::Rgb first = colourAt(from);
+    for (uint64_t probe : {from + 1, from + (to - from) / 2, to - 1})
+        if (probe < to && !(colourAt(probe) == first)) return probe;
+    return 0;
+}
+
+TEST(ChartFeatureEdges, ColourIsConstantBetweenNeighbouringEdges) {
+    const chart::FeatureEdges& edges = chart::featureEdges();
+    ASSERT_TRUE(std::is_sorted(edges.across.begin(), edges.across.end()));
+    ASSERT_TRUE(std::is_sorted(edges.down.begin(), edges.down.end()));
+    const std::vector<uint64_t> across = stretchBounds(edges.across, 230000);
+    const std::vector<uint64_t> down = stretchBounds(edges.down, 300000);
+    int failures = 0;
+    for (uint64_t y : probeLines(down))
+        for (size_t i = 0; i + 1 < across.size() && failures < 5; ++i)
+            if (uint64_t x = changeInside(across[i], across[i + 1], [&](uint64_t p) { return simulator::testChartColour(p, y); })) {
+                ADD_FAILURE() << "row " << y << ": colour changes at " << x << " after edge " << across[i];
+                ++failures;
+            }
+    for (uint64_t x : probeLines(across))
+        for (size_t i = 0; i + 1 < down.size() && failures < 5; ++i)
+            if (uint64_t y = changeInside(down[i], down[i + 1], [&](uint64_t p) { return simulator::testChartColour(x, p); })) {
+                ADD_FAILURE() << "column " << x << ": colour changes at " << y << " after edge " << down[i];
+                ++failures;
+            }
 }
 
 }  // namespace

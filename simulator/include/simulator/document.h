@@ -53,6 +53,14 @@ public:
     // The colour at a position in PositionUnitsPerInch units from the top-left corner.
     Rgb colourAt(uint64_t x, uint64_t y) const;
 
+    bool isChart() const { return isChart_; }
+    // The picture of an image document (empty for the chart).
+    const RgbImage& image() const { return image_; }
+    // The image pixel column (row) that holds a position, or -1 beyond the
+    // image's right (bottom) edge, where the document reads white.
+    int64_t imageColumn(uint64_t x) const;
+    int64_t imageRow(uint64_t y) const;
+
 private:
     Document() = default;
     bool isChart_ = true;

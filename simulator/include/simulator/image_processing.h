@@ -43,6 +43,9 @@ public:
     Quantiser(uint8_t halftoneCode, uint8_t componentBits, uint32_t width);
     // values: width 8-bit values; levels: width levels 0 .. 2^bits - 1
     void quantiseRow(uint32_t row, const uint8_t* values, uint8_t* levels);
+    // Whether a row's levels depend on more than its values (on its place
+    // under a dither matrix, or on the error carried from earlier rows).
+    bool dependsOnRow() const;
 
 private:
     void diffuseRow(const uint8_t* values, uint8_t* levels);

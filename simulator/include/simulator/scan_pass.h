@@ -11,12 +11,14 @@
 
 #include "simulator/document.h"
 #include "simulator/image_processing.h"
+#include "simulator/row_sampler.h"
 #include "simulator/settings.h"
 
 namespace simulator {
 
 // Colour planes in the order the scanner sends them.
 enum Plane { Green = 0, Red = 1, Blue = 2 };
+constexpr int AllPlanes = -1;
 
 // The document position (PositionUnitsPerInch units) of the centre of
 // output pixel `index` on an axis sampled at `sampling` (dpi times zoom %).
@@ -24,28 +26,60 @@ uint64_t samplePosition(uint32_t index, uint32_t sampling);
 
 class ScanPass {
 public:
-    ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings);
+    // onlyPlane: the one plane a page-sequential pass sends, or AllPlanes.
+    ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings,
+             int onlyPlane = AllPlanes);
 
     uint32_t rowsDone() const { return row_; }
     bool finished() const { return row_ >= settings_.areaHeight; }
     // Delivers the next row: the packed line of each plane (green, red,
     // blue; plane 0 only for monochrome and grey), planeLineBytes each.
+    // Planes other than onlyPlane are left as they are.
     void nextRow(std::array<std::vector<uint8_t>, 3>& lines);
 
 private:
     using ValueRow = std::array<std::vector<uint8_t>, 3>;
-    ValueRow readRow(int64_t row) const;
-    const ValueRow& cachedRow(int64_t row);
+    // The document rows (by key) that the values of an output row come from:
+    // the rows above, at and below it when edge enhancement is on.
+    using Sources = std::array<uint64_t, 3>;
+    struct CachedRow {
+        bool valid = false;
+        uint64_t key = 0;
+        ValueRow values;
+    };
+
+    uint64_t rowPosition(int64_t row) const;
+    uint64_t rowKey(int64_t row) const { return sampler_.rowKey(rowPosition(row)); }
+    void readRow(int64_t row, ValueRow& values);
+    const ValueRow& processedRow(int64_t row, const Sources& keep);
+    const ValueRow& rowValues(const Sources& sources);
     void sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below,
                     ValueRow& out) const;
+    void deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged,
+                      std::vector<uint8_t>& line);
+    bool delivers(unsigned plane) const { return onlyPlane_ == AllPlanes || int(plane) == onlyPlane_; }
 
     std::shared_ptr<const Document> document_;
     ScanSettings settings_;
+    int onlyPlane_;
     uint32_t row_ = 0;
-    std::vector<uint64_t> columnPositions_;
+    RowSampler sampler_;
     std::vector<Quantiser> quantisers_;
-    // processed rows row_-1, row_, row_+1 (for edge enhancement)
-    std::array<std::pair<int64_t, ValueRow>, 3> window_;
+    // brightness and density correction of every value, made once per pass
+    std::array<uint8_t, 256> tone_;
+    std::vector<Rgb> samples_;
+    // processed document rows: enough for the three an enhanced row reads
+    std::array<CachedRow, 3> cache_;
+    // the last enhanced row and where it came from
+    bool sharpenedValid_ = false;
+    Sources sharpenedFrom_{};
+    ValueRow sharpened_;
+    // the last packed lines and where their values came from; reused while
+    // the quantiser looks at the values alone
+    bool packedValid_ = false;
+    Sources packedFrom_{};
+    ValueRow packed_;
+    std::vector<uint8_t> levels_;
 };
 
 }  // namespace simulator

@@ -9,6 +9,7 @@
 #define SIMULATOR_TEST_CHART_H
 
 #include <cstdint>
+#include <vector>
 
 #include "simulator/document.h"
 
@@ -59,6 +60,17 @@ bool glyphDot(char c, int column, int row);
 
 // The colour of the chart at a position in millimetres.
 Rgb colourAtMm(double xMm, double yMm);
+
+// Where the chart may change colour, in PositionUnitsPerInch units,
+// ascending: along a row (across) and down a column (down).  Between two
+// neighbouring edges of an axis, and before the first or from the last on,
+// the colour does not change along that axis wherever the position on the
+// other lies, so a scan reads each such stretch once instead of per pixel.
+struct FeatureEdges {
+    std::vector<uint64_t> across;
+    std::vector<uint64_t> down;
+};
+const FeatureEdges& featureEdges();
 
 // The first pixel whose sample point (its centre) lies at or beyond mm, at
 // sampling = dpi * zoom percent (ScanSettings::samplingX/Y): the first

@@ -122,7 +122,10 @@ private:
     bool faulted(const std::vector<uint8_t>& list, uint8_t code) const;
     // Answers a command or parameter block with ACK unless a fault says otherwise.
     void acknowledge(uint8_t code, bool accepted, const std::string& note);
-    void queue(const uint8_t* bytes, size_t count, size_t dataBytes, const std::string& note);
+    // Queues a unit's header and then its data (the transcript shows the
+    // header in full and counts the data).
+    void queue(const uint8_t* header, size_t headerBytes, const uint8_t* data, size_t dataBytes,
+               const std::string& note);
     void queueByte(uint8_t byte, const std::string& note);
     // bytes the link still carries before a drop-after fault cuts it
     size_t deliverableBytes() const;
