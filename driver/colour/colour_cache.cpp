@@ -41,9 +41,8 @@ void unlockColourCache() {
     colourCache.palette = 0;
 }
 
-BYTE nearestIndexCached(WORD key) {
+BYTE searchNearestIndex(WORD key) {
     WORD& entry = colourCache.entries[key];
-    if (entry != 0) return static_cast<BYTE>(entry - 1);
     // Levels 0-15 widen to 0-255 the same way the histogram stores them.
     BYTE red = static_cast<BYTE>((key & 0x0F) * 17);
     BYTE green = static_cast<BYTE>(((key >> 4) & 0x0F) * 17);

@@ -28,7 +28,14 @@ void freeColourCache();
 bool lockColourCache(HPALETTE palette);
 void unlockColourCache();
 
-// The palette index for a colour key; the cache must be locked.
-BYTE nearestIndexCached(WORD key);
+// The palette search for a key the cache does not know yet; stores the answer.
+BYTE searchNearestIndex(WORD key);
+
+// The palette index for a colour key; the cache must be locked.  Inline:
+// the reduction pass asks it for every pixel, and nearly every answer is a hit.
+static inline BYTE nearestIndexCached(WORD key) {
+    WORD entry = colourCache.entries[key];
+    return entry != 0 ? static_cast<BYTE>(entry - 1) : searchNearestIndex(key);
+}
 
 #endif

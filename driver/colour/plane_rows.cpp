@@ -26,11 +26,16 @@ void colour64(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, 
             *row++ = FixedIndex64[((blue[i] >> shift) & 3) * 16 + ((green[i] >> shift) & 3) * 4 + ((red[i] >> shift) & 3)];
 }
 
-// 4-bit components: the high nibbles make the first pixel, the low ones the second.
+// 4-bit components: the high nibbles make the first pixel, the low ones the
+// second.  The keys are put together from the nibbles in place; the cache
+// answers nearly every pixel.
 void colour256(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, BYTE* row) {
     for (WORD i = 0; i < bytes; i++) {
-        *row++ = nearestIndexCached(colourKey(blue[i] >> 4, green[i] >> 4, red[i] >> 4));
-        *row++ = nearestIndexCached(colourKey(blue[i] & 0x0F, green[i] & 0x0F, red[i] & 0x0F));
+        WORD first = static_cast<WORD>(((blue[i] & 0xF0) << 4) | (green[i] & 0xF0) | (red[i] >> 4));
+        WORD second = static_cast<WORD>(((blue[i] & 0x0F) << 8) | ((green[i] & 0x0F) << 4) | (red[i] & 0x0F));
+        row[0] = nearestIndexCached(first);
+        row[1] = nearestIndexCached(second);
+        row += 2;
     }
 }
 

@@ -1,12 +1,16 @@
 /*
  * Loading of the Unifont ".hex" format: one glyph per line, "XXXX:" with the
  * code point in hex, then 32 hex digits (8 x 16) or 64 (16 x 16), row by row.
+ * The file (nearly 4 MB, sorted by code point) is read in one piece and
+ * searched by bisection over its lines; a glyph is decoded the first time
+ * it is asked for, so that a program that draws a few dialogs does not pay
+ * for parsing the whole font.
  * A missing file is reported on stderr once; text then shows as boxes.
  */
 #include "system_font.h"
 
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -16,10 +20,17 @@ namespace {
 
 const char* const DefaultFontFile = "/usr/share/unifont/unifont_jp.hex";
 
+struct GlyphLine {
+    uint32_t codePoint;
+    size_t digits;        // offset of the glyph's hex digits in the text
+    size_t length;        // how many digits
+};
+
 struct SystemFont {
     bool loaded = false;
     std::string path = DefaultFontFile;
-    std::unordered_map<uint32_t, Glyph> glyphs;
+    std::string text;
+    std::unordered_map<uint32_t, Glyph> glyphs;   // decoded so far
 };
 
 SystemFont& systemFont() {
@@ -34,40 +45,84 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool parseLine(const std::string& line, uint32_t* codePoint, Glyph* glyph) {
-    size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0 || colon > 8) return false;
+// The code point and digit span of the line [start, end); false when it is not a glyph line.
+bool indexLine(const std::string& text, size_t start, size_t end, GlyphLine* line) {
+    const char* colon = static_cast<const char*>(memchr(text.data() + start, ':', end - start));
+    if (colon == nullptr) return false;
+    size_t colonAt = static_cast<size_t>(colon - text.data());
+    if (colonAt == start || colonAt - start > 8) return false;
     uint32_t value = 0;
-    for (size_t i = 0; i < colon; ++i) {
-        int d = hexDigit(line[i]);
+    for (size_t i = start; i < colonAt; ++i) {
+        int d = hexDigit(text[i]);
         if (d < 0) return false;
         value = value * 16 + uint32_t(d);
     }
-    std::string digits = line.substr(colon + 1);
-    while (!digits.empty() && (digits.back() == '\r' || digits.back() == ' ')) digits.pop_back();
-    if (digits.size() != 32 && digits.size() != 64) return false;
-    glyph->width = digits.size() == 32 ? 8 : 16;
-    for (size_t i = 0; i < digits.size() / 2; ++i) {
-        int high = hexDigit(digits[2 * i]), low = hexDigit(digits[2 * i + 1]);
+    size_t last = end;
+    while (last > colonAt + 1 && (text[last - 1] == '\r' || text[last - 1] == ' ')) --last;
+    size_t length = last - colonAt - 1;
+    if (length != 32 && length != 64) return false;
+    *line = GlyphLine{value, colonAt + 1, length};
+    return true;
+}
+
+bool decode(const std::string& text, const GlyphLine& line, Glyph* glyph) {
+    glyph->width = line.length == 32 ? 8 : 16;
+    for (size_t i = 0; i < line.length / 2; ++i) {
+        int high = hexDigit(text[line.digits + 2 * i]), low = hexDigit(text[line.digits + 2 * i + 1]);
         if (high < 0 || low < 0) return false;
         glyph->bits[i] = uint8_t(high * 16 + low);
     }
-    *codePoint = value;
     return true;
 }
 
 void load(SystemFont& font) {
     font.loaded = true;
-    std::ifstream in(font.path);
-    if (!in) {
+    FILE* file = std::fopen(font.path.c_str(), "rb");
+    if (file == nullptr) {
         std::fprintf(stderr, "platform: system font %s not found; text is drawn as boxes\n", font.path.c_str());
         return;
     }
-    std::string line;
-    uint32_t codePoint = 0;
-    Glyph glyph;
-    while (std::getline(in, line))
-        if (parseLine(line, &codePoint, &glyph)) font.glyphs[codePoint] = glyph;
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) font.text.append(chunk, n);
+    std::fclose(file);
+}
+
+// The line that starts at or after offset: [*start, *end).
+void lineFrom(const std::string& text, size_t offset, size_t* start, size_t* end) {
+    if (offset > 0) {
+        const char* newline = static_cast<const char*>(memchr(text.data() + offset - 1, '\n', text.size() - offset + 1));
+        offset = newline ? static_cast<size_t>(newline - text.data()) + 1 : text.size();
+    }
+    const char* newline = static_cast<const char*>(memchr(text.data() + offset, '\n', text.size() - offset));
+    *start = offset;
+    *end = newline ? static_cast<size_t>(newline - text.data()) : text.size();
+}
+
+// Bisection over byte offsets: the glyph line of a code point, if the file has one.
+bool lineOf(const std::string& text, uint32_t codePoint, GlyphLine* found) {
+    size_t low = 0, high = text.size();
+    while (low < high) {
+        size_t start = 0, end = 0;
+        lineFrom(text, low + (high - low) / 2, &start, &end);
+        if (start >= high) {
+            lineFrom(text, low, &start, &end);   // no line begins in the upper half: look at the first
+            if (start >= high) return false;
+        }
+        GlyphLine line;
+        if (!indexLine(text, start, end, &line)) {
+            low = end + 1;   // not a glyph line (a comment, a blank): step over it
+            continue;
+        }
+        if (line.codePoint == codePoint) {
+            *found = line;
+            return true;
+        }
+        if (line.codePoint < codePoint)
+            low = end + 1;
+        else
+            high = start;
+    }
+    return false;
 }
 
 }  // namespace
@@ -75,14 +130,17 @@ void load(SystemFont& font) {
 const Glyph* findGlyph(uint32_t codePoint) {
     SystemFont& font = systemFont();
     if (!font.loaded) load(font);
-    auto found = font.glyphs.find(codePoint);
-    return found == font.glyphs.end() ? nullptr : &found->second;
+    auto decoded = font.glyphs.find(codePoint);
+    if (decoded != font.glyphs.end()) return &decoded->second;
+    GlyphLine line;
+    Glyph glyph;
+    if (!lineOf(font.text, codePoint, &line) || !decode(font.text, line, &glyph)) return nullptr;
+    return &font.glyphs.emplace(codePoint, glyph).first->second;
 }
 
 void useSystemFontFile(const char* path) {
     SystemFont& font = systemFont();
-    font.loaded = false;
-    font.glyphs.clear();
+    font = SystemFont{};
     font.path = path ? path : DefaultFontFile;
 }
 
