@@ -13,6 +13,7 @@
 #include "dialog_watch.h"
 #include "driver_session.h"
 #include "host_input.h"
+#include "host_window.h"
 #include "param_check.h"
 #include "png_export.h"
 #include "result_text.h"
@@ -48,31 +49,6 @@ std::string createScratchBeside(const std::string& destination) {
     return name.data();
 }
 
-// The host window the driver's dialogs belong to; never shown.
-class HostWindow {
-public:
-    HostWindow() {
-        WNDCLASS description = {};
-        description.lpfnWndProc = DefWindowProc;
-        description.hInstance = static_cast<HINSTANCE>(kdModuleDataSegment);
-        description.lpszClassName = ClassName;
-        registered_ = RegisterClass(&description) != 0;
-        if (registered_)
-            window_ = CreateWindow(ClassName, "kdscan", WS_OVERLAPPED, 0, 0, 320, 200, 0, 0, description.hInstance, NULL);
-    }
-    ~HostWindow() {
-        if (window_) DestroyWindow(window_);
-        if (registered_) UnregisterClass(ClassName, static_cast<HINSTANCE>(kdModuleDataSegment));
-    }
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
-    HWND handle() const { return window_; }
-
-private:
-    static constexpr const char* ClassName = "KdScanHost";
-    bool registered_ = false;
-    HWND window_ = 0;
-};
 
 struct RunContext {
     const ScanRequest& request;
