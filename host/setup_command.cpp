@@ -5,6 +5,8 @@
  * it can press Preview (a prescan from the chosen device) and wait for the
  * picture, save a screenshot of the dialog as shown, and end it with OK
  * (the dialog's settings become the current parameter block) or Cancel.
+ * With --live the screen is shown in an X window instead and the person at
+ * it uses the dialog; kdscan only reports how it ended.
  */
 #include "setup_command.h"
 
@@ -30,13 +32,14 @@ constexpr int16_t OptionUnitPreviewButton = 3, EarlierPreviewButton = 171;
 
 struct SetupRequest {
     std::string model, deviceOption, paramsFile, screenshot, saveParams;
-    bool preview = false, ok = false, help = false;
+    bool preview = false, ok = false, help = false, live = false;
 };
 
 void printSetupHelp(FILE* out) {
     fprintf(out,
             "usage: kdscan setup [--model M] [-d SPEC] [--params FILE] [--preview] [--screenshot FILE.png]\n"
             "                    [--ok] [--save-params FILE]\n"
+            "       kdscan setup --live [--model M] [-d SPEC] [--params FILE] [--save-params FILE]\n"
             "Opens the driver's setup dialog as a host application does. The screen is the\n"
             "platform's headless one, so kdscan drives the dialog:\n"
             "  --params FILE      install this 64-byte parameter block first\n"
@@ -44,12 +47,14 @@ void printSetupHelp(FILE* out) {
             "  --screenshot FILE  save the dialog as shown to a PNG file\n"
             "  --ok               end the dialog with OK (its settings become the current block);\n"
             "                     without it the dialog ends with Cancel\n"
-            "  --save-params FILE save the current block after the dialog (implies --ok)\n");
+            "  --save-params FILE save the current block after the dialog (implies --ok)\n"
+            "  --live             show the screen in a window on the X display (DISPLAY) and\n"
+            "                     let the person there use the dialog; kdscan does not drive it\n");
 }
 
 bool readRequest(const std::vector<std::string>& args, SetupRequest& r, FILE* err) {
     ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--params", "--screenshot", "--save-params"},
-                                          {"--preview", "--ok", "--help", "-h"}});
+                                          {"--preview", "--ok", "--live", "--help", "-h"}});
     if (!o.error.empty() || !o.operands.empty()) {
         fprintf(err, "kdscan: setup: %s\n(see kdscan setup --help)\n",
                 o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
@@ -63,6 +68,12 @@ bool readRequest(const std::vector<std::string>& args, SetupRequest& r, FILE* er
     r.saveParams = o.value("--save-params");
     r.preview = o.has("--preview");
     r.ok = o.has("--ok") || !r.saveParams.empty();
+    r.live = o.has("--live");
+    if (r.live && (r.preview || o.has("--ok") || !r.screenshot.empty())) {
+        fprintf(err, "kdscan: setup: with --live the person at the screen drives the dialog; "
+                     "--preview, --ok and --screenshot are for the headless screen\n");
+        return false;
+    }
     return !r.model.empty();
 }
 
@@ -194,9 +205,18 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
         return ExitFailure;
     }
     script = DialogScript{&request, err};
-    PlatformScriptCall(firstStep, nullptr);
+    if (request.live) {
+        std::string title = "kdscan setup (" + request.model + ")";
+        if (!PlatformOpenLiveScreen(title.c_str())) {
+            fprintf(err, "kdscan: setup: cannot show the live screen (see above); without --live the dialog runs headless\n");
+            return ExitFailure;
+        }
+    } else {
+        PlatformScriptCall(firstStep, nullptr);
+    }
     WORD result = session.installParams(params, window.handle());
     PlatformScriptClear();
+    PlatformCloseLiveScreen();
     if (script.screenshotFailed) fprintf(err, "kdscan: setup: could not save the screenshot to %s\n", request.screenshot.c_str());
     if (result == ResultCancelled) {
         fprintf(out, "setup dialog cancelled: the parameter block stays as it was\n");

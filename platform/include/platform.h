@@ -12,5 +12,6 @@
 #include "platform/dos.h"
 #include "platform/user.h"
 #include "platform/gdi.h"
+#include "platform/display.h"
 
 #endif
