@@ -16,15 +16,18 @@ ResultCode receiveImage(LPCSTR path, const BYTE* params) {
     DWORD largest = largestLocalBlock();
     if (needsRawLines(g)) {
         DWORD need = 3u * g.planeLineBytes;
-        return need <= largest ? receiveRawLines(path, params) : ResultNoMemory;
+        if (need > largest) return ResultNoMemory;
+        return receiveRawLines(path, params);
     }
     if (!g.colour) {
         DWORD need = g.rowBytes + g.planeLineBytes;
-        return need <= largest ? receiveRows(path, params) : ResultNoMemory;
+        if (need > largest) return ResultNoMemory;
+        return receiveRows(path, params);
     }
     DWORD need = g.rowBytes + 3u * g.planeLineBytes;
     if (need <= largest) return receiveRows(path, params);
-    return hasOptionUnits(modelProfile) ? receiveRowsSplit(path, params) : ResultNoMemory;
+    if (!hasOptionUnits(modelProfile)) return ResultNoMemory;
+    return receiveRowsSplit(path, params);
 }
 
 ResultCode openReception(ReceptionPage& page, LPCSTR path, DWORD extent) {

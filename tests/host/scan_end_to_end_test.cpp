@@ -163,6 +163,18 @@ TEST_F(ScanEndToEnd, CtrlCDuringAPageCancelsItAndTheNextScanWorks) {
     EXPECT_EQ(again.status, 0) << again.err;
 }
 
+TEST_F(ScanEndToEnd, CtrlCDuringAPagesLastBlockKeepsThePageAndEndsTheRun) {
+    // A page of eight lines comes in one block, which ends the page: a
+    // cancel asked for while it arrives is not acted on by the driver.
+    RunResult r = runKdscanInterrupted(
+        dir_.path(), {"scan", "-p", "--type", "mono", "--area", "0,0,64,8", "-d", "sim:fault=delay:300", "--batch=page%d.bmp", "--batch-count", "3"},
+        "%");
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("too late"), std::string::npos) << r.err;
+    EXPECT_EQ(dir_.names(), std::vector<std::string>{"page1.bmp"}) << "the page is kept and no further page started";
+    EXPECT_EQ(sizeOf(dir_ / "page1.bmp"), "64 8 1");
+}
+
 TEST_F(ScanEndToEnd, CtrlCWithAFormatLeavesNoScratchFile) {
     RunResult r = runKdscanInterrupted(dir_.path(), {"scan", "-p", "-d", "sim:fault=delay:30", "--format", "png", "slow.png"}, "%");
     EXPECT_EQ(r.status, 130) << r.err;
