@@ -144,7 +144,9 @@ TEST(DataFaults, ZeroLineLengthInBothGenerations) {
         VirtualScanner s(config);
         ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 8, 2}));
         const bool blocks = s.generation() == simulator::Generation::OptionUnit;
-        if (blocks) ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+        if (blocks) {
+            ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+        }
         EXPECT_EQ(exchange(s, {0x1B, 'G'}), blocks ? "02 00 00 00 01 00" : "02 00 00 00") << model;
     }
 }
@@ -167,7 +169,9 @@ TEST(DataFaults, ShortUnitLaterInThePage) {
         VirtualScanner s(config);
         ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 16, 3}));
         const bool blocks = s.generation() == simulator::Generation::OptionUnit;
-        if (blocks) ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+        if (blocks) {
+            ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+        }
         s.receive(Bytes{0x1B, 'G'}.data(), 2);
         EXPECT_EQ(takeAll(s).size(), (blocks ? 6u : 4u) + 16u) << "the first unit is whole";
         s.receive(Bytes{0x06}.data(), 1);

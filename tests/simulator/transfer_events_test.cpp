@@ -69,8 +69,9 @@ TEST(TransferEvents, ActionAtUnitNLetsTheDriverCancelAfterThatUnit) {
     for (const char* model : {"KD-7310", "KD-5220"}) {
         VirtualScanner s = scannerFor(model);
         ASSERT_TRUE(downloadScan(s, 0x00, 1, 100, {0, 0, 8, 6}));
-        if (s.generation() == simulator::Generation::OptionUnit)
+        if (s.generation() == simulator::Generation::OptionUnit) {
             ASSERT_EQ(setting(s, 'd', {1}), "06 06");
+        }
         bool cancel = false;
         int runs = 0;
         s.onUnitSent(3, [&] {

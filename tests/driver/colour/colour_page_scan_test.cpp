@@ -199,8 +199,12 @@ TEST_F(ColourPageScan, TheSecondPhaseCountsToThirtyWhileSamplingAndOnWhileReduci
         bool reducing = false;
         WORD previous = 0;
         for (const PercentSeen& seen : percentsSeen) {
-            if (seen.reducing && !reducing) EXPECT_EQ(seen.percent, c.firstReducing) << std::hex << c.dataType;
-            if (!seen.reducing) EXPECT_LT(seen.percent, 30) << "sampling stays below 30";
+            if (seen.reducing && !reducing) {
+                EXPECT_EQ(seen.percent, c.firstReducing) << std::hex << c.dataType;
+            }
+            if (!seen.reducing) {
+                EXPECT_LT(seen.percent, 30) << "sampling stays below 30";
+            }
             EXPECT_GE(seen.percent, previous) << "the bar only grows";
             EXPECT_LT(seen.percent, 100);
             reducing = seen.reducing;

@@ -213,8 +213,9 @@ TEST_F(Prescan, EachFailureShowsItsMessageAndMakesNoPicture) {
         ASSERT_EQ(seenBoxes().size(), 1u);
         EXPECT_NE(seenBoxes()[0].find(firstLineOf(c.message)), std::string::npos) << seenBoxes()[0];
         EXPECT_EQ(GetFocus(), dialog) << "the dialog has the focus back";
-        if (c.message == MessageTransparencyNotReady && c.unit == simulator::OptionUnit::None)
+        if (c.message == MessageTransparencyNotReady && c.unit == simulator::OptionUnit::None) {
             EXPECT_TRUE(sent("1B 65").empty()) << "nothing switched on for a unit that is not there";
+        }
         DosRemoveDevice("KDSCAN$$");
         scanner.reset();
     }

@@ -160,7 +160,9 @@ TEST_F(PrescanTransfer, WhatThePictureCannotHoldIsRefusedAndOtherFailuresKeepThe
         HGLOBAL p = createPreviewPicture(params.data());
         if (c.cancel) progressPanel.cancelRequested = 1;
         EXPECT_EQ(receivePrescan(p, params.data()), c.code);
-        if (c.cancel) EXPECT_EQ(scanner.answers.back(), 0x18);
+        if (c.cancel) {
+            EXPECT_EQ(scanner.answers.back(), 0x18);
+        }
         progressPanel.cancelRequested = 0;
         GlobalFree(p);
     }

@@ -98,8 +98,8 @@ TEST_P(SetupDialogTest, SlidersStepByTheirCodesAndStopAtTheirEnds) {
         {ids.zoomX, SB_THUMBTRACK, 170, ids.zoomXEdit, "110"}, // tracking does not count
         {ids.zoomX, SB_THUMBPOSITION, 190, ids.zoomXEdit, "190"},
         {ids.zoomY, SB_PAGERIGHT, 0, ids.zoomYEdit, "200"},    // clamped at 200
-        {ids.brightnessEdit - 1, SB_PAGELEFT, 0, ids.brightnessEdit, "2"},
-        {ids.brightnessEdit - 1, SB_PAGELEFT, 0, ids.brightnessEdit, "1"},
+        {static_cast<int16_t>(ids.brightnessEdit - 1), SB_PAGELEFT, 0, ids.brightnessEdit, "2"},
+        {static_cast<int16_t>(ids.brightnessEdit - 1), SB_PAGELEFT, 0, ids.brightnessEdit, "1"},
     };
     for (const Step& s : steps) {
         scroll(s.slider, s.code, s.thumb);

@@ -56,7 +56,9 @@ TEST(OutputSizeText, TextsAreReadAsHundredthsAsFarAsTheyAreNumbers) {
     for (const Case& c : cases) {
         LONG value = -12345;
         EXPECT_EQ(parseHundredths(c.text, &value), c.read) << c.text;
-        if (c.read) EXPECT_EQ(value, c.value) << c.text;
+        if (c.read) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -14,7 +14,9 @@ TEST(FreeSpace, FiguresMultiplyToTheFreeSpaceInWholeClusters) {
     uint64_t reported = space.availableClusters * cluster;
     EXPECT_EQ(space.bytesPerSector, 512);
     EXPECT_LE(reported, actual + cluster * 4) << "the disk may change a little meanwhile";
-    if (actual / cluster < 0xFFFF) EXPECT_GE(reported + cluster * 4, actual);
+    if (actual / cluster < 0xFFFF) {
+        EXPECT_GE(reported + cluster * 4, actual);
+    }
 }
 
 TEST(FreeSpace, AFixedAnswerForTests) {
