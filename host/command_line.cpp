@@ -2,7 +2,7 @@
 
 namespace host {
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionSpec& spec) {
+ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionTable& table) {
     ParsedOptions parsed;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -23,9 +23,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionSpe
             value = arg.substr(equals + 1);
             inlineValue = true;
         }
-        if (spec.flags.count(name) && !inlineValue) {
+        if (table.flags.count(name) && !inlineValue) {
             parsed.flags.insert(name);
-        } else if (spec.withValue.count(name)) {
+        } else if (table.withValue.count(name)) {
             if (!inlineValue) {
                 if (i + 1 >= args.size()) {
                     parsed.error = "option " + name + " needs a value";

@@ -12,7 +12,7 @@
 
 namespace host {
 
-struct OptionSpec {
+struct OptionTable {
     std::set<std::string> withValue;   // "--model", "-d", ...
     std::set<std::string> flags;       // "--raw", ...
 };
@@ -31,7 +31,7 @@ struct ParsedOptions {
 };
 
 // Parses args (without the command word); "--" ends the options.
-ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionSpec& spec);
+ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionTable& table);
 
 }  // namespace host
 

@@ -25,9 +25,9 @@ void printUsage(FILE* out) {
             "  setup [options]                       the driver's setup dialog (kdscan setup --help)\n"
             "  info [--model M] [--raw]              the model's information block\n"
             "  params [--model M] [--default] [--raw] the current or default parameter block\n"
-            "  -L [-d SPEC]                          the models found and the device in use\n"
+            "  -L [-d DEVICE]                          the models found and the device in use\n"
             "models: KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
-            "device: -d SPEC or KDSCAN_DEVICE: sim[:OPTIONS] (default), unix:PATH, or a device path\n");
+            "device: -d DEVICE or KDSCAN_DEVICE: sim[:OPTIONS] (default), unix:PATH, or a device path\n");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "batch_pattern.h"
 #include "convert_command.h"
-#include "device_spec.h"
+#include "device_choice.h"
 #include "dialog_watch.h"
 #include "driver_session.h"
 #include "host_input.h"
@@ -155,16 +155,16 @@ int explainRejection(const Bytes& params, const Bytes& info, FILE* err) {
 }  // namespace
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    ParsedOptions options = parseOptions(args, scanOptionSpec());
+    ParsedOptions options = parseOptions(args, scanOptionTable());
     if (!options.error.empty()) return usage(err, options.error);
     ScanRequest request;
     std::string error;
     if (!readScanRequest(options, request, error)) return usage(err, error);
 
-    DeviceSpec spec;
-    if (!parseDeviceSpec(chosenDeviceText(request.deviceOption), spec, error)) return usage(err, error);
+    DeviceChoice choice;
+    if (!parseDeviceChoice(chosenDeviceText(request.deviceOption), choice, error)) return usage(err, error);
     InstalledDevice device;
-    if (!request.help && !device.install(spec, request.model, request.source, request.countGiven ? request.pageCount : 1, error)) {
+    if (!request.help && !device.install(choice, request.model, request.source, request.countGiven ? request.pageCount : 1, error)) {
         fprintf(err, "kdscan: scan: %s\n", error.c_str());
         return ExitFailure;
     }
@@ -209,7 +209,7 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
 int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     ParsedOptions options = parseOptions(args, {{"-d"}, {}});
     if (!options.error.empty() || !options.operands.empty()) {
-        fprintf(err, "usage: kdscan -L [-d SPEC]\n");
+        fprintf(err, "usage: kdscan -L [-d DEVICE]\n");
         return ExitUsage;
     }
     int found = 0;
@@ -221,14 +221,14 @@ int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
         ++found;
     }
     if (found == 0) fprintf(out, "no driver library found (looked beside kdscan in ../lib and on KD_MODULE_PATH)\n");
-    DeviceSpec spec;
+    DeviceChoice choice;
     std::string text = chosenDeviceText(options.value("-d")), error;
-    if (!parseDeviceSpec(text, spec, error)) {
+    if (!parseDeviceChoice(text, choice, error)) {
         fprintf(err, "kdscan: %s\n", error.c_str());
         return ExitUsage;
     }
-    const char* kind = spec.kind == DeviceKind::BuiltIn ? "the built-in virtual scanner"
-                       : spec.kind == DeviceKind::Socket ? "a kdscan-sim on a Unix socket"
+    const char* kind = choice.kind == DeviceKind::BuiltIn ? "the built-in virtual scanner"
+                       : choice.kind == DeviceKind::Socket ? "a kdscan-sim on a Unix socket"
                                                          : "a character device";
     fprintf(out, "device %s (%s)\n", text.c_str(), kind);
     return found ? 0 : ExitFailure;

@@ -132,14 +132,14 @@ bool readParamsFile(const std::string& path, Bytes& p, std::string& error) {
 
 }  // namespace
 
-const OptionSpec& scanOptionSpec() {
-    static const OptionSpec spec = {
+const OptionTable& scanOptionTable() {
+    static const OptionTable table = {
         {"--model", "-m", "-d", "--batch", "--batch-start", "--batch-count", "--format", "--type", "--resolution",
          "--resolution-x", "--resolution-y", "--zoom", "--zoom-x", "--zoom-y", "-l", "-t", "-x", "-y", "--area",
          "--source", "--sequence", "--halftone", "--dropout", "--gamma", "--colour-correction", "--brightness",
          "--sharpness", "--scan-mode", "--params", "--save-params"},
         {"-p", "--progress", "--help", "-h"}};
-    return spec;
+    return table;
 }
 
 unsigned millimetresToPixels(double mm, unsigned resolution, unsigned zoom) {
@@ -245,8 +245,8 @@ void printScanHelp(FILE* out, const Bytes& info) {
             "       kdscan scan [options] --batch=PATTERN [--batch-start N] [--batch-count N]\n"
             "Scans with %s (choose another with --model).\n\n"
             "  --model M, -m M            KD-7310, KD-7320, KD-5210, KD-5220\n"
-            "  -d SPEC                    device: sim[:image=FILE,sheets=N,tpu-image=FILE,dpi=N,unit=none|adf|tpu,\n"
-            "                             fault=SPEC], unix:PATH or a device path (default: $KDSCAN_DEVICE, else sim)\n"
+            "  -d DEVICE                    device: sim[:image=FILE,sheets=N,tpu-image=FILE,dpi=N,unit=none|adf|tpu,\n"
+            "                             fault=FAULT], unix:PATH or a device path (default: $KDSCAN_DEVICE, else sim)\n"
             "  --format scan|bmp|png      the driver's scan file (default), a plain bitmap, or PNG\n"
             "  --batch=PATTERN            one file per page; PATTERN holds one %%d for the page number\n"
             "  --batch-start N            number of the first page (default 1)\n"

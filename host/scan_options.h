@@ -32,7 +32,7 @@ struct ScanRequest {
     int source = 0;                // 0 document table, 1 feeder, 2 transparency unit
 };
 
-const OptionSpec& scanOptionSpec();
+const OptionTable& scanOptionTable();
 
 // Reads what does not need the driver; false with a usage error.
 bool readScanRequest(const ParsedOptions& options, ScanRequest& request, std::string& error);

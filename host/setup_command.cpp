@@ -15,7 +15,7 @@
 
 #include "block_commands.h"
 #include "command_line.h"
-#include "device_spec.h"
+#include "device_choice.h"
 #include "driver_session.h"
 #include "host_window.h"
 #include "platform_testing.h"
@@ -37,9 +37,9 @@ struct SetupRequest {
 
 void printSetupHelp(FILE* out) {
     fprintf(out,
-            "usage: kdscan setup [--model M] [-d SPEC] [--params FILE] [--preview] [--screenshot FILE.png]\n"
+            "usage: kdscan setup [--model M] [-d DEVICE] [--params FILE] [--preview] [--screenshot FILE.png]\n"
             "                    [--ok] [--save-params FILE]\n"
-            "       kdscan setup --live [--model M] [-d SPEC] [--params FILE] [--save-params FILE]\n"
+            "       kdscan setup --live [--model M] [-d DEVICE] [--params FILE] [--save-params FILE]\n"
             "Opens the driver's setup dialog as a host application does. The screen is the\n"
             "platform's headless one, so kdscan drives the dialog:\n"
             "  --params FILE      install this 64-byte parameter block first\n"
@@ -172,14 +172,14 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
         printSetupHelp(out);
         return 0;
     }
-    DeviceSpec spec;
+    DeviceChoice choice;
     std::string error;
-    if (!parseDeviceSpec(chosenDeviceText(request.deviceOption), spec, error)) {
+    if (!parseDeviceChoice(chosenDeviceText(request.deviceOption), choice, error)) {
         fprintf(err, "kdscan: setup: %s\n", error.c_str());
         return ExitUsage;
     }
     InstalledDevice device;
-    if (!device.install(spec, request.model, 0, 1, error)) {
+    if (!device.install(choice, request.model, 0, 1, error)) {
         fprintf(err, "kdscan: setup: %s\n", error.c_str());
         return ExitFailure;
     }

@@ -154,18 +154,18 @@ void streamDestroy(void* context) {
 
 extern "C" {
 
-BOOL DosInstallDeviceSpec(LPCSTR name, LPCSTR spec) {
-    if (name == NULL || spec == NULL || spec[0] == '\0') return FALSE;
+BOOL DosInstallDeviceAt(LPCSTR name, LPCSTR address) {
+    if (name == NULL || address == NULL || address[0] == '\0') return FALSE;
     auto* stream = new StreamTransport;
-    if (strncmp(spec, "unix:", 5) == 0) {
+    if (strncmp(address, "unix:", 5) == 0) {
         stream->socket = true;
-        stream->path = spec + 5;
+        stream->path = address + 5;
         if (stream->path.empty() || stream->path.size() >= sizeof(sockaddr_un{}.sun_path)) {
             delete stream;
             return FALSE;
         }
     } else {
-        stream->path = spec;
+        stream->path = address;
     }
     DeviceTransport transport = {stream, streamOpen, streamClose, streamRead, streamWrite, streamSetRaw, streamDestroy};
     if (!DosInstallDevice(name, &transport)) {

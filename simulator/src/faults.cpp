@@ -1,4 +1,4 @@
-// Fault specifications in text form.
+// Faults in text form.
 #include "simulator/faults.h"
 
 #include <cstdlib>
@@ -41,14 +41,14 @@ bool fail(std::string* error, const std::string& why) {
 
 }  // namespace
 
-bool parseFault(const std::string& spec, Faults& f, std::string* error) {
-    const size_t colon = spec.find(':');
-    const std::string kind = spec.substr(0, colon);
-    const std::string arg = colon == std::string::npos ? "" : spec.substr(colon + 1);
+bool parseFault(const std::string& text, Faults& f, std::string* error) {
+    const size_t colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? "" : text.substr(colon + 1);
     long n = 0;
     uint8_t code = 0;
     if (kind == "refuse" || kind == "silent" || kind == "short") {
-        if (!commandCode(arg, code)) return fail(error, "fault " + spec + ": name a command letter or FF");
+        if (!commandCode(arg, code)) return fail(error, "fault " + text + ": name a command letter or FF");
         auto& list = kind == "refuse" ? f.refusedCommands
                      : kind == "silent" ? f.silentCommands : f.shortReplyCommands;
         list.push_back(code);
@@ -58,7 +58,7 @@ bool parseFault(const std::string& spec, Faults& f, std::string* error) {
         f.oversizedBlock = true;
     } else if (kind == "long-status") {
         if (!arg.empty() && (!number(arg, n) || n <= 34 || n > 0xFFFF))
-            return fail(error, "fault " + spec + ": length must be 35..65535");
+            return fail(error, "fault " + text + ": length must be 35..65535");
         f.statusLength = arg.empty() ? 40 : uint16_t(n);
     } else if (kind == "status-length" && number(arg, n) && n <= 0xFFFF) {
         f.statusLength = uint16_t(n);
@@ -81,7 +81,7 @@ bool parseFault(const std::string& spec, Faults& f, std::string* error) {
     } else if (kind == "drop-in-unit" && number(arg, n) && n > 0) {
         f.dropInUnit = unsigned(n);
     } else {
-        return fail(error, "unknown fault: " + spec);
+        return fail(error, "unknown fault: " + text);
     }
     return true;
 }

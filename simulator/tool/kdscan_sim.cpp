@@ -1,7 +1,7 @@
 // kdscan-sim: serves one virtual scanner on a Unix stream socket.
 //   kdscan-sim --listen PATH [--model M] [--document FILE] [--sheet-document FILE]... [--dpi N]
 //              [--option-unit none|feeder|transparency] [--sheets N]
-//              [--transcript FILE] [--fault SPEC]...
+//              [--transcript FILE] [--fault FAULT]...
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,7 @@ void printHelp(FILE* out) {
                  "  --option-unit U      none (default), feeder or transparency\n"
                  "  --sheets N           sheets in the feeder (default 1)\n"
                  "  --transcript FILE    write the link transcript to FILE\n"
-                 "  --fault SPEC         inject a fault (repeatable):\n%s"
+                 "  --fault FAULT         inject a fault (repeatable):\n%s"
                  "  --help               this text\n",
                  simulator::faultHelp());
 }

@@ -14,7 +14,7 @@ namespace {
 
 using hdrtrim::Outcome;
 using testfiles::Bytes;
-using testfiles::ScanFileSpec;
+using testfiles::ScanFileShape;
 
 struct Recorder {
     std::vector<int32_t> percents;
@@ -73,11 +73,11 @@ TEST_F(ConversionTest, MonochromePageGivesTheStandardBitmapAndItsPercentages) {
 TEST_F(ConversionTest, EveryImageTypeConvertsToTheSamePicture) {
     for (const auto& type : testfiles::everyImageType()) {
         SCOPED_TRACE(type.name);
-        const Bytes in = testfiles::buildScanFile(type.spec);
+        const Bytes in = testfiles::buildScanFile(type.shape);
         Recorder recorder;
         ASSERT_EQ(convert(in, recorder), Outcome::Converted);
         const Bytes out = testfiles::readFile(destination());
-        const uint32_t table = 4 * testfiles::tableEntries(type.spec);
+        const uint32_t table = 4 * testfiles::tableEntries(type.shape);
         EXPECT_EQ(out, expectedOutput(in, table));
         EXPECT_EQ(testfiles::get32(out, 10), 54 + table) << "pixels must start at bfOffBits";
 
@@ -110,7 +110,7 @@ TEST_F(ConversionTest, OutputDiffersOnlyInTheOffsetsAndTheMissingBlock) {
 TEST_F(ConversionTest, ReportsFollowTheChunksOfRows) {
     struct Case {
         const char* name;
-        ScanFileSpec spec;
+        ScanFileShape shape;
         size_t reports;
     };
     const Case cases[] = {
@@ -122,12 +122,12 @@ TEST_F(ConversionTest, ReportsFollowTheChunksOfRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes in = testfiles::buildScanFile(c.spec);
+        const Bytes in = testfiles::buildScanFile(c.shape);
         Recorder recorder;
         ASSERT_EQ(convert(in, recorder), Outcome::Converted);
         ASSERT_EQ(recorder.percents.size(), c.reports);
         const double total = static_cast<double>(in.size() - 64);
-        const uint32_t table = 4 * testfiles::tableEntries(c.spec);
+        const uint32_t table = 4 * testfiles::tableEntries(c.shape);
         EXPECT_EQ(recorder.percents[0], static_cast<int32_t>(54 / total * 100.0));
         EXPECT_EQ(recorder.percents[1], static_cast<int32_t>((54 + table) / total * 100.0));
         EXPECT_EQ(recorder.percents.back(), 100);

@@ -15,7 +15,7 @@ namespace testfiles {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ScanFileSpec {
+struct ScanFileShape {
     uint16_t bitCount;
     uint32_t clrUsed;
     int32_t width;
@@ -34,16 +34,16 @@ inline uint32_t get32(const Bytes& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-inline uint32_t tableEntries(const ScanFileSpec& s) {
+inline uint32_t tableEntries(const ScanFileShape& s) {
     if (s.clrUsed != 0) return s.clrUsed;
     return s.bitCount == 1 ? 2 : s.bitCount == 4 ? 16 : s.bitCount == 8 ? 256 : 0;
 }
-inline uint32_t rowBytesOf(const ScanFileSpec& s) { return (s.bitCount * s.width + 31) / 32 * 4; }
+inline uint32_t rowBytesOf(const ScanFileShape& s) { return (s.bitCount * s.width + 31) / 32 * 4; }
 
 // Pixels are a fixed pseudo-random pattern of valid colour-table indices
 // (any BGR value at 24 bits), the leftmost pixel in the high bits of a byte;
 // the bytes padding each row to four bytes are zero, as a driver writes them.
-inline Bytes buildScanFile(const ScanFileSpec& s) {
+inline Bytes buildScanFile(const ScanFileShape& s) {
     const uint32_t entries = tableEntries(s);
     const uint32_t table = 4 * entries;
     const uint32_t rowBytes = rowBytesOf(s);
@@ -97,12 +97,12 @@ inline Bytes readFile(const std::string& path) {
 
 // The image types a driver writes, as (bitCount, clrUsed) with a width that
 // leaves row padding.
-struct NamedSpec {
+struct NamedShape {
     const char* name;
-    ScanFileSpec spec;
+    ScanFileShape shape;
 };
-inline const std::vector<NamedSpec>& everyImageType() {
-    static const std::vector<NamedSpec> specs = {
+inline const std::vector<NamedShape>& everyImageType() {
+    static const std::vector<NamedShape> shapes = {
         {"monochrome", {1, 0, 37, 61}},
         {"grey4", {4, 4, 21, 53}},
         {"grey16", {4, 0, 21, 50}},
@@ -112,7 +112,7 @@ inline const std::vector<NamedSpec>& everyImageType() {
         {"colour256", {8, 0, 15, 3}},
         {"fullColour", {24, 0, 7, 150}},
     };
-    return specs;
+    return shapes;
 }
 
 }  // namespace testfiles

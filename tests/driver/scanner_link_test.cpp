@@ -57,7 +57,7 @@ public:
         struct stat info;
         return stat(socket_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
     }
-    std::string spec() const { return "unix:" + socket_; }
+    std::string address() const { return "unix:" + socket_; }
 
 private:
     std::string directory_, socket_;
@@ -100,7 +100,7 @@ TEST_F(ScannerLink, TheEarlierGenerationKeepsItsBlockAsMade) {
 TEST_F(ScannerLink, TheSameExchangesPassOverTheSocketToAnotherProcess) {
     SimulatorProcess simulator({"--model", "KD-7310", "--option-unit", "feeder"});
     ASSERT_TRUE(simulator.ready());
-    ASSERT_TRUE(DosInstallDeviceSpec("KDSCAN$$", simulator.spec().c_str()));
+    ASSERT_TRUE(DosInstallDeviceAt("KDSCAN$$", simulator.address().c_str()));
     {
         LoadedDriver driver("KD-7310");
         ASSERT_TRUE(driver.loaded());

@@ -1,4 +1,4 @@
-// Injected faults, their text specifications, and the transcript.
+// Injected faults, their text forms, and the transcript.
 #include <gtest/gtest.h>
 
 #include "scanner_link.h"
@@ -18,7 +18,7 @@ std::string statusReply(size_t announced, size_t sent, uint8_t lead = 0x02) {
 
 struct FaultCase {
     const char* name;
-    const char* spec;
+    const char* text;
     Bytes sent;
     std::string answer;
 };
@@ -30,13 +30,13 @@ class CommandFaults : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(CommandFaults, ChangeTheAnswer) {
     ScannerConfig config;
     std::string error;
-    ASSERT_TRUE(simulator::parseFault(GetParam().spec, config.faults, &error)) << error;
+    ASSERT_TRUE(simulator::parseFault(GetParam().text, config.faults, &error)) << error;
     VirtualScanner s(config);
     EXPECT_EQ(exchange(s, GetParam().sent), GetParam().answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, CommandFaults,
+    Texts, CommandFaults,
     ::testing::Values(FaultCase{"RefuseCommand", "refuse:C", {0x1B, 'C'}, "15"},
                       FaultCase{"RefuseLeavesOthersAlone", "refuse:C", {0x1B, 'D', 0x08}, "06 06"},
                       FaultCase{"RefuseEject", "refuse:FF", {0x0C}, "15"},
@@ -49,22 +49,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"EmptyStatus", "status-length:0", {0x1B, 'f'}, statusReply(0, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FaultSpecs, RejectUnknownOrIncompleteSpecifications) {
-    for (const char* spec : {"refuse", "refuse:CC", "bad-lead:x", "long-status:20", "drop-after:-1",
+TEST(FaultTexts, RejectUnknownOrIncompleteTexts) {
+    for (const char* text : {"refuse", "refuse:CC", "bad-lead:x", "long-status:20", "drop-after:-1",
                              "delay:", "unit:sleepy", "meltdown"}) {
         Faults f;
         std::string error;
-        EXPECT_FALSE(simulator::parseFault(spec, f, &error)) << spec;
-        EXPECT_FALSE(error.empty()) << spec;
+        EXPECT_FALSE(simulator::parseFault(text, f, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
     }
-    for (const char* spec : {"jam:0", "jam:x", "cancel-reply:", "cancel-reply:1FF", "cancel-reply:zz",
+    for (const char* text : {"jam:0", "jam:x", "cancel-reply:", "cancel-reply:1FF", "cancel-reply:zz",
                              "zero-length:1", "short-unit:0", "drop-in-unit:"}) {
         Faults f;
-        EXPECT_FALSE(simulator::parseFault(spec, f, nullptr)) << spec;
+        EXPECT_FALSE(simulator::parseFault(text, f, nullptr)) << text;
     }
     Faults f;
-    for (const char* spec : {"jam:2", "cancel-reply:15", "zero-length", "short-unit:3", "drop-in-unit:4"})
-        ASSERT_TRUE(simulator::parseFault(spec, f, nullptr)) << spec;
+    for (const char* text : {"jam:2", "cancel-reply:15", "zero-length", "short-unit:3", "drop-in-unit:4"})
+        ASSERT_TRUE(simulator::parseFault(text, f, nullptr)) << text;
     EXPECT_EQ(f.feederJamsAtSheet, 2u);
     EXPECT_EQ(f.cancelReply, 0x15);
     EXPECT_TRUE(f.zeroLineLength);
@@ -80,9 +80,9 @@ TEST(FaultSpecs, RejectUnknownOrIncompleteSpecifications) {
     EXPECT_TRUE(f.refuseRawMode);
 }
 
-VirtualScanner scannerWith(const char* spec) {
+VirtualScanner scannerWith(const char* text) {
     ScannerConfig config;
-    simulator::parseFault(spec, config.faults, nullptr);
+    simulator::parseFault(text, config.faults, nullptr);
     return VirtualScanner(config);
 }
 

@@ -81,13 +81,13 @@ typedef struct DeviceTransport {
 BOOL DosInstallDevice(LPCSTR name, const DeviceTransport* transport);
 BOOL DosRemoveDevice(LPCSTR name);
 
-/* Built-in transports, from a specification:
+/* Built-in transports, by address:
      "unix:PATH"   a stream socket to another process;
      "/dev/..." or any other path: a character device (a terminal is put into
                    the terminal's raw mode when raw mode is set, and restored
                    when closed and when the process exits).
    The time-out of a device read, in milliseconds (default 5000). */
-BOOL DosInstallDeviceSpec(LPCSTR name, LPCSTR spec);
+BOOL DosInstallDeviceAt(LPCSTR name, LPCSTR address);
 void DosSetDeviceTimeout(DWORD milliseconds);
 
 PLATFORM_END_DECLS

@@ -1,6 +1,6 @@
 // Faults the virtual scanner can be told to show.  They are ordinary
 // settings: a test turns one on with one assignment, and kdscan-sim takes
-// them as --fault SPEC.
+// them as --fault FAULT.
 #ifndef SIMULATOR_FAULTS_H
 #define SIMULATOR_FAULTS_H
 
@@ -57,14 +57,14 @@ struct Faults {
     unsigned dropInUnit = 0;
 };
 
-// Parses one fault specification into *faults:
+// Parses one fault in text form into *faults:
 //   refuse:X  silent:X  short:X   X a command letter (C, f, G ...) or FF for eject
 //   bad-lead:status|data  oversized-block  long-status[:N]  status-length:N
 //   drop-after:N  delay:MS  refuse-raw  unit:not-ready  unit:error
 //   jam[:N]  cancel-reply:XX (hex)  zero-length  short-unit:N  drop-in-unit:N
-// False, with the reason in *error, for a specification it does not know.
-bool parseFault(const std::string& spec, Faults& faults, std::string* error);
-// The list of specifications, for --help.
+// False, with the reason in *error, for a text it does not know.
+bool parseFault(const std::string& text, Faults& faults, std::string* error);
+// The list of fault texts, for --help.
 const char* faultHelp();
 
 }  // namespace simulator

@@ -40,7 +40,7 @@ struct SocketPeer {
 
 TEST(Transports, ASocketReadWaitsForTheWholeCountOrTheTimeOut) {
     SocketPeer peer;
-    ASSERT_TRUE(DosInstallDeviceSpec("SOCKDEV", ("unix:" + peer.path).c_str()));
+    ASSERT_TRUE(DosInstallDeviceAt("SOCKDEV", ("unix:" + peer.path).c_str()));
     DosSetDeviceTimeout(300);
     WORD handle = 0, result = 0;
     ASSERT_TRUE(DosOpen("SOCKDEV", 2, &handle));
@@ -74,13 +74,13 @@ TEST(Transports, ASocketReadWaitsForTheWholeCountOrTheTimeOut) {
 }
 
 TEST(Transports, AnUnreachableSocketCannotBeOpened) {
-    ASSERT_TRUE(DosInstallDeviceSpec("NOBODY", "unix:/tmp/kd-no-such-socket"));
+    ASSERT_TRUE(DosInstallDeviceAt("NOBODY", "unix:/tmp/kd-no-such-socket"));
     WORD result = 0;
     EXPECT_FALSE(DosOpen("NOBODY", 2, &result));
     EXPECT_EQ(PlatformOpenDevices(), 0u);
     DosRemoveDevice("NOBODY");
     std::string tooLong = "unix:/" + std::string(200, 'x');
-    EXPECT_FALSE(DosInstallDeviceSpec("LONG", tooLong.c_str()));
+    EXPECT_FALSE(DosInstallDeviceAt("LONG", tooLong.c_str()));
 }
 
 TEST(Transports, ATerminalIsRawWhileOpenAndRestoredWhenClosed) {
@@ -90,7 +90,7 @@ TEST(Transports, ATerminalIsRawWhileOpenAndRestoredWhenClosed) {
     termios before{};
     tcgetattr(slave, &before);
     ASSERT_NE(before.c_lflag & ICANON, 0u);
-    ASSERT_TRUE(DosInstallDeviceSpec("TTYDEV", name));
+    ASSERT_TRUE(DosInstallDeviceAt("TTYDEV", name));
     WORD handle = 0, result = 0;
     ASSERT_TRUE(DosOpen("TTYDEV", 2, &handle));
     ASSERT_TRUE(DosSetDeviceInfo(handle, DEVINFO_ISDEV | DEVINFO_RAW, &result));

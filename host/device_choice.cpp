@@ -1,5 +1,5 @@
 /* Parsing and installing the scanner device. */
-#include "device_spec.h"
+#include "device_choice.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -61,26 +61,26 @@ std::string chosenDeviceText(const std::string& option) {
     return environment && *environment ? environment : "sim";
 }
 
-bool parseDeviceSpec(const std::string& text, DeviceSpec& spec, std::string& error) {
-    spec = DeviceSpec();
-    spec.text = text;
+bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::string& error) {
+    choice = DeviceChoice();
+    choice.text = text;
     if (text == "sim" || text.compare(0, 4, "sim:") == 0) {
-        spec.kind = DeviceKind::BuiltIn;
+        choice.kind = DeviceKind::BuiltIn;
         std::stringstream items(text.size() > 4 ? text.substr(4) : "");
         std::string item;
         while (std::getline(items, item, ','))
-            if (!item.empty() && !parseSimOption(item, spec.sim, error)) return false;
+            if (!item.empty() && !parseSimOption(item, choice.sim, error)) return false;
         return true;
     }
     if (text.compare(0, 5, "unix:") == 0) {
-        spec.kind = DeviceKind::Socket;
-        spec.target = text.substr(5);
-        if (spec.target.empty()) return error = "unix: needs a socket path", false;
+        choice.kind = DeviceKind::Socket;
+        choice.target = text.substr(5);
+        if (choice.target.empty()) return error = "unix: needs a socket path", false;
         return true;
     }
     if (text.find('/') != std::string::npos) {
-        spec.kind = DeviceKind::CharacterDevice;
-        spec.target = text;
+        choice.kind = DeviceKind::CharacterDevice;
+        choice.target = text;
         return true;
     }
     error = "unknown device '" + text + "' (sim[:OPTIONS], unix:PATH or a device path such as /dev/ttyS0)";
@@ -93,18 +93,18 @@ InstalledDevice::~InstalledDevice() {
     if (installed_) DosRemoveDevice(DeviceName);
 }
 
-bool InstalledDevice::install(const DeviceSpec& spec, const std::string& model, int source, int pages,
+bool InstalledDevice::install(const DeviceChoice& choice, const std::string& model, int source, int pages,
                               std::string& error) {
-    if (spec.kind != DeviceKind::BuiltIn) {
-        installed_ = DosInstallDeviceSpec(DeviceName, spec.kind == DeviceKind::Socket ? spec.text.c_str() : spec.target.c_str()) != 0;
-        if (!installed_) error = "cannot install the scanner device " + spec.text;
-        description_ = spec.kind == DeviceKind::Socket ? "kdscan-sim at " + spec.target : "device " + spec.target;
+    if (choice.kind != DeviceKind::BuiltIn) {
+        installed_ = DosInstallDeviceAt(DeviceName, choice.kind == DeviceKind::Socket ? choice.text.c_str() : choice.target.c_str()) != 0;
+        if (!installed_) error = "cannot install the scanner device " + choice.text;
+        description_ = choice.kind == DeviceKind::Socket ? "kdscan-sim at " + choice.target : "device " + choice.target;
         return installed_;
     }
     simulator::ScannerConfig config;
     config.model = model;
     config.transcriptLimit = 0;
-    const SimOptions& sim = spec.sim;
+    const SimOptions& sim = choice.sim;
     std::string unit = sim.unit.empty() ? (source == 1 ? "adf" : source == 2 ? "tpu" : "none") : sim.unit;
     config.optionUnit = unit == "adf"   ? simulator::OptionUnit::Feeder
                         : unit == "tpu" ? simulator::OptionUnit::TransparencyUnit

@@ -3,8 +3,8 @@
  * the built-in virtual scanner ("sim", with its options), a kdscan-sim on a
  * Unix socket ("unix:PATH"), or a character device path.
  */
-#ifndef HOST_DEVICE_SPEC_H
-#define HOST_DEVICE_SPEC_H
+#ifndef HOST_DEVICE_CHOICE_H
+#define HOST_DEVICE_CHOICE_H
 
 #include <memory>
 #include <string>
@@ -18,27 +18,27 @@ namespace host {
 enum class DeviceKind { BuiltIn, Socket, CharacterDevice };
 
 // What the built-in scanner is given; the option unit follows the source
-// the scan asks for unless the spec names one.
+// the scan asks for unless the choice names one.
 struct SimOptions {
     std::string image;             // document on the table (and the feeder); "" = the test chart
     std::string transparencyImage; // document in the transparency window; "" = the table's
     double dpi = 0;                // dpi of the images where their files give none
     int sheets = -1;               // sheets in the feeder; -1 = as many as the run asks for
     std::string unit;              // "none", "adf", "tpu"; "" = what the source needs
-    std::string faults;            // ';'-separated fault specifications
+    std::string faults;            // ';'-separated faults in kdscan-sim's text form
 };
 
-struct DeviceSpec {
+struct DeviceChoice {
     DeviceKind kind = DeviceKind::BuiltIn;
     std::string text;              // as the user wrote it
     std::string target;            // socket path or device path
     SimOptions sim;
 };
 
-// "-d SPEC", else KDSCAN_DEVICE, else "sim".
+// "-d DEVICE", else KDSCAN_DEVICE, else "sim".
 std::string chosenDeviceText(const std::string& option);
-// False with a reason for a spec that cannot be understood.
-bool parseDeviceSpec(const std::string& text, DeviceSpec& spec, std::string& error);
+// False with a reason for a device text that cannot be understood.
+bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::string& error);
 
 // The installed device; removing it on destruction.
 class InstalledDevice {
@@ -50,7 +50,7 @@ public:
 
     // source: 0 document table, 1 feeder, 2 transparency unit; pages: the
     // run's page count (the built-in feeder's default number of sheets).
-    bool install(const DeviceSpec& spec, const std::string& model, int source, int pages, std::string& error);
+    bool install(const DeviceChoice& choice, const std::string& model, int source, int pages, std::string& error);
     std::string description() const { return description_; }
 
 private:
