@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "batch_pattern.h"
 #include "convert_command.h"
@@ -15,6 +14,7 @@
 #include "host_input.h"
 #include "host_window.h"
 #include "param_check.h"
+#include "param_file.h"
 #include "png_export.h"
 #include "result_text.h"
 #include "scan_options.h"
@@ -135,13 +135,6 @@ int runPages(const RunContext& run, const Bytes& params) {
     return 0;
 }
 
-bool saveBlock(const std::string& path, const Bytes& block, FILE* err) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    if (file.good()) return true;
-    fprintf(err, "kdscan: scan: cannot write the parameter block to %s\n", path.c_str());
-    return false;
-}
 
 int explainRejection(const Bytes& params, const Bytes& info, FILE* err) {
     fprintf(err, "kdscan: scan: %s rejected these settings:\n", modelNameOf(info).c_str());
@@ -184,7 +177,10 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     }
     if (!buildScanParams(options, request, defaults, info, params, error)) return usage(err, error);
     if (session.installParams(params, 0) != 0) return explainRejection(params, info, err);
-    if (!request.saveParams.empty() && !saveBlock(request.saveParams, params, err)) return ExitFailure;
+    if (!request.saveParams.empty() && !writeParamsFile(request.saveParams, params, error)) {
+        fprintf(err, "kdscan: scan: %s\n", error.c_str());
+        return ExitFailure;
+    }
 
     HostWindow window;
     if (!window.handle()) {

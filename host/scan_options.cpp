@@ -4,13 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "batch_pattern.h"
 #include "block_commands.h"
 #include "param_check.h"
+#include "param_file.h"
 
 namespace host {
 
@@ -120,15 +119,6 @@ bool setArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std::string& e
     return true;
 }
 
-bool readParamsFile(const std::string& path, Bytes& p, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "cannot read the parameter file " + path, false;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != params::Size)
-        return error = path + " is not a parameter block: it has " + std::to_string(bytes.size()) + " bytes, not 64", false;
-    p = bytes;
-    return true;
-}
 
 }  // namespace
 

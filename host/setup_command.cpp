@@ -10,14 +10,12 @@
  */
 #include "setup_command.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "block_commands.h"
 #include "command_line.h"
 #include "device_choice.h"
 #include "driver_session.h"
 #include "host_window.h"
+#include "param_file.h"
 #include "platform_testing.h"
 #include "result_text.h"
 
@@ -77,23 +75,7 @@ bool readRequest(const std::vector<std::string>& args, SetupRequest& r, FILE* er
     return !r.model.empty();
 }
 
-bool readBlockFile(const std::string& path, Bytes& block, FILE* err) {
-    std::ifstream in(path, std::ios::binary);
-    block.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad() || block.size() != 64) {
-        fprintf(err, "kdscan: setup: %s is not a 64-byte parameter block\n", path.c_str());
-        return false;
-    }
-    return true;
-}
 
-bool writeBlockFile(const std::string& path, const Bytes& block, FILE* err) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    if (file.good()) return true;
-    fprintf(err, "kdscan: setup: cannot write the parameter block to %s\n", path.c_str());
-    return false;
-}
 
 // What the script does inside the dialog's own loops.
 struct DialogScript {
@@ -190,7 +172,10 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     }
     Bytes params;
     if (!request.paramsFile.empty()) {
-        if (!readBlockFile(request.paramsFile, params, err)) return ExitFailure;
+        if (!readParamsFile(request.paramsFile, params, error)) {
+            fprintf(err, "kdscan: setup: %s\n", error.c_str());
+            return ExitFailure;
+        }
         if (session.installParams(params, 0) != 0) {
             fprintf(err, "kdscan: setup: %s\n", describeResult(1).c_str());
             return ExitFailure;
@@ -228,7 +213,11 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     }
     if (!request.saveParams.empty()) {
         Bytes current;
-        if (!session.readParams(true, current) || !writeBlockFile(request.saveParams, current, err)) return ExitFailure;
+        if (!session.readParams(true, current)) return ExitFailure;
+        if (!writeParamsFile(request.saveParams, current, error)) {
+            fprintf(err, "kdscan: setup: %s\n", error.c_str());
+            return ExitFailure;
+        }
     }
     if (!request.screenshot.empty() && !script.screenshotFailed) fprintf(out, "screenshot: %s\n", request.screenshot.c_str());
     return script.screenshotFailed || script.previewFailed ? ExitFailure : 0;

@@ -79,52 +79,33 @@ void moveFrame(DragState& d, int16_t x, int16_t y) {
     d.anchor.y = y;
 }
 
+// The edges a zone's handle drags: a drag from outside the selection draws
+// a new one from its anchor corner, so it moves the right and bottom edges.
+bool dragsLeft(HitZone z) { return z == ZoneTopLeft || z == ZoneBottomLeft || z == ZoneLeft; }
+bool dragsRight(HitZone z) { return z == ZoneOutside || z == ZoneBottomRight || z == ZoneTopRight || z == ZoneRight; }
+bool dragsTop(HitZone z) { return z == ZoneTopLeft || z == ZoneTopRight || z == ZoneTop; }
+bool dragsBottom(HitZone z) { return z == ZoneOutside || z == ZoneBottomRight || z == ZoneBottomLeft || z == ZoneBottom; }
+
+// Each axis is independent: a horizontal edge follows x, a vertical one y,
+// and the edge that moved is kept within the control's bounds.
 void changeSelection(DragState& d, int16_t x, int16_t y) {
-    switch (d.zone) {
-    case ZoneOutside:
-    case ZoneBottomRight:
-        moveRight(d, x);
-        moveBottom(d, y);
-        selection.right = clampTo(selection.right, d.rightBound);
-        selection.bottom = clampTo(selection.bottom, d.bottomBound);
-        break;
-    case ZoneTopLeft:
-        moveLeft(d, x);
-        moveTop(d, y);
-        selection.left = clampTo(selection.left, d.rightBound);
-        selection.top = clampTo(selection.top, d.bottomBound);
-        break;
-    case ZoneTopRight:
-        moveRight(d, x);
-        moveTop(d, y);
-        selection.right = clampTo(selection.right, d.rightBound);
-        selection.top = clampTo(selection.top, d.bottomBound);
-        break;
-    case ZoneBottomLeft:
-        moveLeft(d, x);
-        moveBottom(d, y);
-        selection.left = clampTo(selection.left, d.rightBound);
-        selection.bottom = clampTo(selection.bottom, d.bottomBound);
-        break;
-    case ZoneLeft:
-        moveLeft(d, x);
-        selection.left = clampTo(selection.left, d.rightBound);
-        break;
-    case ZoneRight:
-        moveRight(d, x);
-        selection.right = clampTo(selection.right, d.rightBound);
-        break;
-    case ZoneTop:
-        moveTop(d, y);
-        selection.top = clampTo(selection.top, d.bottomBound);
-        break;
-    case ZoneBottom:
-        moveBottom(d, y);
-        selection.bottom = clampTo(selection.bottom, d.bottomBound);
-        break;
-    case ZoneInside:
+    if (d.zone == ZoneInside) {
         moveFrame(d, x, y);
-        break;
+        return;
+    }
+    if (dragsRight(d.zone)) {
+        moveRight(d, x);
+        selection.right = clampTo(selection.right, d.rightBound);
+    } else if (dragsLeft(d.zone)) {
+        moveLeft(d, x);
+        selection.left = clampTo(selection.left, d.rightBound);
+    }
+    if (dragsBottom(d.zone)) {
+        moveBottom(d, y);
+        selection.bottom = clampTo(selection.bottom, d.bottomBound);
+    } else if (dragsTop(d.zone)) {
+        moveTop(d, y);
+        selection.top = clampTo(selection.top, d.bottomBound);
     }
 }
 

@@ -27,33 +27,14 @@ DWORD previewPictureBytes(const BYTE* params) {
     return BitmapInfoHeaderSize + 4 * layout.tableEntries + rowBytesFor(width, layout.sizingBits) * height;
 }
 
-namespace {
-
-void writeHeader(const BYTE* params, const PreviewLayout& layout, BYTE* header) {
-    const DWORD width = getWord(params, AreaWidthOffset);
-    const DWORD height = getWord(params, AreaHeightOffset);
-    putDword(header, BiSizeOffset, BitmapInfoHeaderSize);
-    putDword(header, BiWidthOffset, width);
-    putDword(header, BiHeightOffset, height);
-    putWord(header, BiPlanesOffset, 1);
-    putWord(header, BiBitCountOffset, layout.bitCount);
-    putDword(header, BiCompressionOffset, 0);
-    putDword(header, BiSizeImageOffset, rowBytesFor(width, layout.bitCount) * height);
-    putDword(header, BiXPelsPerMeterOffset, (DWORD)getWord(params, ResolutionXOffset) * 10000 / 254);
-    putDword(header, BiYPelsPerMeterOffset, (DWORD)getWord(params, ResolutionYOffset) * 10000 / 254);
-    putDword(header, BiClrUsedOffset, layout.colourCount);
-    putDword(header, BiClrImportantOffset, layout.colourCount);
-}
-
-}  // namespace
-
 HGLOBAL createPreviewPicture(const BYTE* params) {
     HGLOBAL picture = GlobalAlloc(GHND, previewPictureBytes(params));
     if (picture == 0) return 0;
     {
         GlobalLockGuard header(picture);
         if (header.bytes() != NULL) {
-            writeHeader(params, previewLayoutOf(getWord(params, DataTypeOffset)), header.bytes());
+            const PreviewLayout layout = previewLayoutOf(getWord(params, DataTypeOffset));
+            writeInfoHeader(params, layout.bitCount, layout.colourCount, header.bytes());
             fillColourTable(params, header.bytes());
             return picture;
         }

@@ -46,6 +46,23 @@ WORD fileBitCount(WORD dataType) { return layoutFor(dataType).bitCount; }
 
 DWORD rowBytesFor(DWORD width, DWORD bitCount) { return (bitCount * width + 31) / 32 * 4; }
 
+void writeInfoHeader(const BYTE* params, WORD bitCount, DWORD colourCount, BYTE* info) {
+    const DWORD width = getWord(params, AreaWidthOffset);
+    const DWORD height = getWord(params, AreaHeightOffset);
+    putDword(info, BiSizeOffset, BitmapInfoHeaderSize);
+    putDword(info, BiWidthOffset, width);
+    putDword(info, BiHeightOffset, height);
+    putWord(info, BiPlanesOffset, 1);
+    putWord(info, BiBitCountOffset, bitCount);
+    putDword(info, BiCompressionOffset, 0);
+    putDword(info, BiSizeImageOffset, rowBytesFor(width, bitCount) * height);
+    // Metres from inches: the resolution without the zoom.
+    putDword(info, BiXPelsPerMeterOffset, (DWORD)getWord(params, ResolutionXOffset) * 10000 / 254);
+    putDword(info, BiYPelsPerMeterOffset, (DWORD)getWord(params, ResolutionYOffset) * 10000 / 254);
+    putDword(info, BiClrUsedOffset, colourCount);
+    putDword(info, BiClrImportantOffset, colourCount);
+}
+
 bool fillColourTable(const BYTE* params, BYTE* info) {
     if (getDword(info, BiSizeOffset) != BitmapInfoHeaderSize) return false;
     BYTE* table = info + BitmapInfoHeaderSize;
@@ -75,19 +92,7 @@ HGLOBAL buildBitmapInfo(const BYTE* params) {
         GlobalFree(block);
         return 0;
     }
-    const DWORD width = getWord(params, AreaWidthOffset);
-    const DWORD height = getWord(params, AreaHeightOffset);
-    putDword(info, BiSizeOffset, BitmapInfoHeaderSize);
-    putDword(info, BiWidthOffset, width);
-    putDword(info, BiHeightOffset, height);
-    putWord(info, BiPlanesOffset, 1);
-    putWord(info, BiBitCountOffset, layout.bitCount);
-    putDword(info, BiCompressionOffset, 0);
-    putDword(info, BiSizeImageOffset, rowBytesFor(width, layout.bitCount) * height);
-    putDword(info, BiXPelsPerMeterOffset, (DWORD)getWord(params, ResolutionXOffset) * 10000 / 254);
-    putDword(info, BiYPelsPerMeterOffset, (DWORD)getWord(params, ResolutionYOffset) * 10000 / 254);
-    putDword(info, BiClrUsedOffset, layout.clrUsed);
-    putDword(info, BiClrImportantOffset, layout.clrUsed);
+    writeInfoHeader(params, layout.bitCount, layout.clrUsed, info);
     fillColourTable(params, info);
     GlobalUnlock(block);
     return block;

@@ -15,6 +15,9 @@ enum { FileHeaderSize = 14, ParamsCopySize = 64 };
 /* The information block: header and colour table in one movable,
    zero-filled global block; 0 when memory is unavailable. */
 HGLOBAL buildBitmapInfo(const BYTE* params);
+/* The 40-byte information header of an image of the parameters' area and
+   resolutions, with this bit count and used-colour count. */
+void writeInfoHeader(const BYTE* params, WORD bitCount, DWORD colourCount, BYTE* info);
 /* Writes the colour table for the parameters' type; false when the header size is not 40. */
 bool fillColourTable(const BYTE* params, BYTE* info);
 ResultCode writeScanFileHeader(LPCSTR path, HGLOBAL info, const BYTE* params);

@@ -5,6 +5,7 @@
 
 #include "converter_fixture.h"
 #include "scan_file_builder.h"
+#include "test_window.h"
 
 namespace {
 
@@ -20,18 +21,7 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-HWND hostWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS c = {};
-        c.lpfnWndProc = recordingProc;
-        c.hInstance = GetModuleHandle(NULL);
-        c.lpszClassName = "KdConvertHost";
-        RegisterClass(&c);
-        registered = true;
-    }
-    return CreateWindow("KdConvertHost", "Host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, GetModuleHandle(NULL), NULL);
-}
+HWND hostWindow() { return createTestWindow("KdConvertHost", "Host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, recordingProc); }
 
 using FileConvert = int16_t (*)(HWND, LPCSTR, LPCSTR);
 

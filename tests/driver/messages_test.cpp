@@ -11,6 +11,7 @@
 #include "core/library_state.h"
 #include "link/messages.h"
 #include "platform_testing.h"
+#include "test_window.h"
 
 extern "C" const ResourceTable kdModuleResources;
 
@@ -28,16 +29,7 @@ std::string textOf(HWND window) {
 }
 
 HWND ownerWindow(const char* title) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS c = {};
-        c.lpfnWndProc = DefWindowProc;
-        c.hInstance = GetModuleHandle(NULL);
-        c.lpszClassName = "KdMessageOwner";
-        RegisterClass(&c);
-        registered = true;
-    }
-    return CreateWindow("KdMessageOwner", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, 0, 0, GetModuleHandle(NULL), NULL);
+    return createTestWindow("KdMessageOwner", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
 }
 
 std::string stringOf(UINT id) {

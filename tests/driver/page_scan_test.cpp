@@ -15,6 +15,7 @@
 
 #include "driver_fixture.h"
 #include "simulator/virtual_scanner.h"
+#include "test_window.h"
 
 namespace {
 
@@ -33,18 +34,7 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-HWND createHostWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS c = {};
-        c.lpfnWndProc = DefWindowProc;
-        c.hInstance = GetModuleHandle(NULL);
-        c.lpszClassName = "KdTestHost";
-        RegisterClass(&c);
-        registered = true;
-    }
-    return CreateWindow("KdTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, GetModuleHandle(NULL), NULL);
-}
+HWND createHostWindow() { return createTestWindow("KdTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480); }
 
 class PageScan : public ::testing::TestWithParam<std::string> {
 protected:

@@ -92,6 +92,17 @@ private:
     uint32_t readStyles(uint32_t defaults);
     uint32_t styleValue(const char* name) const;
     void readComma() { cursor_.expectPunct(",", "','"); }
+    // x, y, width, height: the place of a dialog or a control, in dialog units.
+    template <typename Placed>
+    void readPlace(Placed& placed) {
+        placed.x = readCoordinate();
+        readComma();
+        placed.y = readCoordinate();
+        readComma();
+        placed.cx = readCoordinate();
+        readComma();
+        placed.cy = readCoordinate();
+    }
 
     TokenCursor cursor_;
     const SymbolTable& names_;
@@ -159,13 +170,7 @@ void Parser::parseDialog(const Token& name)
     dialog.name = name.text;
     itemLines_.clear();
     skipLoadOptions();
-    dialog.x = readCoordinate();
-    readComma();
-    dialog.y = readCoordinate();
-    readComma();
-    dialog.cx = readCoordinate();
-    readComma();
-    dialog.cy = readCoordinate();
+    readPlace(dialog);
     dialog.style = styleValue("WS_POPUP") | styleValue("WS_BORDER") | styleValue("WS_SYSMENU");
     for (;;) {
         if (cursor_.isKeyword("STYLE")) {
@@ -219,13 +224,7 @@ DialogItem Parser::parseControl()
     readComma();
     item.style = readStyles(styleValue("WS_CHILD") | styleValue("WS_VISIBLE"));
     readComma();
-    item.x = readCoordinate();
-    readComma();
-    item.y = readCoordinate();
-    readComma();
-    item.cx = readCoordinate();
-    readComma();
-    item.cy = readCoordinate();
+    readPlace(item);
     return item;
 }
 
@@ -239,13 +238,7 @@ DialogItem Parser::parseShorthand(const Shorthand& shorthand)
     }
     item.id = readControlId();
     readComma();
-    item.x = readCoordinate();
-    readComma();
-    item.y = readCoordinate();
-    readComma();
-    item.cx = readCoordinate();
-    readComma();
-    item.cy = readCoordinate();
+    readPlace(item);
     uint32_t defaults = styleValue("WS_CHILD") | styleValue("WS_VISIBLE");
     for (const char* style : shorthand.defaultStyles)
         if (style)

@@ -16,6 +16,7 @@
 #include "models/model_profile.h"
 #include "scan/page_scan.h"
 #include "simulator/virtual_scanner.h"
+#include "test_window.h"
 
 namespace {
 
@@ -27,18 +28,7 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-HWND createHostWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS c = {};
-        c.lpfnWndProc = DefWindowProc;
-        c.hInstance = GetModuleHandle(NULL);
-        c.lpszClassName = "KdColourHost";
-        RegisterClass(&c);
-        registered = true;
-    }
-    return CreateWindow("KdColourHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, GetModuleHandle(NULL), NULL);
-}
+HWND createHostWindow() { return createTestWindow("KdColourHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480); }
 
 bool inSecondPhase() {
     char shown[64] = {}, phase[64] = {};

@@ -19,6 +19,7 @@
 #include "platform_testing.h"
 #include "scan/progress_panel.h"
 #include "scan/scan_geometry.h"
+#include "test_window.h"
 
 extern "C" const ResourceTable kdModuleResources;
 
@@ -33,17 +34,8 @@ inline LRESULT CALLBACK busyDialogProc(HWND hwnd, UINT message, WPARAM wParam, L
 }
 
 inline HWND createBusyDialog() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS c = {};
-        c.lpfnWndProc = busyDialogProc;
-        c.hInstance = GetModuleHandle(NULL);
-        c.lpszClassName = "KdBusySetup";
-        RegisterClass(&c);
-        registered = true;
-    }
-    HWND dialog = CreateWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300, 0,
-                               0, GetModuleHandle(NULL), NULL);
+    HWND dialog = createTestWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300,
+                                   busyDialogProc);
     CreateWindow("button", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 300, 240, 80, 24, dialog, (HMENU)IDCANCEL,
                  GetModuleHandle(NULL), NULL);
     return dialog;

@@ -16,6 +16,7 @@
 
 #include "driver_fixture.h"
 #include "simulator/virtual_scanner.h"
+#include "test_window.h"
 
 const char* const SetupTitle = "\x90\xdd\x92\xe8";                                    // "設定"
 const char* const OptionsTitle = "\x90\xdd\x92\xe8[\xb5\xcc\xdf\xbc\xae\xdd]";         // "設定[ｵﾌﾟｼｮﾝ]"
@@ -89,18 +90,7 @@ protected:
         PlatformClearFaults();
     }
 
-    static HWND createHost() {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS c = {};
-            c.lpfnWndProc = DefWindowProc;
-            c.hInstance = GetModuleHandle(NULL);
-            c.lpszClassName = "KdSetupHost";
-            RegisterClass(&c);
-            registered = true;
-        }
-        return CreateWindow("KdSetupHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, 0, 0, GetModuleHandle(NULL), NULL);
-    }
+    static HWND createHost() { return createTestWindow("KdSetupHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480); }
 
     std::vector<BYTE> defaults() { return blockBytes(driver_->entry().getScannerParms(0), 64); }
     std::vector<BYTE> current() { return blockBytes(driver_->entry().getScannerParms(1), 64); }
