@@ -130,22 +130,18 @@ void giveBackRun(LocalHeap& heap, DWORD offset) {
     mergeFreeRuns(heap);
 }
 
+// Growth counts as free: it extends a free run at the end of the heap, or
+// stands alone when the heap ends with a used block.
 DWORD largestFreeRun(const LocalHeap& heap, DWORD* total) {
-    DWORD largest = 0, sum = 0;
+    const DWORD ceiling = heap.effectiveCeiling();
+    const DWORD growth = ceiling > heap.limit ? ceiling - heap.limit : 0;
+    DWORD largest = growth, sum = growth;
     for (const auto& [offset, run] : heap.runs) {
-        DWORD length = run.length;
-        bool last = offset + run.length == heap.limit;
         if (!run.free) continue;
-        if (last) length += heap.effectiveCeiling() > heap.limit ? heap.effectiveCeiling() - heap.limit : 0;
         sum += run.length;
-        if (length > largest) largest = length;
+        DWORD reach = run.length + (offset + run.length == heap.limit ? growth : 0);
+        if (reach > largest) largest = reach;
     }
-    bool tailUsed = heap.runs.empty() || !std::prev(heap.runs.end())->second.free;
-    if (tailUsed && heap.effectiveCeiling() > heap.limit) {
-        DWORD growth = heap.effectiveCeiling() - heap.limit;
-        if (growth > largest) largest = growth;
-    }
-    if (heap.effectiveCeiling() > heap.limit) sum += heap.effectiveCeiling() - heap.limit;
     if (total != nullptr) *total = sum;
     return largest;
 }
