@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("KD_TESTING", "1", 1);
     fuzz::startHost();
     fuzz::loadAllDrivers();
+    fuzz::hostWindow();
     return 0;
 }
 
