@@ -6,7 +6,7 @@
 #include "library_state.h"
 #include "models/model_profile.h"
 #include "scan/page_scan.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 
 extern "C" const ResourceTable kdModuleResources;
 

@@ -19,7 +19,7 @@
 #include "output_size.h"
 #include "preview/image_window.h"
 #include "preview/prescan.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 #include "setup_choices.h"
 #include "setup_params.h"
 #include "setup_state.h"
