@@ -7,7 +7,7 @@
 #ifndef DRIVER_COLOUR_COLOUR_REDUCTION_H
 #define DRIVER_COLOUR_COLOUR_REDUCTION_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "page/page_record.h"
 #include "platform/types.h"
 

@@ -6,7 +6,7 @@
 #ifndef DRIVER_PAGE_PROGRESS_PANEL_H
 #define DRIVER_PAGE_PROGRESS_PANEL_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "platform.h"
 
 struct ProgressPanel {

@@ -6,7 +6,7 @@
 #ifndef DRIVER_PREVIEW_PRESCAN_COLOURS_H
 #define DRIVER_PREVIEW_PRESCAN_COLOURS_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "page/page_record.h"
 #include "platform/types.h"
 

@@ -4,7 +4,7 @@
 #include "colour/dib_header.h"
 #include "core/guards.h"
 #include "core/scan_params.h"
-#include "fixed_palette.h"
+#include "colour/fixed_palette.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #ifndef DRIVER_SCAN_SCAN_FILE_H
 #define DRIVER_SCAN_SCAN_FILE_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "page/page_record.h"
 #include "platform/types.h"
 

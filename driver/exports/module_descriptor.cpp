@@ -3,7 +3,7 @@
  * routine, exports with their ordinals, resources and heap.
  */
 #include "exports.h"
-#include "library_state.h"
+#include "core/library_state.h"
 #include "models/model_profile.h"
 #include "scan/page_scan.h"
 #include "page/progress_panel.h"
