@@ -3,10 +3,10 @@
  * routine, exports with their ordinals, resources and heap.
  */
 #include "exports.h"
-#include "library_state.h"
+#include "core/library_state.h"
 #include "models/model_profile.h"
 #include "scan/page_scan.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 
 extern "C" const ResourceTable kdModuleResources;
 

@@ -1,7 +1,7 @@
 #include "image_transfer.h"
 
 #include "core/byte_access.h"
-#include "link/command_protocol.h"
+#include "command_protocol.h"
 
 namespace {
 

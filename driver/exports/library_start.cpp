@@ -4,9 +4,9 @@
  */
 #include <string.h>
 
-#include "blocks.h"
+#include "core/blocks.h"
 #include "exports.h"
-#include "library_state.h"
+#include "core/library_state.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
  * generation) and single lines (earlier generation), and the byte that
  * answers each of them.
  */
-#ifndef DRIVER_SCAN_IMAGE_TRANSFER_H
-#define DRIVER_SCAN_IMAGE_TRANSFER_H
+#ifndef DRIVER_LINK_IMAGE_TRANSFER_H
+#define DRIVER_LINK_IMAGE_TRANSFER_H
 
-#include "link/device_channel.h"
+#include "device_channel.h"
 
 enum { BlockHeaderSize = 6, LineHeaderSize = 4, BlockEndFlag = 0x20 };
 

@@ -3,8 +3,8 @@
  * until an allocation succeeds, in the library's local heap or in global
  * memory.
  */
-#ifndef DRIVER_SCAN_LOCAL_BUFFERS_H
-#define DRIVER_SCAN_LOCAL_BUFFERS_H
+#ifndef DRIVER_CORE_LOCAL_BUFFERS_H
+#define DRIVER_CORE_LOCAL_BUFFERS_H
 
 #include "platform.h"
 

@@ -1,4 +1,4 @@
-#include "setup_params.h"
+#include "working_params.h"
 
 BYTE workingParams[ScanParamsSize];
 BYTE previewParams[ScanParamsSize];

@@ -3,10 +3,10 @@
  * dialog "Scan" with its percent bar and Cancel button, the cancel flag it
  * sets, and the one-message pump that keeps the dialogs alive meanwhile.
  */
-#ifndef DRIVER_SCAN_PROGRESS_PANEL_H
-#define DRIVER_SCAN_PROGRESS_PANEL_H
+#ifndef DRIVER_PAGE_PROGRESS_PANEL_H
+#define DRIVER_PAGE_PROGRESS_PANEL_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "platform.h"
 
 struct ProgressPanel {

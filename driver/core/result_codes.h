@@ -3,8 +3,8 @@
  * success, and the first failure of a sequence is passed up unchanged to
  * the exported call that started it.
  */
-#ifndef DRIVER_LINK_RESULT_CODES_H
-#define DRIVER_LINK_RESULT_CODES_H
+#ifndef DRIVER_CORE_RESULT_CODES_H
+#define DRIVER_CORE_RESULT_CODES_H
 
 #include "platform/types.h"
 

@@ -4,8 +4,8 @@
  * the rulers read the working copy at every paint, the prescan and the
  * preview control the preview parameters.
  */
-#ifndef DRIVER_SETUP_SETUP_PARAMS_H
-#define DRIVER_SETUP_SETUP_PARAMS_H
+#ifndef DRIVER_CORE_WORKING_PARAMS_H
+#define DRIVER_CORE_WORKING_PARAMS_H
 
 #include "core/scan_params.h"
 

@@ -2,8 +2,8 @@
  * The constant 64-entry colour table of the 8- and 64-colour files, and its
  * index tables from the scanner's 1- and 2-bit components.
  */
-#ifndef DRIVER_SCAN_FIXED_PALETTE_H
-#define DRIVER_SCAN_FIXED_PALETTE_H
+#ifndef DRIVER_COLOUR_FIXED_PALETTE_H
+#define DRIVER_COLOUR_FIXED_PALETTE_H
 
 #include "platform/types.h"
 

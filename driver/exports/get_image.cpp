@@ -3,18 +3,18 @@
  * space is checked against the estimate, the option unit is switched as
  * the page needs it, and the page scan runs with the locked current block.
  */
-#include "blocks.h"
+#include "core/blocks.h"
 #include "core/guards.h"
-#include "disk_space.h"
+#include "core/disk_space.h"
 #include "exports.h"
-#include "library_state.h"
+#include "core/library_state.h"
 #include "link/command_protocol.h"
 #include "link/device_channel.h"
 #include "models/model_profile.h"
-#include "page_counter.h"
+#include "core/page_counter.h"
 #include "scan/page_scan.h"
-#include "scan_params.h"
-#include "validation.h"
+#include "core/scan_params.h"
+#include "core/validation.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
  */
 #include <string.h>
 
-#include "blocks.h"
+#include "core/blocks.h"
 #include "exports.h"
-#include "library_state.h"
-#include "link/result_codes.h"
+#include "core/library_state.h"
+#include "core/result_codes.h"
 #include "link/command_protocol.h"
 #include "models/model_profile.h"
 #include "setup/setup_dialog.h"
-#include "validation.h"
+#include "core/validation.h"
 
 namespace {
 
