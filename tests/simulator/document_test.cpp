@@ -5,46 +5,17 @@
 #include <cstdio>
 #include <fstream>
 
+#include "document_files.h"
 #include "scanner_link.h"
 
 using namespace simtest;
 using simulator::RgbImage;
+using simtest::bitmapFile;
+using simtest::putLe;
+using simtest::tempPath;
+using simtest::writeFile;
 
 namespace {
-
-std::string tempPath(const std::string& name) {
-    return std::string(KD_BINARY_DIR) + "/simulator_test_" + name;
-}
-
-void putLe(Bytes& b, size_t at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-
-// A bitmap file of width x height at `bits` per pixel with the given raw
-// rows (file order) and colour table (blue, green, red, 0 entries).
-Bytes bitmapFile(int32_t width, int32_t height, uint16_t bits, const Bytes& table, const Bytes& rows,
-                 uint32_t pixelsPerMeter) {
-    Bytes b(54 + table.size());
-    b[0] = 'B';
-    b[1] = 'M';
-    putLe(b, 10, uint32_t(b.size()), 4);
-    putLe(b, 14, 40, 4);
-    putLe(b, 18, uint32_t(width), 4);
-    putLe(b, 22, uint32_t(height), 4);
-    putLe(b, 26, 1, 2);
-    putLe(b, 28, bits, 2);
-    putLe(b, 38, pixelsPerMeter, 4);
-    putLe(b, 46, uint32_t(table.size() / 4), 4);
-    putLe(b, 42, pixelsPerMeter, 4);
-    std::copy(table.begin(), table.end(), b.begin() + 54);
-    b.insert(b.end(), rows.begin(), rows.end());
-    putLe(b, 2, uint32_t(b.size()), 4);
-    return b;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
 
 std::string pixelHex(const RgbImage& image, uint32_t x, uint32_t y) {
     const uint8_t* p = &image.pixels[(y * image.width + x) * 3];
@@ -123,18 +94,11 @@ TEST(BmpFiles, RejectsDamagedFiles) {
 }
 
 void writePng(const std::string& path, uint32_t w, uint32_t h, const Bytes& rgb, uint32_t ppm) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(&rgb[y * w * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    simtest::PngLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.pixelsPerMeter = ppm;
+    simtest::writePngFile(path, layout, rgb);
 }
 
 // A 16 x 1 picture at 50 dpi (0.32 in): left half red, right half green.
