@@ -3,7 +3,43 @@
 
 #include <cmath>
 
+#include "simulator/image_rows.h"
+
 namespace simulator {
+
+namespace {
+
+// Reads every row of an opened picture into an RgbImage.
+bool decodeWhole(std::unique_ptr<ImageRows> rows, const std::string& path, RgbImage& image,
+                 std::string* error) {
+    if (!rows) return false;
+    image.width = rows->width();
+    image.height = rows->height();
+    image.dpiX = rows->dpiX();
+    image.dpiY = rows->dpiY();
+    image.pixels.resize(size_t(image.width) * image.height * 3);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        if (rows->nextRow(&image.pixels[size_t(y) * image.width * 3])) continue;
+        if (error) *error = path + ": " + rows->error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool loadImageFile(const std::string& path, RgbImage& image, std::string* error) {
+    return decodeWhole(openImageRows(path, error), path, image, error);
+}
+bool loadBmp(const std::string& path, RgbImage& image, std::string* error) {
+    return decodeWhole(openBmpRows(path, error), path, image, error);
+}
+bool loadPng(const std::string& path, RgbImage& image, std::string* error) {
+    return decodeWhole(openPngRows(path, error), path, image, error);
+}
+bool loadPpm(const std::string& path, RgbImage& image, std::string* error) {
+    return decodeWhole(openPnmRows(path, error), path, image, error);
+}
 
 std::shared_ptr<const Document> Document::testChart() {
     static const std::shared_ptr<const Document> chart(new Document());

@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
         }
     }
     if (socketPath.empty()) return usageError("--listen PATH is required");
+    // Raw mode is a setting of the host's device handle; the host's end of
+    // the socket never asks the scanner, so the fault could not show.
+    if (config.faults.refuseRawMode)
+        return usageError("fault refuse-raw cannot be shown over a socket (raw mode is set on the host's end); "
+                          "use the built-in scanner: -d sim:fault=refuse-raw");
     if (!documentPath.empty()) {
         std::string error;
         config.document = simulator::Document::fromFile(documentPath, double(dpi), &error);

@@ -1,6 +1,7 @@
 // Documents from image files, and their placement at physical size.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -99,6 +100,89 @@ void writePng(const std::string& path, uint32_t w, uint32_t h, const Bytes& rgb,
     layout.height = h;
     layout.pixelsPerMeter = ppm;
     simtest::writePngFile(path, layout, rgb);
+}
+
+// A PNG file made chunk by chunk, so that its header may declare anything.
+Bytes pngChunk(const char* type, const Bytes& data) {
+    Bytes chunk(4);
+    putLe(chunk, 0, 0, 4);
+    for (int i = 0; i < 4; ++i) chunk[i] = uint8_t(data.size() >> (24 - 8 * i));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, body.data(), uInt(body.size()));
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return chunk;
+}
+
+Bytes handMadePng(uint32_t width, uint32_t height, const Bytes& raw) {
+    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr(13, 0);
+    for (int i = 0; i < 4; ++i) ihdr[i] = uint8_t(width >> (24 - 8 * i)), ihdr[4 + i] = uint8_t(height >> (24 - 8 * i));
+    ihdr[8] = 8;  // bit depth
+    ihdr[9] = 2;  // RGB
+    Bytes compressed(compressBound(uLong(raw.size())));
+    uLongf length = uLongf(compressed.size());
+    compress(compressed.data(), &length, raw.data(), uLong(raw.size()));
+    compressed.resize(length);
+    for (const Bytes& chunk : {pngChunk("IHDR", ihdr), pngChunk("IDAT", compressed), pngChunk("IEND", {})})
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    return file;
+}
+
+// A header of 1,000,000 x 1,000,000 pixels in a file of a few dozen bytes
+// is refused from the header alone, before a row is made for it.
+TEST(PngFiles, RefuseAHugeDeclaredSizeBeforeAllocating) {
+    const std::string path = tempPath("huge.png");
+    const Bytes file = handMadePng(1000000, 1000000, Bytes(4, 0));
+    EXPECT_LT(file.size(), 80u);
+    writeFile(path, file);
+    RgbImage image;
+    std::string error;
+    EXPECT_FALSE(simulator::loadImageFile(path, image, &error));
+    EXPECT_NE(error.find("1000000x1000000"), std::string::npos) << error;
+    EXPECT_FALSE(simulator::Document::fromFile(path, 0, &error));
+    Bytes widest(1 + 65535 * 3, 0x7F);
+    widest[0] = 0;  // the row's filter byte: none
+    writeFile(path, handMadePng(65535, 1, widest));
+    EXPECT_TRUE(simulator::loadImageFile(path, image, &error)) << "65535 is the limit: " << error;
+    std::remove(path.c_str());
+}
+
+// Damage found while the rows are decoded fails the read with a reason;
+// under the sanitizers it also shows that nothing made before the failure
+// is left behind.
+TEST(PngFiles, RejectTruncatedOrDamagedFiles) {
+    const std::string path = tempPath("damaged.png");
+    Bytes rows;
+    for (uint32_t y = 0; y < 40; ++y) {
+        rows.push_back(0);  // no filter
+        for (uint32_t x = 0; x < 40 * 3; ++x) rows.push_back(uint8_t(x * 7 + y * 13));
+    }
+    const Bytes good = handMadePng(40, 40, rows);
+    Bytes badData = good;
+    badData[33 + 8 + 20] ^= 0x55;  // inside the compressed rows (the CRC no longer matches)
+    Bytes badCompression = good;
+    badCompression[33 + 8 + 1] ^= 0xFF;  // the zlib header
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {{"truncated in the rows", Bytes(good.begin(), good.begin() + 33 + 8 + 30)},
+                 {"truncated in the header", Bytes(good.begin(), good.begin() + 20)},
+                 {"damaged rows", badData},
+                 {"damaged compression", badCompression}};
+    for (const auto& c : cases) {
+        writeFile(path, c.file);
+        RgbImage image;
+        std::string error;
+        EXPECT_FALSE(simulator::loadImageFile(path, image, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    writeFile(path, good);
+    RgbImage image;
+    EXPECT_TRUE(simulator::loadImageFile(path, image, nullptr)) << "the undamaged file reads";
+    EXPECT_EQ(pixelHex(image, 1, 2), hex({rows[2 * 121 + 4], rows[2 * 121 + 5], rows[2 * 121 + 6]}));
+    std::remove(path.c_str());
 }
 
 // A 16 x 1 picture at 50 dpi (0.32 in): left half red, right half green.

@@ -260,7 +260,7 @@ class FileDocumentPage : public ::testing::TestWithParam<FileScan> {};
 
 TEST_P(FileDocumentPage, MatchesTheGoldenDigest) {
     const FileScan& c = GetParam();
-    const std::string path = simtest::tempPath(std::string("golden_") + c.file->name);
+    const std::string path = simtest::tempPath(std::string("golden_") + c.file->name + "_" + c.scan->name);
     c.file->write(path);
     std::string error;
     auto document = simulator::Document::fromFile(path, c.file->dpi, &error);
