@@ -185,6 +185,40 @@ TEST(PngFiles, RejectTruncatedOrDamagedFiles) {
     std::remove(path.c_str());
 }
 
+// A file that stops giving rows during a scan (damaged or cut after it was
+// checked) stops the scan: nothing more is sent, and the transcript says why.
+TEST(ImageDocuments, AFileThatFailsDuringTheScanStopsIt) {
+    Bytes rows;
+    for (uint32_t y = 0; y < 40; ++y) {
+        rows.push_back(0);
+        for (uint32_t x = 0; x < 40 * 3; ++x) rows.push_back(uint8_t(x * 5 + y));
+    }
+    const Bytes png = handMadePng(40, 40, rows);
+    const Bytes bmp = bitmapFile(40, 40, 24, {}, Bytes(40 * 3 * 40, 0x80), 3937);
+    const struct {
+        const char* name;
+        Bytes file;
+        size_t cutTo;
+    } cases[] = {{"png", png, 33 + 8 + 40}, {"bmp", bmp, 54 + 40 * 3 * 10}};
+    for (const auto& c : cases) {
+        const std::string path = tempPath(std::string("cut-later.") + c.name);
+        writeFile(path, c.file);
+        std::string error;
+        simulator::ScannerConfig config;
+        config.document = simulator::Document::fromFile(path, 100, &error);
+        ASSERT_TRUE(config.document) << error;
+        writeFile(path, Bytes(c.file.begin(), c.file.begin() + long(c.cutTo)));
+        simulator::VirtualScanner s(config);
+        ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 40, 40}));
+        const std::vector<Unit> units = receivePage(s, 40, 4);
+        EXPECT_LT(units.size(), 10u) << c.name << ": the scan stopped early";
+        EXPECT_FALSE(s.transferring()) << c.name;
+        const std::string transcript = s.transcript().text();
+        EXPECT_NE(transcript.find("document unreadable"), std::string::npos) << c.name << "\n" << transcript;
+        std::remove(path.c_str());
+    }
+}
+
 // A 16 x 1 picture at 50 dpi (0.32 in): left half red, right half green.
 // Scanned at 100 dpi every picture pixel gives two output pixels, and
 // beyond the picture the scanner sees white.
