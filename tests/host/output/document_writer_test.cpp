@@ -39,7 +39,24 @@ const Expected Table[] = {
     {Format::Pnm, 0x0102, "PPM RGB", "PPM sRGB"},
     {Format::Pnm, 0x0104, "PPM RGB", "PPM sRGB"},
     {Format::Pnm, 0x0108, "PPM RGB", "PPM sRGB"},
+    {Format::Png, 0x0001, "PNG 1", "PNG 1 0"},
+    {Format::Png, 0x0002, "PNG L", "PNG 8 0"},
+    {Format::Png, 0x0004, "PNG L", "PNG 8 0"},
+    {Format::Png, 0x0008, "PNG L", "PNG 8 0"},
+    {Format::Png, 0x0101, "PNG P", "PNG 4 3"},
+    {Format::Png, 0x0102, "PNG P", "PNG 8 3"},
+    {Format::Png, 0x0104, "PNG P", "PNG 8 3"},
+    {Format::Png, 0x0108, "PNG RGB", "PNG 8 2"},
 };
+
+// ImageMagick's view of each format: its name for the file, then what the
+// file itself declares (PNG: bit depth and colour type of the header).
+const char* identifyFormat(Format format) {
+    switch (format) {
+    case Format::Png: return "%m %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] %wx%h\n";
+    default: return "%m %[colorspace] %wx%h\n";
+    }
+}
 
 std::string describeLine(const char* pillow, uint32_t width, uint32_t height, const char* dpi) {
     const std::string text = pillow;
@@ -56,7 +73,7 @@ TEST_F(DocumentWriterTest, EveryTypeReadsBackAsTheScanFile) {
         ASSERT_EQ(writeDocument(e.format, {spec}, output), "");
         const bool hasDpi = e.format != Format::Pnm;
         EXPECT_EQ(runChecker({"describe", output}).out, describeLine(e.pillow, 37, 29, hasDpi ? "300,200" : "none"));
-        const Checked identify = runCommand({"identify", "-format", "%m %[colorspace] %wx%h\n", output});
+        const Checked identify = runCommand({"identify", "-format", identifyFormat(e.format), output});
         EXPECT_EQ(identify.out, std::string(e.identify) + " 37x29\n");
         const Checked pixels = runChecker({"same-pixels", output, "1", path("page0.bmp")});
         EXPECT_EQ(pixels.status, 0) << pixels.out;
@@ -64,7 +81,7 @@ TEST_F(DocumentWriterTest, EveryTypeReadsBackAsTheScanFile) {
 }
 
 TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
-    for (Format format : {Format::Pnm}) {
+    for (Format format : {Format::Pnm, Format::Png}) {
         SCOPED_TRACE(host::output::nameOf(format));
         const PageSpec spec{0x0008, 16, 4};
         const std::string error = writeDocument(format, {spec, spec}, path("two"));
@@ -74,7 +91,7 @@ TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
 
 // Bigger than any writer's buffer, so the device refuses bytes before finish.
 TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
-    for (Format format : {Format::Pnm}) {
+    for (Format format : {Format::Pnm, Format::Png}) {
         SCOPED_TRACE(host::output::nameOf(format));
         const int fd = open("/dev/full", O_WRONLY);
         ASSERT_GE(fd, 0);
@@ -95,7 +112,7 @@ TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
 }
 
 TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
-    for (Format format : {Format::Pnm}) {
+    for (Format format : {Format::Pnm, Format::Png}) {
         SCOPED_TRACE(host::output::nameOf(format));
         int rowsAllowed = 5;
         WriteOptions options;
