@@ -11,7 +11,7 @@ std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const 
     switch (format) {
     case Format::Pnm: return makePnmWriter(fd, options);
     case Format::Png: return makePngWriter(fd, options);
-    case Format::Tiff:
+    case Format::Tiff: return makeTiffWriter(fd, options, error);
     case Format::Jpeg:
     case Format::Pdf: return error = std::string("the ") + nameOf(format) + " writer is not built yet", nullptr;
     case Format::Scan:
