@@ -81,7 +81,9 @@ private:
         std::vector<png_color> palette;
         for (const Rgb& c : p.palette) palette.push_back(png_color{c.r, c.g, c.b});
         std::vector<png_text> texts;
-        const std::string title = options().title, created = options().created ? creationTime(options().created) : "";
+        // The chunks point into these strings until png_write_info.
+        const std::string title = options().title, software = "kdscan",
+                          created = options().created ? creationTime(options().created) : "";
         auto addText = [&texts](const char* key, const std::string& value) {
             if (value.empty()) return;
             png_text text{};
@@ -92,7 +94,7 @@ private:
         };
         addText("Title", title);
         addText("Creation Time", created);
-        addText("Software", "kdscan");
+        addText("Software", software);
 
         const bool started = guarded(png, [&] {
             png_set_write_fn(png, &state, onWrite, onFlush);
