@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -143,15 +144,17 @@ protected:
         GlobalFree(handle);
     }
 
-    // One page, the block installed first; prepare runs just before GETIMAGE.
-    template <typename Prepare>
-    Outcome scanPage(const std::vector<BYTE>& block, Prepare prepare) {
+    // One page, the block installed first; prepare runs just before GETIMAGE
+    // and afterwards just after it, before the injected faults are cleared.
+    Outcome scanPage(const std::vector<BYTE>& block, const std::function<void()>& prepare,
+                     const std::function<void()>& afterwards = [] {}, WORD nextPage = 0) {
         install(block);
         unlink(path_.c_str());
         const LiveCounts before = LiveCounts::now();
         prepare();
         Outcome o;
-        o.code = driver_->entry().getImage(path_.c_str(), host_, 0);
+        o.code = driver_->entry().getImage(path_.c_str(), host_, nextPage);
+        afterwards();
         PlatformClearFaults();
         PlatformScriptClear();
         PlatformFlushMessages();
