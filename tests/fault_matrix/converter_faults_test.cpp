@@ -46,10 +46,10 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-class ConverterFaults : public MatrixHost {
+class ConverterFaults : public ModelMatrix {
 protected:
     void SetUp() override {
-        MatrixHost::SetUp();
+        ModelMatrix::SetUp();
         converter_ = LoadLibrary("HDRTRIM");
         ASSERT_GE(converter_, 32);
         fileConvert_ = reinterpret_cast<FileConvert>(GetProcAddress(converter_, "FILECONVERT"));
@@ -59,7 +59,7 @@ protected:
     void TearDown() override {
         DestroyWindow(progress_);
         if (converter_ >= 32) FreeLibrary(converter_);
-        MatrixHost::TearDown();
+        ModelMatrix::TearDown();
     }
 
     HINSTANCE converter_ = 0;
@@ -118,7 +118,7 @@ TEST_P(ConverterFaults, EachFailingCallLeavesNoPartialDestination) {
             }
         }
     }
-    printf("fault matrix: %zu failing platform calls in conversions of %s scan files\n", cases, GetParam().c_str());
+    printf("fault matrix: %zu failing platform calls in conversions of %s scan files\n", cases, model().c_str());
 }
 
 }  // namespace matrix

@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -67,12 +68,15 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
 
 inline bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-class MatrixHost : public ::testing::TestWithParam<std::string> {
+// The host of every matrix test; the model comes from the test's parameter.
+class MatrixHost : public ::testing::Test {
 protected:
+    virtual std::string model() const = 0;
+
     void SetUp() override {
         startTestHost();
         PlatformClearFaults();
-        driver_ = std::make_unique<LoadedDriver>(GetParam());
+        driver_ = std::make_unique<LoadedDriver>(model());
         ASSERT_TRUE(driver_->loaded());
         host_ = createTestWindow("KdMatrixHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 120, 40);
         char pattern[] = "/tmp/kd-matrix-XXXXXX";
@@ -90,7 +94,7 @@ protected:
         EXPECT_EQ(system(command.c_str()), 0);
     }
 
-    bool optionUnits() const { return isOptionUnitModel(GetParam()); }
+    bool optionUnits() const { return isOptionUnitModel(model()); }
 
     // The scanner's device keeps time on a clock of the test's own, which
     // its waits advance, so that held-back replies and time-outs cost nothing.
@@ -98,7 +102,7 @@ protected:
                                               unsigned readTimeoutMs = 5000) {
         removeScanner();
         simulator::ScannerConfig config;
-        config.model = GetParam();
+        config.model = model();
         config.optionUnit = unit == Unit::Feeder             ? simulator::OptionUnit::Feeder
                             : unit == Unit::TransparencyUnit ? simulator::OptionUnit::TransparencyUnit
                                                              : simulator::OptionUnit::None;
@@ -177,6 +181,28 @@ protected:
     std::string directory_, path_;
     uint64_t clockMs_ = 0;
 };
+
+// Tests over the models.
+class ModelMatrix : public MatrixHost, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string model() const override { return GetParam(); }
+};
+
+// Tests over the models and the variants, one test each, for the matrix
+// parts whose every case is a whole dialog (they then run side by side).
+class VariantMatrix : public MatrixHost, public ::testing::WithParamInterface<std::tuple<std::string, size_t>> {
+protected:
+    std::string model() const override { return std::get<0>(GetParam()); }
+    const Variant& variant() const { return variants()[std::get<1>(GetParam())]; }
+};
+
+inline std::string variantTestName(const ::testing::TestParamInfo<std::tuple<std::string, size_t>>& info) {
+    const Variant& v = variants()[std::get<1>(info.param)];
+    char name[48];
+    snprintf(name, sizeof name, "%s_%04x_%s", std::get<0>(info.param).substr(3).c_str(), v.dataType,
+             v.sequence == 1 ? "page" : "line");
+    return name;
+}
 
 // The one-line judgement of an outcome, for the failure messages.
 inline std::string describe(const Outcome& o) {

@@ -74,7 +74,7 @@ DWORD estimateFileSize(const std::vector<BYTE>& p, bool earlier) {
     return estimate;
 }
 
-class PlatformFaults : public MatrixHost {};
+class PlatformFaults : public ModelMatrix {};
 
 INSTANTIATE_TEST_SUITE_P(Generations, PlatformFaults, ::testing::Values("KD-7310", "KD-5210"),
                          [](const auto& info) { return info.param.substr(3); });
@@ -107,7 +107,7 @@ TEST_P(PlatformFaults, EachFailingCallGivesItsCodeAndLeavesNothing) {
             }
         }
     }
-    printf("fault matrix: %zu failing platform calls on %s\n", cases, GetParam().c_str());
+    printf("fault matrix: %zu failing platform calls on %s\n", cases, model().c_str());
 }
 
 TEST_P(PlatformFaults, AFullDiskStopsThePageBeforeTheScanner) {

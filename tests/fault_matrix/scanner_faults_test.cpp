@@ -90,7 +90,7 @@ const Row Rows[] = {
 
 const char* unitName(Unit u) { return u == Unit::Feeder ? " with the feeder" : u == Unit::TransparencyUnit ? " through the transparency unit" : ""; }
 
-class ScannerFaults : public MatrixHost {};
+class ScannerFaults : public ModelMatrix {};
 
 INSTANTIATE_TEST_SUITE_P(Generations, ScannerFaults, ::testing::Values("KD-7310", "KD-5210"),
                          [](const auto& info) { return info.param.substr(3); });
@@ -133,7 +133,7 @@ TEST_P(ScannerFaults, EveryFaultGivesItsCodeAndLeavesNothing) {
             EXPECT_EQ(next.file, "complete") << "the next scan: " << describe(next);
         }
     }
-    printf("fault matrix: %zu scanner-fault cases on %s, each followed by a sound scan\n", cases, GetParam().c_str());
+    printf("fault matrix: %zu scanner-fault cases on %s, each followed by a sound scan\n", cases, model().c_str());
 }
 
 }  // namespace matrix
