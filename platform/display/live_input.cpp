@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "live_screen.h"
-#include "platform/testing/user.h"
+#include "platform/automation.h"
 #include "platform/user.h"
 
 namespace platform {

@@ -23,7 +23,7 @@
 
 #include "framebuffer.h"
 #include "live_screen.h"
-#include "platform/testing/user.h"
+#include "platform/automation.h"
 #include "platform/user.h"
 
 namespace platform {

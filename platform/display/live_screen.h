@@ -62,8 +62,9 @@ struct LiveScreen {
     void (*idleHandler)(void*) = nullptr;
     void* idleContext = nullptr;
     // What the window shows of the platform's pointer and bell.
-    unsigned cursorSerialShown = ~0u;
+    unsigned cursorSerialShown = ~0u;      // none yet: the first look defines the pointer
     Cursor cursor = 0;
+    bool bellsCounted = false;
     unsigned bellsRung = 0;
 };
 

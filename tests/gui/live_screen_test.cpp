@@ -12,12 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "display/screen_feedback.h"
 #include "host/kdscan_run.h"
 #include "platform.h"
 #include "platform_testing.h"
 #include "x_server.h"
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xfixes.h>
+#undef CursorShape   // X's constant of that name would hide the platform's structure
 
 namespace {
 
@@ -343,6 +346,54 @@ TEST_F(LiveScreenTest, WithoutAnEndHandlerClosingTheWindowPressesEscape) {
     XSync(server_.connection(), False);
     ASSERT_TRUE(pumpUntil([] { return countOf(WM_KEYDOWN) > 0; }));
     EXPECT_EQ(seen.front().wParam, VK_ESCAPE);
+}
+
+bool shapeBit(const std::vector<uint8_t>& mask, int width, int x, int y) {
+    size_t rowBytes = static_cast<size_t>((width + 15) / 16) * 2;
+    return (mask[y * rowBytes + x / 8] & (0x80 >> (x % 8))) != 0;
+}
+
+TEST_F(LiveScreenTest, ThePointerShowsTheCursorTheWindowSystemSetsAtTheScale) {
+    struct Case {
+        int16_t scale;
+        LPCSTR cursor;
+        const char* name;
+    };
+    const Case cases[] = {{1, IDC_WAIT, "wait"}, {2, IDC_CROSS, "cross at scale 2"}, {1, IDC_IBEAM, "I-beam"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openServer();
+        Window window = openScreen(c.scale);
+        ASSERT_NE(window, 0u);
+        Display* x = server_.connection();
+        server_.moveTo(300, 200);
+        SetCursor(LoadCursor(0, c.cursor));
+        platform::display::CursorShape shape = platform::display::currentCursorShape();
+        XFixesCursorImage* image = nullptr;
+        auto shown = [&] {
+            if (image) XFree(image);
+            image = XFixesGetCursorImage(x);
+            return image && image->width == shape.width * c.scale;
+        };
+        ASSERT_TRUE(pumpUntil(shown, 3s)) << "the pointer never took the cursor";
+        EXPECT_EQ(image->height, shape.height * c.scale);
+        EXPECT_EQ(image->xhot, shape.hotX * c.scale);
+        EXPECT_EQ(image->yhot, shape.hotY * c.scale);
+        int wrong = 0;
+        for (int py = 0; py < image->height; ++py) {
+            for (int px = 0; px < image->width; ++px) {
+                bool keep = shapeBit(shape.andMask, shape.width, px / c.scale, py / c.scale);
+                bool flip = shapeBit(shape.xorMask, shape.width, px / c.scale, py / c.scale);
+                unsigned long argb = image->pixels[py * image->width + px] & 0xFFFFFFFF;
+                unsigned long expected = keep && !flip ? 0 : (flip && !keep ? 0xFFFFFFFF : 0xFF000000);
+                wrong += argb != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        XFree(image);
+        PlatformCloseLiveScreen();
+        server_.close();
+    }
 }
 
 TEST_F(LiveScreenTest, MessageBeepRingsTheDisplaysBell) {
