@@ -31,8 +31,9 @@ bool isDialogWindow(HWND hwnd) { return std::strcmp(PlatformWindowClass(hwnd), "
 
 // What a dialog is, for the file name: by the controls the driver's dialogs have.
 std::string kindOf(HWND dialog) {
-    if (GetDlgItem(dialog, dialog_ids::Bar) && GetDlgItem(dialog, dialog_ids::Percent)) return "progress";
+    // The setup dialog has controls of the progress dialog's numbers too: it is told by its preview.
     if (GetDlgItem(dialog, PreviewImage)) return "setup";
+    if (GetDlgItem(dialog, dialog_ids::Bar) && GetDlgItem(dialog, dialog_ids::Percent)) return "progress";
     if (GetDlgItem(dialog, dialog_ids::PromptText) && GetDlgItem(dialog, dialog_ids::Ok)) return "prompt";
     if (GetDlgItem(dialog, IDOK) && !GetDlgItem(dialog, IDCANCEL)) return "message";
     return "dialog";

@@ -154,16 +154,15 @@ bool createWindow(LiveScreen& screen, const char* title) {
 
 void closeScreen(LiveScreen* screen) {
     if (!screen) return;
-    if (screen->display && !screen->connectionLost) {
-        releaseFeedback(*screen);
+    if (screen->display) {
+        // After a lost connection Xlib sends nothing more (its calls return at
+        // once), but the display's memory is still to be freed.
+        if (!screen->connectionLost) releaseFeedback(*screen);
         releaseImage(*screen);
         if (screen->gc) XFreeGC(screen->display, screen->gc);
-        if (screen->window && !screen->windowGone) XDestroyWindow(screen->display, screen->window);
+        if (screen->window && !screen->windowGone && !screen->connectionLost)
+            XDestroyWindow(screen->display, screen->window);
         XCloseDisplay(screen->display);
-    } else {
-        // A lost connection's resources went with it; only the image's own memory is ours.
-        if (screen->image) screen->image->data = nullptr;
-        // XDestroyImage would be a call into the broken display's functions; the struct is Xlib's to leak.
     }
     XSetErrorHandler(previousErrorHandler);
     delete screen;
