@@ -122,15 +122,7 @@ TEST_P(GuiWorkflow, ABatchWithTheSecondPageCancelledIsSavedAsPngAndClosingTheWin
     EXPECT_TRUE(moved) << "the wheel did not scroll the page view";
 
     // The window manager's close button.
-    Display* x = server_.connection();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    XSendEvent(x, window, False, NoEventMask, &event);
-    XFlush(x);
+    server_.closeWindow(window);
     int status = finishProgram(kdscan_, 15s);
     kdscan_ = -1;
     EXPECT_EQ(status, 0) << readFile(dir_ / "err.txt");

@@ -315,13 +315,7 @@ TEST_F(LiveScreenTest, TheWindowClosedFromOutsideOrTheConnectionLostEndsTheProgr
         PlatformSetLiveEndHandler(noteEnding, &ending);
         Display* x = server_.connection();
         if (c.how == How::WindowManagerClose) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-            XSendEvent(x, window, False, NoEventMask, &event);
+            server_.closeWindow(window);
         } else if (c.how == How::WindowDestroyed) {
             XDestroyWindow(x, window);
         } else {

@@ -207,4 +207,15 @@ void XServer::tap(const char* keysymName) const {
     key(keysymName, false);
 }
 
+void XServer::closeWindow(Window window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
+    XSendEvent(connection_, window, False, NoEventMask, &event);
+    XSync(connection_, False);
+}
+
 }  // namespace gui_test

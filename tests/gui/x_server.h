@@ -55,6 +55,8 @@ public:
     void click(unsigned number) const;
     void key(const char* keysymName, bool press) const;
     void tap(const char* keysymName) const;
+    // The window manager's close button: WM_DELETE_WINDOW sent to the window.
+    void closeWindow(Window window) const;
 
 private:
     pid_t server_ = -1;
