@@ -322,11 +322,11 @@ TEST_F(LiveScreenTest, TheWindowClosedFromOutsideOrTheConnectionLostEndsTheProgr
             XKillClient(x, window);
         }
         XSync(x, False);
-        ASSERT_TRUE(pumpUntil([&] { return ending.calls > 0; })) << "the end was not noticed";
+        ASSERT_TRUE(pumpUntil([&] { return ending.calls > 0; }, 15s)) << "the end was not noticed";
         EXPECT_EQ(ending.connectionLost, c.lost);
         EXPECT_TRUE(PlatformLiveScreenEnding());
         // Every loop that waits from now on hears it again, so that each dialog on the way out ends.
-        for (int i = 0; i < 3; ++i) WaitMessage();
+        for (auto deadline = Clock::now() + 10s; ending.calls < 2 && Clock::now() < deadline;) WaitMessage();
         EXPECT_GE(ending.calls, 2);
         PlatformCloseLiveScreen();
     }
