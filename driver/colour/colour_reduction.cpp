@@ -167,8 +167,8 @@ struct RowWriter {
 ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWriter& writer) {
     const DWORD height = page.geometry.areaHeight;
     for (DWORD done = 0; done < height;) {
-        pumpMessages();
-        if (cancelRequested()) return ResultCancelled;
+        pumpMessages(*page.record.panel);
+        if (cancelRequested(*page.record.panel)) return ResultCancelled;
         DWORD rows = atMost(b.rowsPerChunk, height - done);
         if (!readChunk(page, b, done, rows)) return ResultFileIo;
         for (DWORD k = 0; k < rows; k++) {
@@ -176,7 +176,7 @@ ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWr
             writer.converted++;
             writer.pending++;
             if (writer.pending >= b.rowsPerRowArea && !writer.flush()) return ResultFileIo;
-            showPercent(reductionPercent(page, writer.converted));
+            showPercent(*page.record.panel, reductionPercent(page, writer.converted));
         }
         done += rows;
     }
@@ -188,7 +188,7 @@ ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWr
 // success, so that failure counts like any other failure of the file.
 ResultCode finish(RowWriter& writer, ResultCode result) {
     if (!writer.flushTail() && result == ResultSuccess) result = ResultFileIo;
-    showPercent(100);
+    showPercent(*writer.page.record.panel, 100);
     BYTE fileHeader[FileHeaderBytes];
     if (!readPageBytes(writer.page.record, 0, fileHeader, FileHeaderBytes)) return ResultFileIo;
     WORD dosResult = 0;

@@ -8,6 +8,7 @@
 #define DRIVER_PAGE_PAGE_RECORD_H
 
 #include "core/guards.h"
+#include "progress_panel.h"
 #include "platform/types.h"
 
 // What the scanner delivers and what the file makes of it.
@@ -59,6 +60,8 @@ struct PageRecord {
     ScanFileLayout layout;
     BufferPlan plan;
     FileGuard file;             // the page's scan file, open from its creation to the page's end
+    ProgressPanel quietPanel{}; // for a step run on its own: pumps, shows nothing
+    ProgressPanel* panel = &quietPanel;   // the run's panel, which every loop of the page reports to
 };
 
 ScanGeometry scanGeometryOf(const BYTE* params);

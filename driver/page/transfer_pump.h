@@ -13,6 +13,7 @@
 #define DRIVER_PAGE_TRANSFER_PUMP_H
 
 #include "link/device_channel.h"
+#include "progress_panel.h"
 
 enum class TransferForm {
     Blocks,     // option-unit generation: blocks of lines behind a 6-byte header, block size asked for
@@ -56,6 +57,8 @@ struct TransferSink {
 // Runs the exchange over an open channel until the sink has taken
 // totalLines lines or a step fails; 0, or the first failure's code (17 and 2
 // for the link, 129 for a cancel the scanner acknowledged, or the sink's).
-ResultCode pumpTransfer(DeviceChannel channel, const TransferPlan& plan, DWORD totalLines, TransferSink& sink);
+// A cancel is asked of the panel at the end of each unit that is answered.
+ResultCode pumpTransfer(DeviceChannel channel, const TransferPlan& plan, DWORD totalLines, TransferSink& sink,
+                        const ProgressPanel& panel);
 
 #endif

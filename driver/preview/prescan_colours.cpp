@@ -70,7 +70,7 @@ ResultCode samplePreviewColours(HGLOBAL picture, const BYTE* params, HLOCAL bloc
     return samplePreviewColours(picture, page, block);
 }
 
-ResultCode samplePreviewColours(HGLOBAL picture, const PageRecord& page, HLOCAL block) {
+ResultCode samplePreviewColours(HGLOBAL picture, PageRecord& page, HLOCAL block) {
     const ScanGeometry& g = page.geometry;
     if (g.dataType != DataTypeColour256) return ResultNoMemory;
     previewColourCount = 0;
@@ -84,8 +84,8 @@ ResultCode samplePreviewColours(HGLOBAL picture, const PageRecord& page, HLOCAL 
     const DWORD pixelsPerLine = 2u * g.planeLineBytes;
     const DWORD pixelStep = pixelsPerLine / SampledPixels > 1 ? pixelsPerLine / SampledPixels : 1;
     for (DWORD row = 0; row < g.areaHeight; row += rowStep) {
-        pumpPrescanMessage();
-        if (cancelRequested()) return ResultCancelled;
+        pumpPrescanMessage(*page.panel);
+        if (cancelRequested(*page.panel)) return ResultCancelled;
         memcpy(blue.bytes(), pixels + rawSlotOf(g, row, 2) * g.planeLineBytes, g.planeLineBytes);
         memcpy(red.bytes(), pixels + rawSlotOf(g, row, 1) * g.planeLineBytes, g.planeLineBytes);
         memcpy(green.bytes(), pixels + rawSlotOf(g, row, 0) * g.planeLineBytes, g.planeLineBytes);

@@ -105,7 +105,7 @@ ResultCode take(void* context, const TransferUnit& unit) {
         ResultCode result = flush(sink);
         if (result != ResultSuccess) return result;
     }
-    reportLines(sink.page.geometry, sink.received);
+    reportLines(sink.page, sink.received);
     return ResultSuccess;
 }
 
@@ -118,7 +118,7 @@ ResultCode planeEnded(void* context) {
 
 ResultCode answered(void* context) {
     RawSink& sink = rawSink(context);
-    if (sink.singleLines) reportLines(sink.page.geometry, sink.received);
+    if (sink.singleLines) reportLines(sink.page, sink.received);
     return ResultSuccess;
 }
 
@@ -127,14 +127,14 @@ ResultCode answered(void* context) {
 // and show 100 only after a success.
 ResultCode finish(RawSink& sink, ResultCode result) {
     if (sink.singleLines) {
-        if (result == ResultSuccess) showPercent(100);
+        if (result == ResultSuccess) showPercent(*sink.page.panel, 100);
         return result;
     }
     if (sink.pending > 0) {
         const ResultCode tail = writeLines(sink, sink.page.geometry.totalLines - sink.pending, sink.pending);
         if (result == ResultSuccess) result = tail;
     }
-    showPercent(100);
+    showPercent(*sink.page.panel, 100);
     return result;
 }
 
@@ -148,7 +148,7 @@ ResultCode receiveRawLines(PageRecord& page, OpenChannel& channel, const Recepti
     if (result == ResultSuccess) {
         TransferSink procedures = {&sink, linesTaken, placeFor, take, planeEnded, answered};
         const TransferPlan plan = transferPlanFor(page.geometry, static_cast<BYTE>(buffer.linesPerBlock));
-        result = finish(sink, pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures));
+        result = finish(sink, pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures, *page.panel));
     }
     channel.close();
     buffer.block.release();

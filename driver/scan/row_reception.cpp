@@ -15,7 +15,6 @@
  */
 #include "core/guards.h"
 #include "core/local_buffers.h"
-#include "page/progress_panel.h"
 #include "reception_internal.h"
 #include "row_conversion.h"
 
@@ -117,7 +116,7 @@ ResultCode convertRows(RowSink& sink, WORD lineBytes, DWORD rows, bool reportEac
         sink.receivedLines += g.planes;
         ResultCode result = rowDone(sink);
         if (result != ResultSuccess) return result;
-        if (reportEachRow) reportLines(g, sink.receivedLines);
+        if (reportEachRow) reportLines(sink.page, sink.receivedLines);
     }
     return ResultSuccess;
 }
@@ -161,7 +160,7 @@ ResultCode take(void* context, const TransferUnit& unit) {
     const ScanGeometry& g = sink.geometry();
     if (!sink.turns) return convertRows(sink, unit.lineBytes, g.colour ? unit.lineCount / 3u : unit.lineCount, true);
     sink.turnLines++;
-    reportLines(g, sink.receivedLines + sink.turnLines);
+    reportLines(sink.page, sink.receivedLines + sink.turnLines);
     return ResultSuccess;
 }
 
@@ -186,7 +185,7 @@ ResultCode receiveRows(PageRecord& page, OpenChannel& channel, const ReceptionOp
     if (result == ResultSuccess) {
         TransferSink procedures = {&sink, linesTaken, placeFor, take, planeEnded, answered};
         const TransferPlan plan = transferPlanFor(page.geometry, static_cast<BYTE>(buffers.receiveLines));
-        result = pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures);
+        result = pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures, *page.panel);
         // A page whose last block came without the end flag: its last rows
         // still belong at the start of the image area.
         if (result == ResultSuccess) result = flushAtStart(sink);

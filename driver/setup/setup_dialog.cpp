@@ -335,14 +335,15 @@ BOOL handleCommand(HWND dialog, int16_t id, WORD notification) {
     return TRUE;
 }
 
-// While a prescan runs only Cancel counts: it asks the prescan to stop.
-BOOL busyMode(UINT message, WPARAM wParam) {
+// While a prescan runs only Cancel counts: it asks the prescan to stop,
+// through the panel the prescan attached to the dialog.
+BOOL busyMode(HWND dialog, UINT message, WPARAM wParam) {
     if (message != WM_COMMAND) {
         SetCursor(LoadCursor(0, IDC_WAIT));
         return FALSE;
     }
     if (wParam == IDCANCEL) {
-        progressPanel.cancelRequested = 1;
+        if (ProgressPanel* panel = progressPanelOf(dialog)) panel->cancelRequested = 1;
         return TRUE;
     }
     return FALSE;
@@ -412,7 +413,7 @@ void buildPreviewParams() {
 }
 
 extern "C" BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (setupState.previewBusy) return busyMode(message, wParam);
+    if (setupState.previewBusy) return busyMode(dialog, message, wParam);
     switch (message) {
     case WM_INITDIALOG: {
         setupState.initialising = true;

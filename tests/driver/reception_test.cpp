@@ -34,7 +34,6 @@ protected:
         host_ = host;
         PlatformSetHostResources(&kdModuleResources);
         library.instance = host;
-        progressPanel = ProgressPanel{};
         params.assign(library.defaultParamsImage, library.defaultParamsImage + 64);
         char name[] = "/tmp/kd-reception-XXXXXX";
         int fd = mkstemp(name);
@@ -183,10 +182,10 @@ TEST_F(Reception, ACancelIsSentAfterABlockWithoutTheEndFlag) {
         scanner.cancelReply = c.reply;
         scanner.chunks = {{blockBytes(0x00, 1, {line({1}), line({2})}), true}, {blockBytes(0x20, 1, {line({3}), line({4})}), true}};
         ASSERT_TRUE(scanner.install());
-        progressPanel.cancelRequested = 1;
-        EXPECT_EQ(receiveImage(path.c_str(), params.data()), c.result);
+        ProgressPanel cancelled{};
+        cancelled.cancelRequested = 1;
+        EXPECT_EQ(receiveImage(path.c_str(), params.data(), &cancelled), c.result);
         EXPECT_EQ(scanner.answers, std::vector<BYTE>{0x18});
-        progressPanel.cancelRequested = 0;
     }
 }
 
@@ -261,8 +260,8 @@ TEST_F(Reception, EarlierGenerationCancelAfterALine) {
     ScriptedTransfer scanner;
     scanner.chunks = {{lineBytesWithHeader(0x00, line({1})), true}, {lineBytesWithHeader(0x00, line({2})), true}};
     ASSERT_TRUE(scanner.install());
-    progressPanel.cancelRequested = 1;
-    EXPECT_EQ(receiveImage(path.c_str(), params.data()), 129);
+    ProgressPanel cancelled{};
+    cancelled.cancelRequested = 1;
+    EXPECT_EQ(receiveImage(path.c_str(), params.data(), &cancelled), 129);
     EXPECT_EQ(scanner.answers, std::vector<BYTE>{0x18});
-    progressPanel.cancelRequested = 0;
 }

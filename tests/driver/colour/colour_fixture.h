@@ -63,7 +63,6 @@ protected:
         PlatformSetHostResources(&kdModuleResources);
         library.instance = host;
         loadDeviceName();
-        progressPanel = ProgressPanel{};
         colourCache = ColourCache{};
         params.assign(library.defaultParamsImage, library.defaultParamsImage + 64);
         char name[] = "/tmp/kd-colour-XXXXXX";

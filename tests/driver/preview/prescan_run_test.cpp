@@ -96,7 +96,7 @@ TEST_F(Prescan, AFullColourPreviewHoldsEveryPixelTheScannerSent) {
             ASSERT_EQ(row[3 * x + 2], lines[3 * r + 1][x]) << "red of row " << r << " pixel " << x;
         }
     }
-    EXPECT_EQ(progressPanel.progressDialog, 0) << "the pump forgets the dialog afterwards";
+    EXPECT_EQ(progressPanelOf(dialog), nullptr) << "the dialog forgets the prescan's panel afterwards";
 }
 
 TEST_F(Prescan, BothColourSequencesGiveTheSamePicture) {

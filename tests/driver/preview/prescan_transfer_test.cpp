@@ -158,12 +158,13 @@ TEST_F(PrescanTransfer, WhatThePictureCannotHoldIsRefusedAndOtherFailuresKeepThe
         scanner.cancelReply = c.cancelReply;
         ASSERT_TRUE(scanner.install());
         HGLOBAL p = createPreviewPicture(params.data());
-        if (c.cancel) progressPanel.cancelRequested = 1;
-        EXPECT_EQ(receivePrescan(p, params.data()), c.code);
+        PageRecord page;
+        startPageRecord(page, params.data());
+        page.panel->cancelRequested = c.cancel ? 1 : 0;
+        EXPECT_EQ(receivePrescan(p, page), c.code);
         if (c.cancel) {
             EXPECT_EQ(scanner.answers.back(), 0x18);
         }
-        progressPanel.cancelRequested = 0;
         GlobalFree(p);
     }
     if (!blocks) return;

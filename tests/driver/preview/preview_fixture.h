@@ -25,17 +25,28 @@ extern "C" const ResourceTable kdModuleResources;
 
 inline const char* busyDialogTitle() { return "\x90\xdd\x92\xe8"; }   // the setup dialog's caption
 
+// Like the setup dialog in its busy mode: Cancel reaches the panel the
+// prescan attached to the window.
 inline LRESULT CALLBACK busyDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && wParam == IDCANCEL) {
-        progressPanel.cancelRequested = 1;
+        if (ProgressPanel* panel = progressPanelOf(hwnd)) panel->cancelRequested = 1;
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 inline HWND createBusyDialog() {
-    HWND dialog = createTestWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300,
-                                   busyDialogProc);
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS c = {};
+        c.lpfnWndProc = busyDialogProc;
+        c.hInstance = GetModuleHandle(NULL);
+        c.lpszClassName = "KdBusySetup";
+        c.cbWndExtra = ProgressPanelExtraBytes;   // room for the panel, as a dialog has
+        registered = RegisterClass(&c) != 0;
+    }
+    HWND dialog = CreateWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300, 0, 0,
+                               GetModuleHandle(NULL), NULL);
     CreateWindow("button", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 300, 240, 80, 24, dialog, (HMENU)IDCANCEL,
                  GetModuleHandle(NULL), NULL);
     return dialog;
@@ -85,7 +96,6 @@ protected:
         host_ = host;
         PlatformSetHostResources(&kdModuleResources);
         library.instance = host;
-        progressPanel = ProgressPanel{};
         PlatformClearFaults();
         seenBoxes().clear();
         windows_ = PlatformLiveWindows();
