@@ -111,8 +111,13 @@ private:
     DWORD windows_ = 0, contexts_ = 0, objects_ = 0, globals_ = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(Models, PageScan, ::testing::Values("KD-7310", "KD-5210"),
-                         [](const auto& info) { return info.param.substr(3); });
+// The behaviours of one generation, instantiated for its models only.
+class OptionUnitPageScan : public PageScan {};
+class EarlierPageScan : public PageScan {};
+
+INSTANTIATE_TEST_SUITE_P(Models, PageScan, ::testing::ValuesIn(allModels()), modelTestName);
+INSTANTIATE_TEST_SUITE_P(OptionUnitModels, OptionUnitPageScan, ::testing::ValuesIn(optionUnitModels()), modelTestName);
+INSTANTIATE_TEST_SUITE_P(EarlierModels, EarlierPageScan, ::testing::ValuesIn(earlierModels()), modelTestName);
 
 }  // namespace
 
@@ -162,8 +167,7 @@ TEST_P(PageScan, TheNextPagePromptAsksBeforeAFollowingPageByHand) {
     EXPECT_EQ(getImage(1), 129);
 }
 
-TEST_P(PageScan, AFeederRunOfThreePagesThenTheCountIsExceeded) {
-    if (!optionUnits()) GTEST_SKIP() << "no feeder";
+TEST_P(OptionUnitPageScan, AFeederRunOfThreePagesThenTheCountIsExceeded) {
     simulator::ScannerConfig config;
     config.optionUnit = simulator::OptionUnit::Feeder;
     config.feederSheets = 3;
@@ -272,8 +276,7 @@ TEST_P(PageScan, EveryPixelIsWhatTheScannerSentDecodedIndependently) {
     }
 }
 
-TEST_P(PageScan, TheSplitStrategyGivesTheSameFileWhenTheNearHeapIsSmall) {
-    if (!optionUnits()) GTEST_SKIP() << "the earlier generation has no split strategy";
+TEST_P(OptionUnitPageScan, TheSplitStrategyGivesTheSameFileWhenTheNearHeapIsSmall) {
     installScanner();
     setParams(0x0108, 2000, 16, 1, 0, 300);   // a row of 6000 bytes and three lines of 2000
     ASSERT_EQ(getImage(0), 0);
@@ -284,8 +287,7 @@ TEST_P(PageScan, TheSplitStrategyGivesTheSameFileWhenTheNearHeapIsSmall) {
     EXPECT_EQ(readFile(path_), near);
 }
 
-TEST_P(PageScan, ACancelledFeederPageIsEjectedAndTheHostWindowComesBack) {
-    if (!optionUnits()) GTEST_SKIP() << "no feeder";
+TEST_P(OptionUnitPageScan, ACancelledFeederPageIsEjectedAndTheHostWindowComesBack) {
     simulator::ScannerConfig config;
     config.optionUnit = simulator::OptionUnit::Feeder;
     config.feederSheets = 2;
@@ -312,6 +314,15 @@ LRESULT watchPanel(int16_t code, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+TEST_P(EarlierPageScan, ANearHeapTooSmallForAColourRowAndItsLinesGivesNoFile) {
+    installScanner();
+    setParams(0x0108, 2000, 16, 1, 0, 300);   // a row of 6000 bytes and three lines of 2000
+    PlatformSetLocalCeiling(driver_->instance(), 10240);   // room for the lines, not for a row with them
+    EXPECT_EQ(getImage(0), 162) << "no split strategy on this generation";
+    PlatformSetLocalCeiling(driver_->instance(), 0);
+    EXPECT_FALSE(exists(path_));
+}
 
 TEST_P(PageScan, TheEarlierGenerationOpensThePanelBeforeTheSettingsGoDown) {
     watchedScanner = &installScanner();
