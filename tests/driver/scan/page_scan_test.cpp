@@ -41,10 +41,7 @@ protected:
     void SetUp() override {
         startTestHost();
         PlatformClearFaults();
-        windows_ = PlatformLiveWindows();
-        contexts_ = PlatformLiveDeviceContexts();
-        objects_ = PlatformLiveGdiObjects();
-        globals_ = PlatformLiveGlobalBlocks();
+        before_ = LiveResources::now();
         driver_ = std::make_unique<LoadedDriver>(GetParam());
         ASSERT_TRUE(driver_->loaded());
         host_ = createHostWindow();
@@ -58,11 +55,7 @@ protected:
         DestroyWindow(host_);
         driver_.reset();
         if (scanner_) DosRemoveDevice("KDSCAN$$");
-        EXPECT_EQ(PlatformOpenDosHandles(), 0u);
-        EXPECT_EQ(PlatformLiveWindows(), windows_);
-        EXPECT_EQ(PlatformLiveDeviceContexts(), contexts_);
-        EXPECT_EQ(PlatformLiveGdiObjects(), objects_);
-        EXPECT_EQ(PlatformLiveGlobalBlocks(), globals_);
+        before_.expectAgain();
         PlatformSetFreeSpace(FALSE, 0, 0, 0);
         PlatformClearFaults();
         std::string command = "rm -rf '" + directory_ + "'";
@@ -108,7 +101,7 @@ protected:
     std::vector<BYTE> params_;
 
 private:
-    DWORD windows_ = 0, contexts_ = 0, objects_ = 0, globals_ = 0;
+    LiveResources before_{};
 };
 
 // The behaviours of one generation, instantiated for its models only.
