@@ -137,10 +137,11 @@ bool allocateBuffers(Build& b) {
     if (b.rowBytes == 0 || b.rowBytes > 0xFFFF) return false;
     if (!b.buffers.row.allocate(LHND, static_cast<UINT>(b.rowBytes)) || !b.buffers.row.lock()) return false;
     if (!g.colour) return true;
-    const UINT planeBytes = (g.dataType == DataTypeColour256 ? 2u : 1u) * g.planeLineBytes;
-    if (planeBytes == 0) return false;
+    // 256 colours hold two rows' lines a buffer; a local block is at most 64 KB.
+    const DWORD planeBytes = (g.dataType == DataTypeColour256 ? 2u : 1u) * g.planeLineBytes;
+    if (planeBytes == 0 || planeBytes > 0xFFFF) return false;
     for (LocalBuffer* buffer : {&b.buffers.blue, &b.buffers.red, &b.buffers.green})
-        if (!buffer->allocate(LHND, planeBytes) || !buffer->lock()) return false;
+        if (!buffer->allocate(LHND, static_cast<UINT>(planeBytes)) || !buffer->lock()) return false;
     return true;
 }
 

@@ -96,7 +96,7 @@ void addString(HWND dialog, int16_t id, UINT stringId) {
 
 void fillChoiceList(HWND dialog, int16_t id, const ChoiceList& list) {
     SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
-    for (int16_t entry = 0; entry < list.count; entry++) addString(dialog, id, list.firstString + entry);
+    for (int16_t entry = 0; entry < list.count; entry++) addString(dialog, id, static_cast<UINT>(list.firstString + entry));
 }
 
 void fillHalftoneList(HWND dialog, int16_t id, bool reduced) {
