@@ -22,8 +22,8 @@ struct ModelProfile {
     const char* moduleName;          /* "KD-7310" */
     const char* moduleDescription;   /* "KD-7310.DLL Ver1.11J" */
     Generation generation;
-    BYTE code01;                     /* information-block codes that differ per model */
-    BYTE codeC5;
+    BYTE hostCode01;                 /* the information block's codes for the host that differ per model */
+    BYTE hostCodeC5;
     Extent flatbed;                  /* maximum areas, base-resolution pixels */
     Extent feeder;
     Extent transparency;
