@@ -28,6 +28,8 @@ int buildControls(NumericControl controls[6]) {
     SetupState& s = setupState;
     int16_t n = modelProfile.resolutionCount;
     int count = 0;
+    // One control a line: kind, value, the linked pair, link, ids, range and steps.
+    // clang-format off
     if (ids.sharpnessSlider != 0)
         controls[count++] = {SharpnessValue, &s.sharpnessPosition, 0, 0, 0, ids.sharpnessSlider, ids.sharpnessEdit, 0, 0, 1, 5, 1, 2};
     controls[count++] = {BrightnessValue, &s.brightnessPosition, 0, 0, 0, ids.brightnessSlider, ids.brightnessEdit, 0, 0, 1, 7, 1, 2};
@@ -39,6 +41,7 @@ int buildControls(NumericControl controls[6]) {
                          ids.zoomXSlider, ids.zoomXEdit, ids.zoomYSlider, ids.zoomYEdit, 50, 200, 1, 10};
     controls[count++] = {ZoomValue, &s.zoomYPercent, &s.zoomXPercent, &s.zoomYPercent, &s.linkZoom,
                          ids.zoomYSlider, ids.zoomYEdit, ids.zoomXSlider, ids.zoomXEdit, 50, 200, 1, 10};
+    // clang-format on
     return count;
 }
 
