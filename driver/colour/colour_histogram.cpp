@@ -9,8 +9,8 @@
 #include "core/guards.h"
 #include "core/scan_params.h"
 #include "dib_header.h"
-#include "page/progress_panel.h"
 #include "page/page_record.h"
+#include "page/progress_panel.h"
 
 namespace {
 
@@ -84,12 +84,13 @@ ResultCode sampleRows(PageRecord& page, BYTE* bins, SampleLines& lines, bool pag
             if (!readLine(file, lineOffset(g, rawStart, row, c, pageSequential), lines.line[c], g.planeLineBytes))
                 return ResultFileIo;
         countPixels(bins, lines, pixels, pixelStep);
-        showPercent(*page.panel, g.areaHeight == 1 ? SamplingPercent : static_cast<WORD>(r * SamplingPercent / g.areaHeight));
+        showPercent(*page.panel,
+                    g.areaHeight == 1 ? SamplingPercent : static_cast<WORD>(r * SamplingPercent / g.areaHeight));
     }
     return ResultSuccess;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -107,8 +108,10 @@ ResultCode sample(PageRecord& page, LPCSTR path, HGLOBAL histogram, BYTE colourS
             result = ResultFileIo;
         } else {
             GlobalLockGuard bins(histogram);
-            if (bins.bytes() == NULL) result = ResultNoMemory;
-            else result = sampleRows(page, bins.bytes(), lines, pageSequential);
+            if (bins.bytes() == NULL)
+                result = ResultNoMemory;
+            else
+                result = sampleRows(page, bins.bytes(), lines, pageSequential);
         }
         if (path != nullptr) page.file.close();
     }
@@ -117,7 +120,7 @@ ResultCode sample(PageRecord& page, LPCSTR path, HGLOBAL histogram, BYTE colourS
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode sampleHistogram(PageRecord& page, HGLOBAL histogram, BYTE colourSequence) {
     return sample(page, nullptr, histogram, colourSequence);

@@ -22,7 +22,7 @@ void putModelName(BYTE* image, const char* name) {
     image[0x12] = 0;
 }
 
-}  // namespace
+}   // namespace
 
 void buildInfoImage(const ModelProfile& profile, BYTE image[ScannerInfoSize]) {
     const bool optionUnits = hasOptionUnits(profile);

@@ -16,7 +16,7 @@ enum { ScannerInfoSize = 256 };
 enum ScannerInfoOffset {
     HostCode00Offset = 0x00,
     HostCode01Offset = 0x01,
-    ModelNameOffset = 0x02,             /* 16 characters, blank-padded, zero at 0x12 */
+    ModelNameOffset = 0x02, /* 16 characters, blank-padded, zero at 0x12 */
     HostCode13Offset = 0x13,
     OptionUnitsSupportedOffset = 0x14,
     OptionUnitsInstalledOffset = 0x15,
@@ -33,13 +33,13 @@ enum ScannerInfoOffset {
     OutputHeightLimitOffset = 0x4f,
     HostCode51Offset = 0x51,
     ResolutionCountOffset = 0x52,
-    ResolutionsOffset = 0x53,           /* 32 words */
+    ResolutionsOffset = 0x53, /* 32 words */
     HostCode93Offset = 0x93,
     HostCode94Offset = 0x94,
     ZoomMinOffset = 0x95,
     ZoomMaxOffset = 0x97,
     DataTypeCountOffset = 0xa1,
-    DataTypesOffset = 0xa2,             /* 16 words */
+    DataTypesOffset = 0xa2, /* 16 words */
     HostCodeC2Offset = 0xc2,
     HostCodeC3Offset = 0xc3,
     HalftoneCountOffset = 0xc4,

@@ -35,7 +35,7 @@ void releaseBarTools(ProgressPanel& panel) {
     panel.barBrush = 0;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode openProgressPanel(ProgressPanel& panel, HWND host, WORD page, WORD count) {
     panel = ProgressPanel{};
@@ -91,8 +91,7 @@ void drawProgress(ProgressPanel& panel, WORD oldPercent, WORD newPercent) {
     if (newPercent == oldPercent || !panel.barOpen) return;
     const RECT& r = panel.barRect;
     const unsigned inner = (unsigned)(r.right - r.left - 2);
-    Rectangle(panel.barContext, r.left + 1, r.top + 1, (int16_t)(r.left + 1 + inner * newPercent / 100),
-              r.bottom - 1);
+    Rectangle(panel.barContext, r.left + 1, r.top + 1, (int16_t)(r.left + 1 + inner * newPercent / 100), r.bottom - 1);
 }
 
 void showPercent(ProgressPanel& panel, WORD percent) {

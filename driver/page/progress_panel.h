@@ -17,11 +17,11 @@
 #include "platform.h"
 
 struct ProgressPanel {
-    HWND progressDialog;        /* "Scan", or the setup dialog during a prescan; 0 when none */
-    bool barOpen;               /* a bar to draw into exists (a page scan's panel) */
-    WORD cancelRequested;       /* 1 once the user asked to stop */
+    HWND progressDialog;  /* "Scan", or the setup dialog during a prescan; 0 when none */
+    bool barOpen;         /* a bar to draw into exists (a page scan's panel) */
+    WORD cancelRequested; /* 1 once the user asked to stop */
     WORD lastPercent;
-    HWND barControl;            /* control 102 */
+    HWND barControl; /* control 102 */
     HDC barContext;
     HPEN barPen;
     HBRUSH barBrush;
@@ -29,7 +29,6 @@ struct ProgressPanel {
     HGDIOBJ previousBrush;
     RECT barRect;
 };
-
 
 enum ScanDialogControl {
     ScanPageNumber = 101,

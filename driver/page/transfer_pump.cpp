@@ -36,7 +36,7 @@ ResultCode readUnitHeader(DeviceChannel channel, const TransferPlan& plan, Trans
 // the scanner counts it.
 WORD unitBytes(const TransferUnit& unit) { return static_cast<WORD>(unit.lineCount * unit.lineBytes); }
 
-}  // namespace
+}   // namespace
 
 BYTE lineEndMaskFor(bool lineSequentialColour) { return lineSequentialColour ? LineSequentialEndMask : PageEndMask; }
 

@@ -16,14 +16,14 @@
 #include "progress_panel.h"
 
 enum class TransferForm {
-    Blocks,     // option-unit generation: blocks of lines behind a 6-byte header, block size asked for
-    Lines       // earlier generation: single lines behind a 4-byte header
+    Blocks,   // option-unit generation: blocks of lines behind a 6-byte header, block size asked for
+    Lines     // earlier generation: single lines behind a 4-byte header
 };
 
 struct TransferPlan {
     TransferForm form;
-    BYTE linesPerBlock;         // the block size sent after ESC d (blocks)
-    BYTE lineEndMask;           // status bits that together end the page or a plane (lines)
+    BYTE linesPerBlock;   // the block size sent after ESC d (blocks)
+    BYTE lineEndMask;     // status bits that together end the page or a plane (lines)
 };
 
 // The status bits that end the page or a plane on the earlier generation:
@@ -33,8 +33,8 @@ BYTE lineEndMaskFor(bool lineSequentialColour);
 // One unit as its header announced it.
 struct TransferUnit {
     WORD lineBytes;
-    WORD lineCount;             // 1 for a line
-    bool endsPlane;             // the end flag (blocks) or the end mask (lines)
+    WORD lineCount;   // 1 for a line
+    bool endsPlane;   // the end flag (blocks) or the end mask (lines)
 };
 
 // What a receiver does with the units.  context is the receiver's own state.

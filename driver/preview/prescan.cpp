@@ -106,7 +106,7 @@ ResultCode preparePalette(PageRecord& page, HGLOBAL picture, PaletteWork& work) 
     return choosePalette(picture, work);
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode prescanExchange(const BYTE* params, HWND dialog, HGLOBAL picture, ProgressPanel& panel) {
     ResultCode result = prepareScanner(params, dialog);

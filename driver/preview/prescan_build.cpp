@@ -115,12 +115,12 @@ ResultCode buildColour256(Build& b, HPALETTE palette, BYTE* cache) {
 // Bytes a converted row fills, per byte of each raw line.
 DWORD rowBytesPerLineByte(WORD dataType) {
     switch (dataType) {
-        case DataTypeGrey4:
-        case DataTypeColour256: return 2;
-        case DataTypeFullColour: return 3;
-        case DataTypeColour8:
-        case DataTypeColour64: return 4;
-        default: return 1;
+    case DataTypeGrey4:
+    case DataTypeColour256: return 2;
+    case DataTypeFullColour: return 3;
+    case DataTypeColour8:
+    case DataTypeColour64: return 4;
+    default: return 1;
     }
 }
 
@@ -145,7 +145,7 @@ bool allocateBuffers(Build& b) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode buildPreviewPixels(PageRecord& page, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock) {
     Build b{};

@@ -14,9 +14,9 @@
 #include "core/guards.h"
 #include "core/scan_params.h"
 #include "models/model_profile.h"
+#include "page/progress_panel.h"
 #include "prescan_picture.h"
 #include "prescan_pump.h"
-#include "page/progress_panel.h"
 
 WORD previewColourCount;
 
@@ -42,7 +42,8 @@ bool sameColour(const BYTE* e, BYTE blue, BYTE green, BYTE red) {
 
 class LocalLockGuard {
 public:
-    explicit LocalLockGuard(HLOCAL block) : block_(block), bytes_(block ? static_cast<BYTE*>(LocalLock(block)) : NULL) {}
+    explicit LocalLockGuard(HLOCAL block)
+        : block_(block), bytes_(block ? static_cast<BYTE*>(LocalLock(block)) : NULL) {}
     ~LocalLockGuard() {
         if (bytes_ != NULL) LocalUnlock(block_);
     }
@@ -60,7 +61,7 @@ BYTE nibbleOf(const BYTE* line, DWORD pixel) {
     return (pixel % 2 == 0) ? static_cast<BYTE>(b >> 4) : static_cast<BYTE>(b & 0x0F);
 }
 
-}  // namespace
+}   // namespace
 
 HLOCAL allocatePreviewColourBlock() { return LocalAlloc(LHND, PreviewColourBlockBytes); }
 

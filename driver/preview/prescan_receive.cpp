@@ -20,7 +20,7 @@ struct SlotCursor {
     const ScanGeometry& geometry;
     ProgressPanel& panel;
     BYTE* pixels;
-    BYTE* buffer;           // the receive buffer: 12 lines, or one line
+    BYTE* buffer;   // the receive buffer: 12 lines, or one line
     WORD bufferLines;
     bool pageSequential;
     DWORD received = 0;     // lines stored so far
@@ -74,7 +74,7 @@ ResultCode planeEnded(void* context) {
 
 ResultCode answered(void*) { return ResultSuccess; }
 
-}  // namespace
+}   // namespace
 
 ResultCode receivePrescan(HGLOBAL picture, PageRecord& page) {
     if (picture == 0) return ResultNoMemory;
@@ -94,7 +94,11 @@ ResultCode receivePrescan(HGLOBAL picture, PageRecord& page) {
     if (result != ResultSuccess) return result;
     // Line-sequential colour, monochrome and grey fill the slots in arrival
     // order; any other colour data steps through the slots of its plane.
-    SlotCursor cursor{g, *page.panel, previewPixels(header.bytes()), buffer.bytes(), bufferLines,
+    SlotCursor cursor{g,
+                      *page.panel,
+                      previewPixels(header.bytes()),
+                      buffer.bytes(),
+                      bufferLines,
                       g.colour && !g.lineSequentialColour};
     TransferSink sink = {&cursor, linesTaken, placeFor, take, planeEnded, answered};
     const TransferPlan plan = {blocks ? TransferForm::Blocks : TransferForm::Lines, PrescanLinesPerBlock,

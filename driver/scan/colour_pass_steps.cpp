@@ -54,7 +54,7 @@ ResultCode runColour256(PageRecord& page, HGLOBAL info, ColourPassWork* work) {
     return ResultSuccess;
 }
 
-}  // namespace
+}   // namespace
 
 bool hasColourPass(const PageRecord& page) { return page.plan.rawLines; }
 
@@ -70,8 +70,10 @@ void releaseColourPassWork(ColourPassWork* work) {
     if (work->histogram) GlobalFree(work->histogram);
     // The cache is a local block, known to the reduction through the driver-wide handle.
     if (work->colourCache) {
-        if (work->colourCache == colourCache.handle) freeColourCache();
-        else LocalFree(work->colourCache);
+        if (work->colourCache == colourCache.handle)
+            freeColourCache();
+        else
+            LocalFree(work->colourCache);
     }
     if (work->palette) DeleteObject(work->palette);
     *work = ColourPassWork{};

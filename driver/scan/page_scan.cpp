@@ -111,7 +111,7 @@ ResultCode runEarlierPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE*
     return scanFromPanel(panel, path, host, params);
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode runPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
     return hasOptionUnits(modelProfile) ? runOptionUnitPageScan(path, host, nextPage, params)

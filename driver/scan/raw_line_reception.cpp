@@ -30,7 +30,7 @@ struct RawBuffer {
 struct RawSink {
     PageRecord& page;
     RawBuffer& buffer;
-    bool singleLines;           // earlier generation
+    bool singleLines;   // earlier generation
     DWORD received = 0;
     DWORD pending = 0;
     DWORD written = 0;
@@ -97,7 +97,8 @@ ResultCode take(void* context, const TransferUnit& unit) {
     sink.received += unit.lineCount;
     sink.pending += unit.lineCount;
     if (sink.singleLines) {
-        if (unit.endsPlane || sink.pending >= sink.buffer.linesPerBuffer || sink.received == sink.page.geometry.totalLines)
+        if (unit.endsPlane || sink.pending >= sink.buffer.linesPerBuffer ||
+            sink.received == sink.page.geometry.totalLines)
             return flush(sink);
         return ResultSuccess;
     }
@@ -138,7 +139,7 @@ ResultCode finish(RawSink& sink, ResultCode result) {
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode receiveRawLines(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening) {
     RawBuffer buffer;

@@ -27,7 +27,7 @@ ResultCode receive(PageRecord& page, LPCSTR path) {
     return receiveRows(page, channel, opening, strategy == ReceptionStrategy::RowsSplit);
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode receiveImage(PageRecord& page) { return receive(page, nullptr); }
 

@@ -28,7 +28,7 @@ struct RowBuffers {
     BYTE* receiveArea = nullptr;
     BYTE* rowArea = nullptr;
     WORD rowsPerBuffer = 0;
-    WORD receiveLines = 0;      // lines the receive area holds (the block size on the wire)
+    WORD receiveLines = 0;   // lines the receive area holds (the block size on the wire)
 };
 
 // The receiver's state: rows collected in file order, flushed when the
@@ -36,11 +36,11 @@ struct RowBuffers {
 struct RowSink {
     PageRecord& page;
     RowBuffers& buffers;
-    bool turns;                 // earlier generation: lines in turns, rows at a turn's end
-    DWORD receivedLines = 0;    // lines of the rows converted so far
+    bool turns;                // earlier generation: lines in turns, rows at a turn's end
+    DWORD receivedLines = 0;   // lines of the rows converted so far
     DWORD receivedRows = 0;
-    WORD pending = 0;           // rows in the row area
-    WORD turnLines = 0;         // lines of the current turn in the receive area
+    WORD pending = 0;     // rows in the row area
+    WORD turnLines = 0;   // lines of the current turn in the receive area
 
     const ScanGeometry& geometry() const { return page.geometry; }
     BYTE* nextSlot() const { return buffers.rowArea + (buffers.rowsPerBuffer - pending - 1) * geometry().rowBytes; }
@@ -151,7 +151,8 @@ BYTE* placeFor(void* context, const TransferUnit& unit) {
     const ScanGeometry& g = sink.geometry();
     if (unit.lineBytes != g.planeLineBytes) return nullptr;
     if (sink.turns) return sink.buffers.receiveArea + static_cast<DWORD>(sink.turnLines) * unit.lineBytes;
-    if (unit.lineCount > sink.buffers.receiveLines || unit.lineCount > g.totalLines - sink.receivedLines) return nullptr;
+    if (unit.lineCount > sink.buffers.receiveLines || unit.lineCount > g.totalLines - sink.receivedLines)
+        return nullptr;
     return sink.buffers.receiveArea;
 }
 
@@ -175,7 +176,7 @@ ResultCode answered(void* context) {
     return ResultSuccess;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode receiveRows(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening, bool split) {
     RowBuffers buffers;
