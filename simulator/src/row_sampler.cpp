@@ -43,6 +43,8 @@ RowSampler::RowSampler(const Document& document, std::vector<uint64_t> columns)
         sourceOffsets_.push_back(uint32_t(3 * column));
     }
     inside_ = uint32_t(sourceOffsets_.size());
+    contiguous_ = true;
+    for (uint32_t x = 1; x < inside_; ++x) contiguous_ = contiguous_ && sourceOffsets_[x] == sourceOffsets_[x - 1] + 3;
 }
 
 uint64_t RowSampler::rowKey(uint64_t y) const {
@@ -63,7 +65,7 @@ RowSampler::Gather RowSampler::chartRow(uint64_t y) {
         const Rgb c = testChartColour(columns_[from], y);
         for (uint32_t x = from; x < to; ++x) rgb[3 * x] = c.r, rgb[3 * x + 1] = c.g, rgb[3 * x + 2] = c.b;
     }
-    return {rgb, sourceOffsets_.data(), width(), 0, 1, 2};
+    return {rgb, sourceOffsets_.data(), width(), 0, 1, 2, true};
 }
 
 bool RowSampler::decode(uint32_t row) {
@@ -85,10 +87,10 @@ bool RowSampler::decode(uint32_t row) {
 
 RowSampler::Gather RowSampler::imageRow(uint64_t y) {
     const int64_t row = document_.imageRow(y);
-    if (row < 0 || !decode(uint32_t(row))) return {nullptr, nullptr, 0, 0, 1, 2};
+    if (row < 0 || !decode(uint32_t(row))) return {nullptr, nullptr, 0, 0, 1, 2, true};
     if (rows_->pixelOrder() == ImageRows::PixelOrder::Bgr)
-        return {decoded_, sourceOffsets_.data(), inside_, 2, 1, 0};
-    return {decoded_, sourceOffsets_.data(), inside_, 0, 1, 2};
+        return {decoded_, sourceOffsets_.data(), inside_, 2, 1, 0, contiguous_};
+    return {decoded_, sourceOffsets_.data(), inside_, 0, 1, 2, contiguous_};
 }
 
 }  // namespace simulator

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "plane_split.h"
+
 namespace simulator {
 
 namespace {
@@ -43,6 +45,7 @@ ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings&
     for (unsigned v = 0; v < correctedTone_.size(); ++v) {
         const uint8_t value = uint8_t(v);
         correctedTone_[v] = tone_[correctColour(settings_.colourCorrection, Rgb{value, value, value}).r];
+        if (correctedTone_[v] != value) toneIsIdentity_ = false;
     }
 }
 
@@ -83,7 +86,11 @@ void ScanPass::readRow(int64_t row, ValueRow& values) {
     uint8_t* red = values[Red].data();
     uint8_t* blue = values[Blue].data();
     const unsigned r = in.red, g = in.green, b = in.blue;
-    if (correctionPerValue_) {
+    if (correctionPerValue_ && toneIsIdentity_ && in.contiguous) {
+        // the page as it lies: the pixels are only split into planes
+        const uint8_t* first = pixels + (inside ? at[0] : 0);
+        splitPlanes(first, inside, r != 0, red, green, blue);
+    } else if (correctionPerValue_) {
         const uint8_t* tone = correctedTone_.data();
         for (uint32_t x = 0; x < inside; ++x) {
             const uint8_t* p = pixels + at[x];
@@ -164,11 +171,16 @@ void ScanPass::deliverPlane(unsigned plane, const uint8_t* values, bool valuesCh
         line.assign(packed_[plane].begin(), packed_[plane].end());
         return;
     }
-    quantiser.quantiseRow(row_, values, levels_.data());
     std::vector<uint8_t>& out = reusable ? packed_[plane] : line;
     out.assign(settings_.planeLineBytes(), 0);
+    if (reusable) {
+        // no halftone: each level is its value's top bits
+        packTopBits(values, settings_.areaWidth, settings_.componentBits, out.data());
+        line.assign(out.begin(), out.end());
+        return;
+    }
+    quantiser.quantiseRow(row_, values, levels_.data());
     packLevels(levels_.data(), settings_.areaWidth, settings_.componentBits, out.data());
-    if (reusable) line.assign(out.begin(), out.end());
 }
 
 void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {

@@ -41,6 +41,8 @@ public:
         const uint32_t* offsets;
         uint32_t inside;
         unsigned red, green, blue;
+        // offsets step by one pixel: output columns are image columns
+        bool contiguous;
     };
     Gather row(uint64_t y);
     const std::string& error() const { return error_; }
@@ -64,6 +66,7 @@ private:
     // image: the columns that show the image (the others, beyond its right
     // edge, come last)
     uint32_t inside_ = 0;
+    bool contiguous_ = false;
     std::unique_ptr<ImageRows> rows_;
     const uint8_t* decoded_ = nullptr;
     int64_t decodedRow_ = -1;
