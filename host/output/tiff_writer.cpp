@@ -4,7 +4,7 @@
  * horizontal predictor for grey and colour, Deflate over a colour map for
  * the palette types; the resolution in inches, the document name, date and
  * software tags.  Rows go to libtiff one at a time; it keeps one strip
- * (about 8 KB of rows) before it compresses and writes it.
+ * (about 64 KB of rows) before it compresses and writes it.
  *
  * libtiff reaches the descriptor through our own procedures, so a failed
  * write keeps its cause and the descriptor stays the caller's.  It reads
@@ -16,6 +16,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -31,6 +32,10 @@ namespace {
 // Deflate's effort: grey and colour scans gain little from the higher levels
 // and pay for them in time.
 constexpr int DeflateLevel = 6;
+// Each strip is compressed on its own: libtiff's default of 8 KB (one row of
+// an A4 colour page) doubles the file against 64 KB strips, which still hold
+// only a few rows.
+constexpr size_t StripBytes = 64 * 1024;
 
 struct TiffIo {
     int fd;
@@ -171,7 +176,8 @@ private:
         if (!options().title.empty()) TIFFSetField(tiff_, TIFFTAG_DOCUMENTNAME, options().title.c_str());
         if (options().created) TIFFSetField(tiff_, TIFFTAG_DATETIME, tiffDate(options().created).c_str());
         TIFFSetField(tiff_, TIFFTAG_SOFTWARE, "kdscan");
-        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
+        const size_t rowsPerStrip = std::max<size_t>(1, StripBytes / rowBytesOf(p));
+        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::min<size_t>(rowsPerStrip, p.height)));
     }
 
     bool writePage(ScanFileReader& page, std::string& why) override {
