@@ -91,14 +91,6 @@ int onError(TIFF*, void* user, const char* module, const char* format, va_list a
 
 int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-std::string tiffDate(std::time_t created) {
-    std::tm local{};
-    localtime_r(&created, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
-    return text;
-}
-
 class TiffWriter final : public WriterBase {
 public:
     TiffWriter(int fd, const WriteOptions& options) : WriterBase(Format::Tiff, options), io_{fd, {}, {}} {}
@@ -174,7 +166,7 @@ private:
             TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, static_cast<float>(p.yDpi));
         }
         if (!options().title.empty()) TIFFSetField(tiff_, TIFFTAG_DOCUMENTNAME, options().title.c_str());
-        if (options().created) TIFFSetField(tiff_, TIFFTAG_DATETIME, tiffDate(options().created).c_str());
+        if (options().created) TIFFSetField(tiff_, TIFFTAG_DATETIME, timeText(options().created, "%Y:%m:%d %H:%M:%S", false).c_str());
         TIFFSetField(tiff_, TIFFTAG_SOFTWARE, "kdscan");
         const size_t rowsPerStrip = std::max<size_t>(1, StripBytes / rowBytesOf(p));
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::min<size_t>(rowsPerStrip, p.height)));

@@ -59,6 +59,17 @@ bool WriterBase::streamRows(ScanFileReader& page, const RowSink& sink, std::stri
     return true;
 }
 
+std::string timeText(std::time_t when, const char* format, bool utc) {
+    std::tm parts{};
+    if (utc) {
+        gmtime_r(&when, &parts);
+    } else {
+        localtime_r(&when, &parts);
+    }
+    char text[64];
+    return std::strftime(text, sizeof text, format, &parts) ? text : "";
+}
+
 bool BufferedWriter::writeEnd(std::string& why) {
     if (pagesWritten() == 0) return why = "the document has no page", false;
     if (!out_.flush()) return why = out_.error(), false;
