@@ -65,6 +65,9 @@ class PdfWriter final : public BufferedWriter {
 public:
     PdfWriter(int fd, const WriteOptions& options) : BufferedWriter(Format::Pdf, fd, options) {}
     ~PdfWriter() override {
+        // cairo ends an unfinished document when it is destroyed; a finished
+        // one has nothing left to write.
+        out_.discard();
         if (pdf_) cairo_surface_destroy(pdf_);
     }
 

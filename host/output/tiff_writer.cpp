@@ -39,6 +39,7 @@ constexpr size_t StripBytes = 64 * 1024;
 
 struct TiffIo {
     int fd;
+    bool discard;               // a document given up: nothing more reaches the file
     std::string ioError;        // the cause of the first failed read, write or seek
     std::string libraryError;   // libtiff's words for its first failure
 };
@@ -56,6 +57,7 @@ tsize_t readProc(thandle_t handle, tdata_t data, tsize_t size) {
 
 tsize_t writeProc(thandle_t handle, tdata_t data, tsize_t size) {
     auto* io = static_cast<TiffIo*>(handle);
+    if (io->discard) return -1;
     std::string why;
     if (writeAllTo(io->fd, static_cast<const uint8_t*>(data), static_cast<size_t>(size), why)) return size;
     if (io->ioError.empty()) io->ioError = why;
@@ -93,8 +95,11 @@ int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 class TiffWriter final : public WriterBase {
 public:
-    TiffWriter(int fd, const WriteOptions& options) : WriterBase(Format::Tiff, options), io_{fd, {}, {}} {}
+    TiffWriter(int fd, const WriteOptions& options) : WriterBase(Format::Tiff, options), io_{fd, false, {}, {}} {}
     ~TiffWriter() override {
+        // An open TIFF here is one given up: libtiff would write its
+        // directory when closed.
+        io_.discard = true;
         if (tiff_) TIFFClose(tiff_);
         if (ownFd_ >= 0) ::close(ownFd_);
     }

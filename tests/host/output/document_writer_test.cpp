@@ -151,6 +151,8 @@ TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
     }
 }
 
+// A stopped document stays stopped, and releasing its writer adds nothing
+// to the file (a library that ends its document on release is kept quiet).
 TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
     for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg, Format::Pdf}) {
         SCOPED_TRACE(host::output::nameOf(format));
@@ -168,6 +170,9 @@ TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
         EXPECT_NE(error.find("stopped at row 6 of 20"), std::string::npos) << error;
         EXPECT_EQ(reader.rowsRead(), 5u);
         EXPECT_FALSE(writer->finish(error));
+        const off_t stoppedAt = lseek(fd, 0, SEEK_END);
+        writer.reset();
+        EXPECT_EQ(lseek(fd, 0, SEEK_END), stoppedAt);
         close(fd);
     }
 }
