@@ -114,7 +114,8 @@ bool ScanFileReader::open(const std::string& path, std::string& error) {
         close();
         return false;
     };
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO named by mistake must be refused, not waited on.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return fail(std::strerror(errno));
     struct stat st {};
     if (fstat(fd_, &st) != 0) return fail(std::strerror(errno));
