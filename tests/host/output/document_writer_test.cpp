@@ -151,6 +151,25 @@ TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
     }
 }
 
+// A reader that did not open is no page, and refusing it spoils nothing.
+TEST_F(DocumentWriterTest, APageThatDidNotOpenIsRefused) {
+    const int fd = open(path("one.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string error;
+    auto writer = host::output::openDocumentWriter(Format::Png, fd, {}, error);
+    ASSERT_NE(writer, nullptr) << error;
+    host::output::ScanFileReader missing;
+    EXPECT_FALSE(missing.open(path("missing.bmp"), error));
+    EXPECT_FALSE(writer->addPage(missing, error));
+    EXPECT_EQ(error, "the page's scan file is not open");
+    host::output::ScanFileReader page;
+    ASSERT_TRUE(page.open(scanFile({0x0008, 16, 4}), error)) << error;
+    EXPECT_TRUE(writer->addPage(page, error)) << error;
+    EXPECT_TRUE(writer->finish(error)) << error;
+    close(fd);
+    EXPECT_EQ(runChecker({"describe", path("one.png")}).out, "PNG 16x4 L dpi=300,300\n");
+}
+
 // A stopped document stays stopped, and releasing its writer adds nothing
 // to the file (a library that ends its document on release is kept quiet).
 TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
