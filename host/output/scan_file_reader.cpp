@@ -167,10 +167,8 @@ bool ScanFileReader::open(const std::string& path, std::string& error) {
     info_.kind = shape->kind;
     for (uint32_t i = 0; i < colours; ++i)
         info_.palette.push_back(Rgb{table[4 * i + 2], table[4 * i + 1], table[4 * i]});
-    const uint32_t zoomX = params[ZoomXOffset] | params[ZoomXOffset + 1] << 8;
-    const uint32_t zoomY = params[ZoomYOffset] | params[ZoomYOffset + 1] << 8;
-    info_.xDpi = scanfile::getWord(params, ResolutionXOffset) * zoomX / 100;
-    info_.yDpi = scanfile::getWord(params, ResolutionYOffset) * zoomY / 100;
+    info_.xDpi = uint32_t{scanfile::getWord(params, ResolutionXOffset)} * scanfile::getWord(params, ZoomXOffset) / 100;
+    info_.yDpi = uint32_t{scanfile::getWord(params, ResolutionYOffset)} * scanfile::getWord(params, ZoomYOffset) / 100;
 
     if (info_.kind == PixelKind::Mono1) invertMono_ = luminance(info_.palette[0]) <= luminance(info_.palette[1]);
     if (info_.kind == PixelKind::Grey8)
