@@ -3,7 +3,7 @@
 each way of getting the page into each format, medians of several runs.
 Not part of the test run.
 
-  bench/output_formats_bench.py [--build DIR] [--runs N] [--keep DIR]
+  bench/output_formats_bench.py [--build DIR] [--kdscan PATH] [--runs N] [--keep DIR]
 
 For each image type (full colour, 256-level grey, monochrome, 256 colours)
 the virtual scanner's test chart is scanned once into a scan file.  Then,
@@ -80,11 +80,12 @@ def kdscan_knows(kdscan, fmt, cwd):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
+    parser.add_argument("--kdscan", help="the kdscan to run (default: DIR/bin/kdscan)")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--keep", help="a directory to keep the files in")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    kdscan = os.path.join(build, "bin", "kdscan")
+    kdscan = os.path.abspath(args.kdscan) if args.kdscan else os.path.join(build, "bin", "kdscan")
     writer = os.path.join(build, "bin", "output_bench")
     for tool in (kdscan, writer, CONVERT):
         if not os.access(tool, os.X_OK):
