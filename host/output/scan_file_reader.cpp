@@ -1,6 +1,6 @@
 /*
  * Reading a scan file for the writers.  The layout is judged by the same
- * rule the converter uses (scan_file_format.h); on top of it the reader
+ * rule the converter uses (hdrtrim/scan_file.h); on top of it the reader
  * needs the parameter copy's image type to agree with the bit count, and
  * takes the page's resolution from the copy (resolution x zoom / 100).
  * Rows are read from the end of the file backwards in groups, so a page of
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <utility>
 
-#include "scan_file_format.h"
+#include "hdrtrim/scan_file.h"
 
 namespace host::output {
 
