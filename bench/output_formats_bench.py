@@ -22,12 +22,12 @@ Prints a table: seconds, peak resident memory (MB) and file size (kB).
 """
 import argparse
 import os
-import resource
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from bench_timing import peak_kb, run as measure
 
 TYPES = [("full", "full colour"), ("grey256", "grey"), ("mono", "monochrome"), ("256", "256 colours")]
 FORMATS = ["pnm", "png", "tiff", "jpeg", "pdf"]
@@ -42,26 +42,6 @@ def magick_options(fmt, image_type):
     if fmt == "jpeg":
         return ["-quality", "75"]
     return []
-
-
-def measure(command, cwd):
-    """Wall time of one run; peak memory (kB) in a fresh python, so that an
-    earlier, larger child does not mask it."""
-    start = time.perf_counter()
-    child = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    if child.returncode != 0:
-        sys.exit("benchmark: %s failed (%d): %s" % (" ".join(command), child.returncode, child.stderr.decode()))
-    return elapsed
-
-
-def peak_kb(command, cwd):
-    """Peak resident memory through GNU time, a small parent: a python
-    parent's own memory would count until the child's exec."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, cwd=cwd,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        return int(report.read().strip().splitlines()[-1])
 
 
 def figure(command, cwd, runs, output):
