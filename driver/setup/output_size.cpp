@@ -53,9 +53,8 @@ bool clampRecomputed(LONG* size, Axis axis) {
         *size = minimumSize(axis);
         return true;
     }
-    LONG maximum = limitedExtent(sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) /
-                                     modelProfile.baseResolution / 100,
-                                 axis);
+    LONG maximum = limitedExtent(
+        sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) / modelProfile.baseResolution / 100, axis);
     if (*size > maximum) {
         *size = axis == Horizontal ? floor8(maximum) : maximum;
         return true;
@@ -67,7 +66,7 @@ bool clampRecomputed(LONG* size, Axis axis) {
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 void recomputeOutputSize(HWND dialog) {
     WORD key[4];
@@ -89,8 +88,10 @@ void recomputeOutputSize(HWND dialog) {
     showOutputSizes(dialog);
     if (widthClamped || heightClamped) {
         proposedSelection = selection;
-        if (widthClamped) proposedSelection.right = (int16_t)(proposedSelection.left + outputToPreview(area.width, Horizontal));
-        if (heightClamped) proposedSelection.bottom = (int16_t)(proposedSelection.top + outputToPreview(area.height, Vertical));
+        if (widthClamped)
+            proposedSelection.right = (int16_t)(proposedSelection.left + outputToPreview(area.width, Horizontal));
+        if (heightClamped)
+            proposedSelection.bottom = (int16_t)(proposedSelection.top + outputToPreview(area.height, Vertical));
         adoptProposedSelection(dialog);
     }
     for (int i = 0; i < 4; i++) setupState.recomputeKey[i] = key[i];
@@ -111,7 +112,7 @@ long long pixelsForSize(LONG value, Axis axis) {
     return t / 10 + (t % 10 >= 5 ? 1 : 0);
 }
 
-}  // namespace
+}   // namespace
 
 int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite) {
     LONG value;
@@ -123,9 +124,12 @@ int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite) 
     bool horizontal = axis == Horizontal;
     LONG start = horizontal ? area.left : area.top;
     LONG size;
-    if (pixels < minimumSize(axis)) size = minimumSize(axis);
-    else if (start + pixels > extent) size = horizontal ? floor8(extent - start) : extent - start;
-    else size = horizontal ? floor8((LONG)pixels) : (LONG)pixels;
+    if (pixels < minimumSize(axis))
+        size = minimumSize(axis);
+    else if (start + pixels > extent)
+        size = horizontal ? floor8(extent - start) : extent - start;
+    else
+        size = horizontal ? floor8((LONG)pixels) : (LONG)pixels;
 
     ImageSelection& preview = previewSelection(dialog);
     RECT& proposedSelection = preview.proposedSelection;
@@ -180,7 +184,7 @@ LONG limitTo(LONG v, LONG low, LONG high) {
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 void commitArea() {
     const OutputArea& area = setupState.currentArea;
@@ -204,14 +208,13 @@ namespace {
 // On the earlier generation a dragged size is clamped like a recomputation:
 // to the document table and the output limits, and to the minimum size.
 void clampReported(LONG* size, Axis axis) {
-    LONG maximum = limitedExtent(sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) /
-                                     modelProfile.baseResolution / 100,
-                                 axis);
+    LONG maximum = limitedExtent(
+        sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) / modelProfile.baseResolution / 100, axis);
     if (*size > maximum) *size = axis == Horizontal ? floor8(maximum) : maximum;
     if (*size < minimumSize(axis)) *size = minimumSize(axis);
 }
 
-}  // namespace
+}   // namespace
 
 void reportDraggedSelection(HWND dialog, const RECT& rect) {
     OutputArea& area = setupState.currentArea;

@@ -9,11 +9,10 @@
 #include <string>
 
 #include "core/library_state.h"
+#include "driver_fixture.h"
 #include "link/messages.h"
 #include "platform_testing.h"
 #include "test_window.h"
-
-extern "C" const ResourceTable kdModuleResources;
 
 namespace {
 
@@ -38,14 +37,7 @@ std::string stringOf(UINT id) {
     return text;
 }
 
-class Messages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        static HINSTANCE host = PlatformStartHost(4096);
-        PlatformSetHostResources(&kdModuleResources);
-        library.instance = host;
-    }
-};
+class Messages : public DriverObjectsTest {};
 
 }  // namespace
 

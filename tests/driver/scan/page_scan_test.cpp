@@ -41,10 +41,7 @@ protected:
     void SetUp() override {
         startTestHost();
         PlatformClearFaults();
-        windows_ = PlatformLiveWindows();
-        contexts_ = PlatformLiveDeviceContexts();
-        objects_ = PlatformLiveGdiObjects();
-        globals_ = PlatformLiveGlobalBlocks();
+        before_ = LiveResources::now();
         driver_ = std::make_unique<LoadedDriver>(GetParam());
         ASSERT_TRUE(driver_->loaded());
         host_ = createHostWindow();
@@ -58,11 +55,7 @@ protected:
         DestroyWindow(host_);
         driver_.reset();
         if (scanner_) DosRemoveDevice("KDSCAN$$");
-        EXPECT_EQ(PlatformOpenDosHandles(), 0u);
-        EXPECT_EQ(PlatformLiveWindows(), windows_);
-        EXPECT_EQ(PlatformLiveDeviceContexts(), contexts_);
-        EXPECT_EQ(PlatformLiveGdiObjects(), objects_);
-        EXPECT_EQ(PlatformLiveGlobalBlocks(), globals_);
+        before_.expectAgain();
         PlatformSetFreeSpace(FALSE, 0, 0, 0);
         PlatformClearFaults();
         std::string command = "rm -rf '" + directory_ + "'";
@@ -108,11 +101,16 @@ protected:
     std::vector<BYTE> params_;
 
 private:
-    DWORD windows_ = 0, contexts_ = 0, objects_ = 0, globals_ = 0;
+    LiveResources before_{};
 };
 
-INSTANTIATE_TEST_SUITE_P(Models, PageScan, ::testing::Values("KD-7310", "KD-5210"),
-                         [](const auto& info) { return info.param.substr(3); });
+// The behaviours of one generation, instantiated for its models only.
+class OptionUnitPageScan : public PageScan {};
+class EarlierPageScan : public PageScan {};
+
+INSTANTIATE_TEST_SUITE_P(Models, PageScan, ::testing::ValuesIn(allModels()), modelTestName);
+INSTANTIATE_TEST_SUITE_P(OptionUnitModels, OptionUnitPageScan, ::testing::ValuesIn(optionUnitModels()), modelTestName);
+INSTANTIATE_TEST_SUITE_P(EarlierModels, EarlierPageScan, ::testing::ValuesIn(earlierModels()), modelTestName);
 
 }  // namespace
 
@@ -162,8 +160,7 @@ TEST_P(PageScan, TheNextPagePromptAsksBeforeAFollowingPageByHand) {
     EXPECT_EQ(getImage(1), 129);
 }
 
-TEST_P(PageScan, AFeederRunOfThreePagesThenTheCountIsExceeded) {
-    if (!optionUnits()) GTEST_SKIP() << "no feeder";
+TEST_P(OptionUnitPageScan, AFeederRunOfThreePagesThenTheCountIsExceeded) {
     simulator::ScannerConfig config;
     config.optionUnit = simulator::OptionUnit::Feeder;
     config.feederSheets = 3;
@@ -272,8 +269,7 @@ TEST_P(PageScan, EveryPixelIsWhatTheScannerSentDecodedIndependently) {
     }
 }
 
-TEST_P(PageScan, TheSplitStrategyGivesTheSameFileWhenTheNearHeapIsSmall) {
-    if (!optionUnits()) GTEST_SKIP() << "the earlier generation has no split strategy";
+TEST_P(OptionUnitPageScan, TheSplitStrategyGivesTheSameFileWhenTheNearHeapIsSmall) {
     installScanner();
     setParams(0x0108, 2000, 16, 1, 0, 300);   // a row of 6000 bytes and three lines of 2000
     ASSERT_EQ(getImage(0), 0);
@@ -284,8 +280,7 @@ TEST_P(PageScan, TheSplitStrategyGivesTheSameFileWhenTheNearHeapIsSmall) {
     EXPECT_EQ(readFile(path_), near);
 }
 
-TEST_P(PageScan, ACancelledFeederPageIsEjectedAndTheHostWindowComesBack) {
-    if (!optionUnits()) GTEST_SKIP() << "no feeder";
+TEST_P(OptionUnitPageScan, ACancelledFeederPageIsEjectedAndTheHostWindowComesBack) {
     simulator::ScannerConfig config;
     config.optionUnit = simulator::OptionUnit::Feeder;
     config.feederSheets = 2;
@@ -312,6 +307,15 @@ LRESULT watchPanel(int16_t code, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+TEST_P(EarlierPageScan, ANearHeapTooSmallForAColourRowAndItsLinesGivesNoFile) {
+    installScanner();
+    setParams(0x0108, 2000, 16, 1, 0, 300);   // a row of 6000 bytes and three lines of 2000
+    PlatformSetLocalCeiling(driver_->instance(), 10240);   // room for the lines, not for a row with them
+    EXPECT_EQ(getImage(0), 162) << "no split strategy on this generation";
+    PlatformSetLocalCeiling(driver_->instance(), 0);
+    EXPECT_FALSE(exists(path_));
+}
 
 TEST_P(PageScan, TheEarlierGenerationOpensThePanelBeforeTheSettingsGoDown) {
     watchedScanner = &installScanner();

@@ -36,7 +36,7 @@ std::vector<BYTE> nameField(const char* name) {
 }
 
 struct ModelFacts {
-    BYTE code01, supported, halftones, codeC5, sharpness, scanModes;
+    BYTE hostCode01, supported, halftones, hostCodeC5, sharpness, scanModes;
     unsigned flatW, flatH, feedW, feedH, tpuW, tpuH, widthLimit;
     std::vector<unsigned> resolutions;
     unsigned defaultWidth, defaultHeight;
@@ -65,7 +65,7 @@ std::vector<BYTE> expectedInfo(const std::string& model) {
         resolutions.push_back(r >> 8);
     }
     return imageOf(256, {
-        {0x00, {1, f.code01}},
+        {0x00, {1, f.hostCode01}},
         {0x02, nameField(model.c_str())},
         {0x13, {2, f.supported, 0}},
         {0x38, {0x11, 0x01, 0x01, 0x08, 0x01}},
@@ -76,7 +76,7 @@ std::vector<BYTE> expectedInfo(const std::string& model) {
         {0x95, le16({50, 200})},
         {0xa1, {8}},
         {0xa2, le16({0x0001, 0x0002, 0x0004, 0x0008, 0x0101, 0x0102, 0x0104, 0x0108})},
-        {0xc2, {2, 1, f.halftones, f.codeC5, 7, 5, 4, f.sharpness, f.scanModes}},
+        {0xc2, {2, 1, f.halftones, f.hostCodeC5, 7, 5, 4, f.sharpness, f.scanModes}},
     });
 }
 

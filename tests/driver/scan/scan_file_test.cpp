@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "driver_fixture.h"
 #include "core/library_state.h"
 #include "core/scan_params.h"
 #include "platform_testing.h"
@@ -24,10 +25,10 @@ std::vector<BYTE> fileOf(const std::string& path) {
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
-class ScanFileTest : public ::testing::Test {
+class ScanFileTest : public DriverObjectsTest {
 protected:
     void SetUp() override {
-        PlatformStartHost(4096);
+        DriverObjectsTest::SetUp();
         char name[] = "/tmp/kd-scanfile-XXXXXX";
         close(mkstemp(name));
         path = name;
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         std::remove(path.c_str());
-        EXPECT_EQ(PlatformOpenDosHandles(), 0u);
+        DriverObjectsTest::TearDown();
     }
     std::vector<BYTE> write(WORD dataType, WORD width, WORD height, WORD dpi = 100) {
         putWord(params, DataTypeOffset, dataType);
