@@ -17,8 +17,11 @@ enum MessageStringId {
     MessageNoPreviewMemory = 205
 };
 
-/* Shows one message box owned by owner and gives the focus back to it. */
-void showMessage(HWND owner, UINT style, UINT stringId, ...);
+/* Shows one message box owned by owner and gives the focus back to it.
+   The string id is a full-width unsigned: the last parameter before the
+   variable arguments must be one that is not promoted, or va_start is
+   undefined (UINT is 16 bits here). */
+void showMessage(HWND owner, UINT style, unsigned stringId, ...);
 /* Shows the message that belongs to a code, if any. */
 void reportResult(HWND owner, ResultCode code);
 /* The string id reportResult uses for a code; 0 for none. */
