@@ -39,10 +39,7 @@ public:
     }
 
 protected:
-    bool decodeRow(uint8_t* rgb) override {
-        std::memcpy(rgb, &picture_->pixels[size_t(rowsRead()) * width_ * 3], size_t(width_) * 3);
-        return true;
-    }
+    const uint8_t* decodeRow() override { return &picture_->pixels[size_t(rowsRead()) * width_ * 3]; }
     bool skipRow() override { return true; }
 
 private:

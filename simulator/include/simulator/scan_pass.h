@@ -74,8 +74,8 @@ private:
     // its own (every correction but thermal transfer's)
     bool correctionPerValue_ = true;
     std::array<uint8_t, 256> correctedTone_;
-    // the sampled row, red, green, blue bytes
-    std::vector<uint8_t> rgb_;
+    // the defaults: every value reads as it is
+    bool toneIsIdentity_ = true;
     // processed document rows: enough for the three an enhanced row reads
     std::array<CachedRow, 3> cache_;
     // the last enhanced row and where it came from
