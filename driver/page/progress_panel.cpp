@@ -92,7 +92,8 @@ void drawProgress(ProgressPanel& panel, WORD oldPercent, WORD newPercent) {
     if (newPercent == oldPercent || !panel.barOpen) return;
     const RECT& r = panel.barRect;
     const unsigned inner = (unsigned)(r.right - r.left - 2);
-    Rectangle(panel.barContext, r.left + 1, r.top + 1, (int16_t)(r.left + 1 + inner * newPercent / 100), r.bottom - 1);
+    Rectangle(panel.barContext, r.left + 1, r.top + 1,
+              (int16_t)(r.left + 1 + static_cast<int>(inner * newPercent / 100)), r.bottom - 1);
 }
 
 void showPercent(ProgressPanel& panel, WORD percent) {

@@ -98,7 +98,7 @@ void formatHundredths(const SetupState& s, LONG value, char* text, int16_t size)
         if (length <= d)
             strcpy(out, "0");
         else {
-            memcpy(out, digits, length - d);
+            memcpy(out, digits, static_cast<size_t>(length - d));
             out[length - d] = '\0';
         }
     } else if (length <= d) {
@@ -109,7 +109,7 @@ void formatHundredths(const SetupState& s, LONG value, char* text, int16_t size)
         out[at] = '\0';
         strcat(out, digits);
     } else {
-        memcpy(out, digits, length - d);
+        memcpy(out, digits, static_cast<size_t>(length - d));
         out[length - d] = '\0';
         strcat(out, s.decimalSeparator);
         strcat(out, digits + (length - d));
