@@ -45,6 +45,20 @@ void frameSolid(HDC dc, const RECT& rect, COLORREF colour) {
     DeleteObject(pen);
 }
 
+void drawFocusMark(HDC dc, const RECT& rect) {
+    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    // every other pixel along the edges, as the old platform's dotted focus frame
+    for (int x = rect.left; x < rect.right; x += 2) {
+        SetPixel(dc, static_cast<int16_t>(x), rect.top, ink);
+        SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(rect.bottom - 1), ink);
+    }
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+        SetPixel(dc, rect.left, static_cast<int16_t>(y), ink);
+        SetPixel(dc, static_cast<int16_t>(rect.right - 1), static_cast<int16_t>(y), ink);
+    }
+}
+
 void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled) {
     drawTextIn(dc, rect, text, align, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 }

@@ -70,16 +70,18 @@ bool takePaint(MSG* msg, HWND hwnd, UINT first, UINT last) {
     return true;
 }
 
+// Posted messages first, then input, then a timer that is due: what is
+// queued now, before the script or the host is asked for more.
+bool takeQueued(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
+    return takeFrom(postedQueue, msg, hwnd, first, last, remove) || takeFrom(inputQueue, msg, hwnd, first, last, remove) ||
+           takeTimer(msg, hwnd, first, last, remove);
+}
+
 bool findMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
-    if (takeFrom(postedQueue, msg, hwnd, first, last, remove)) return true;
-    if (takeFrom(inputQueue, msg, hwnd, first, last, remove)) return true;
+    if (takeQueued(msg, hwnd, first, last, remove)) return true;
     while (deliverNextScriptedInput())
-        if (takeFrom(inputQueue, msg, hwnd, first, last, remove) || takeFrom(postedQueue, msg, hwnd, first, last, remove))
-            return true;
-    if (hostSource && hostSource(hostContext, FALSE)) {
-        if (takeFrom(postedQueue, msg, hwnd, first, last, remove)) return true;
-        if (takeFrom(inputQueue, msg, hwnd, first, last, remove)) return true;
-    }
+        if (takeQueued(msg, hwnd, first, last, remove)) return true;
+    if (hostSource && hostSource(hostContext, FALSE) && takeQueued(msg, hwnd, first, last, remove)) return true;
     return takePaint(msg, hwnd, first, last);
 }
 
@@ -103,6 +105,8 @@ void windowGone(HWND hwnd) {
 }
 
 void markArrival() { ++arrivals; }
+
+bool hostInputInstalled() { return hostSource != nullptr; }
 
 LRESULT callWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRef w = holdWindow(hwnd);
@@ -172,9 +176,9 @@ BOOL GetMessage(MSG FAR* msg, HWND hwnd, UINT first, UINT last) {
 }
 
 void WaitMessage(void) {
-    if (arrivals != arrivalsSeen || scriptedInputPending()) return;
+    if (arrivals != arrivalsSeen || scriptedInputPending() || anyTimerDue()) return;
     while (hostSource) {
-        if (hostSource(hostContext, TRUE)) return;
+        if (hostSource(hostContext, TRUE) || anyTimerDue()) return;
         if (platform::runningUnderTests()) break;
     }
     failNoInput("WaitMessage");
@@ -186,6 +190,7 @@ BOOL TranslateMessage(const MSG FAR* msg) {
 }
 
 LONG DispatchMessage(const MSG FAR* msg) {
+    if (msg && callTimerProc(*msg)) return 0;
     if (!msg || !findWindow(msg->hwnd)) return 0;
     Window* w = findWindow(msg->hwnd);
     LONG result = w->proc ? w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;

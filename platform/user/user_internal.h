@@ -178,6 +178,8 @@ enum class TextAlign { Left, Centre, Right };
 int textWidth(const std::string& text);
 void fillSolid(HDC dc, const RECT& rect, COLORREF colour);
 void frameSolid(HDC dc, const RECT& rect, COLORREF colour);
+// The dotted frame of a control that has the focus.
+void drawFocusMark(HDC dc, const RECT& rect);
 void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled);
 void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign align, COLORREF colour);
 // A state object of the control's kind, made on first use.
@@ -202,6 +204,21 @@ LRESULT runHooks(int16_t hookId, int16_t code, WPARAM wParam, LPARAM lParam);
 bool messageFilterTakes(MSG* msg, int16_t code);
 // Prints why nothing can arrive and stops the process.
 [[noreturn]] void failNoInput(const char* waitingIn);
+
+// ---- timers and the clock (timers.cpp) ----
+
+DWORD clockNow();
+// Scripted time: the clock moves on (under tests it moves only so).
+void letTimePass(DWORD milliseconds);
+// The earliest deadline of a timer that is not yet due at `after`; false when there is none.
+bool nextTimerDeadline(DWORD after, DWORD* deadline);
+// A due timer's WM_TIMER for a PeekMessage with that window and range.
+bool takeTimer(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove);
+bool anyTimerDue();
+// DispatchMessage of a WM_TIMER whose timer has a procedure: true when it was called.
+bool callTimerProc(const MSG& msg);
+void forgetTimersOf(HWND hwnd);
+bool hostInputInstalled();
 
 // ---- scripted input (test support) ----
 

@@ -54,6 +54,7 @@ void releaseWindow(HWND hwnd) {
     if (!w) return;
     unlinkFromParent(*w);
     windowGone(hwnd);
+    forgetTimersOf(hwnd);
     creationOrder.erase(std::remove(creationOrder.begin(), creationOrder.end(), hwnd), creationOrder.end());
     windowTable().remove(hwnd);
 }

@@ -39,17 +39,27 @@ static const DialogItemTemplate brokenItems[] = {
     {"NoSuchClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, 1},
 };
 
+enum ListIds : WORD { FirstList = 120, SecondList, ThirdList };
+
+static const DialogItemTemplate listsItems[] = {
+    {"combobox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 4, 4, 80, 50, FirstList},
+    {"combobox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 4, 20, 80, 50, SecondList},
+    {"combobox", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 4, 36, 80, 50, ThirdList},
+    {"button", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 4, 40, 14, IDOK},
+};
+
 static const DialogTemplate testDialogs[] = {
     {"Settings", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 180, 80, "Settings", 10, settingsItems},
     {"Progress", WS_POPUP | WS_VISIBLE | DS_MODALFRAME, 20, 20, 90, 40, "Run", 2, progressItems},
     {"Broken", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, "Broken", 1, brokenItems},
     allcontrols::dialog,
+    {"Lists", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 150, 100, "Lists", 4, listsItems},
 };
 
 static const BYTE cursorAnd[32 * 4] = {0};
 static const BYTE cursorXor[32 * 4] = {0};
 static const CursorResource testCursors[] = {{"HandCursor", 32, 32, 8, 0, cursorAnd, cursorXor}};
 
-static const ResourceTable testResources = {0, nullptr, 4, testDialogs, 1, testCursors};
+static const ResourceTable testResources = {0, nullptr, 5, testDialogs, 1, testCursors};
 
 #endif
