@@ -59,6 +59,11 @@ void drawFocusMark(HDC dc, const RECT& rect) {
     }
 }
 
+int textTop(const RECT& rect) {
+    int y = rect.top + (rect.bottom - rect.top - CellHeight) / 2;
+    return y < rect.top ? rect.top : y;
+}
+
 void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled) {
     drawTextIn(dc, rect, text, align, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 }
@@ -69,8 +74,7 @@ void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign ali
     int x = rect.left;
     if (align == TextAlign::Centre) x = rect.left + (rect.right - rect.left - width) / 2;
     if (align == TextAlign::Right) x = rect.right - width;
-    int y = rect.top + (rect.bottom - rect.top - CellHeight) / 2;
-    if (y < rect.top) y = rect.top;
+    int y = textTop(rect);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), text.c_str(), static_cast<int16_t>(text.size()));

@@ -27,6 +27,10 @@ POINT lastPoint{0, 0};
 unsigned long arrivals = 0;
 unsigned long arrivalsSeen = 0;
 
+// The drag under way: keys queued after this message time are its.
+bool dragging = false;
+DWORD dragStartedAt = 0;
+
 HostInputSource hostSource = nullptr;
 void* hostContext = nullptr;
 
@@ -105,6 +109,20 @@ void windowGone(HWND hwnd) {
 }
 
 void markArrival() { ++arrivals; }
+
+void captureStarted() {
+    dragging = leftButtonHeld();
+    dragStartedAt = messageTime;
+}
+
+void captureEnded() {
+    if (!dragging) return;
+    dragging = false;
+    for (auto it = inputQueue.begin(); it != inputQueue.end();) {
+        bool key = it->message >= WM_KEYFIRST && it->message <= WM_KEYLAST;
+        it = key && static_cast<int32_t>(it->time - dragStartedAt) > 0 ? inputQueue.erase(it) : it + 1;
+    }
+}
 
 bool hostInputInstalled() { return hostSource != nullptr; }
 

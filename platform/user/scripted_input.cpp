@@ -253,6 +253,8 @@ bool deliverNextScriptedInput() {
 
 bool scriptedInputPending() { return !script.empty(); }
 
+bool leftButtonHeld() { return leftButtonDown; }
+
 }  // namespace user
 }  // namespace platform
 

@@ -369,6 +369,10 @@ int16_t DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGP
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 void EndDialog(HWND dialog, int16_t result);
+/* The dialog base units: the system font's average character width (low word)
+   and line height (high word); a dialog unit is a quarter of the first
+   across and an eighth of the second down. */
+DWORD GetDialogBaseUnits(void);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetDlgItem(HWND dialog, int16_t id);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
