@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "../display/timer_deadline.h"
 #include "../internal/kernel_internal.h"
 #include "user_internal.h"
 
@@ -97,6 +98,15 @@ void forgetTimersOf(HWND hwnd) {
 }
 
 }  // namespace user
+
+int display::millisecondsUntilNextTimer() {
+    using namespace user;
+    if (timers.empty()) return -1;
+    if (anyTimerDue()) return 0;
+    DWORD now = clockNow(), deadline = 0;
+    return nextTimerDeadline(now, &deadline) ? static_cast<int>(deadline - now) : -1;
+}
+
 }  // namespace platform
 
 using namespace platform::user;

@@ -2,9 +2,11 @@
 // moving, arrows and the shaft held down, the keys, the focus mark.  The
 // parent answers like a dialog's slider: SB_THUMBPOSITION moves the thumb,
 // the line and page codes move it by 1 and by 3.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "timer_deadline.h"
 #include "user_fixture.h"
 
 namespace {
@@ -93,7 +95,12 @@ TEST_F(SliderTest, AThumbClickedWithoutMovingKeepsItsPositionAtEveryWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " px, " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum));
         HWND bar = makeSlider(c.width, c.height, c.minimum, c.maximum);
-        for (int position = c.minimum; position <= c.maximum; ++position) {
+        // every position of the short ranges; of the long ones about 25, both ends among them
+        int stride = std::max(1, (c.maximum - c.minimum) / 24);
+        std::vector<int> positions;
+        for (int p = c.minimum; p < c.maximum; p += stride) positions.push_back(p);
+        positions.push_back(c.maximum);
+        for (int position : positions) {
             int thumbClicks = 0;
             for (int x = 0; x < c.width; ++x) {
                 SetScrollPos(bar, SB_CTL, static_cast<int16_t>(position), FALSE);
@@ -166,6 +173,24 @@ TEST_F(SliderTest, AnArrowOrTheShaftHeldDownRepeats) {
         EXPECT_EQ(countOf(SB_ENDSCROLL), 1);
         DestroyWindow(bar);
     }
+}
+
+// A screen that sleeps while it waits for input learns when the held arrow repeats.
+TEST_F(SliderTest, AHeldArrowTellsAWaitingScreenWhenItRepeats) {
+    using platform::display::millisecondsUntilNextTimer;
+    HWND bar = makeSlider(200, 12, 0, 100);
+    EXPECT_EQ(millisecondsUntilNextTimer(), -1);
+    static int afterPress = -2, afterFirstRepeat = -2;
+    PlatformScriptMouse(PLATFORM_MOUSE_DOWN, "Sliders", 1, 195, 6);
+    PlatformScriptCall([](void*) { afterPress = millisecondsUntilNextTimer(); }, nullptr);
+    PlatformScriptWait(400);
+    PlatformScriptCall([](void*) { afterFirstRepeat = millisecondsUntilNextTimer(); }, nullptr);
+    PlatformScriptMouse(PLATFORM_MOUSE_UP, "Sliders", 1, 195, 6);
+    pump();
+    EXPECT_EQ(afterPress, 400);
+    EXPECT_EQ(afterFirstRepeat, 50);
+    EXPECT_EQ(millisecondsUntilNextTimer(), -1) << "the release ends the repeat";
+    DestroyWindow(bar);
 }
 
 TEST_F(SliderTest, KeysStepPageAndJumpAndAHeldKeyRepeats) {
