@@ -219,6 +219,34 @@ TEST(ImageDocuments, AFileThatFailsDuringTheScanStopsIt) {
     }
 }
 
+// A PNG's rows are decoded ahead of the scan; a scan cancelled part way
+// leaves nothing behind, and the next one reads the document from the top.
+TEST(ImageDocuments, ACancelledPngScanLeavesTheDocumentReadable) {
+    Bytes rows;
+    for (uint32_t y = 0; y < 300; ++y) {
+        rows.push_back(0);
+        for (uint32_t x = 0; x < 64 * 3; ++x) rows.push_back(uint8_t(x + y));
+    }
+    const std::string path = tempPath("cancelled.png");
+    writeFile(path, handMadePng(64, 300, rows));
+    std::string error;
+    simulator::ScannerConfig config;
+    config.document = simulator::Document::fromFile(path, 100, &error);
+    ASSERT_TRUE(config.document) << error;
+    simulator::VirtualScanner s(config);
+    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 64, 300}));
+    ASSERT_EQ(setting(s, 'd', {2}), "06 06");
+    s.receive(Bytes{0x1B, 'G'}.data(), 2);
+    EXPECT_EQ(takeAll(s).size(), 6u + 2 * 64);
+    EXPECT_EQ(exchange(s, {0x18}), "06") << "cancelled after the first block";
+    EXPECT_FALSE(s.transferring());
+    const std::vector<Unit> page = receivePage(s, 300, 255);
+    ASSERT_EQ(page.size(), 2u);
+    // row 0 of the page is picture row 0: grey of (x, x + 1, x + 2) at x = 0
+    EXPECT_EQ(page[0].lines[0].substr(0, 2), hex({simulator::luminance(0, 1, 2)}));
+    std::remove(path.c_str());
+}
+
 // A 16 x 1 picture at 50 dpi (0.32 in): left half red, right half green.
 // Scanned at 100 dpi every picture pixel gives two output pixels, and
 // beyond the picture the scanner sees white.
