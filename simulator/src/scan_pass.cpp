@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "plane_split.h"
+#include "line_kernels.h"
 
 namespace simulator {
 
