@@ -4,6 +4,7 @@
 // order and gives each back at its next call.
 #include "read_ahead.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,9 @@ namespace {
 // other only when that one waits, so that the two meet seldom.
 constexpr unsigned RingRows = 64;
 constexpr unsigned RefillAt = RingRows / 2;
+// A scan that has caught up with the decoder waits for this many rows at
+// once rather than for each.
+constexpr unsigned WakeAfterRows = 16;
 
 class ReadAheadRows : public ImageRows {
 public:
@@ -52,8 +56,9 @@ protected:
             if (decoderWaits_ && decoded_ - taken_ <= RefillAt) changed_.notify_all();
         }
         if (decoded_ == taken_ && !finished_) {
+            scanWantsUpTo_ = std::min<uint64_t>(taken_ + WakeAfterRows, height_);
             scanWaits_ = true;
-            changed_.wait(lock, [this] { return decoded_ > taken_ || finished_; });
+            changed_.wait(lock, [this] { return decoded_ >= scanWantsUpTo_ || finished_; });
             scanWaits_ = false;
         }
         if (decoded_ == taken_) return fail(innerError_.empty() ? "the picture ended early" : innerError_), nullptr;
@@ -82,7 +87,7 @@ private:
             }
             std::memcpy(&ring_[(decoded_ % RingRows) * rowBytes_], pixels, rowBytes_);
             ++decoded_;
-            if (scanWaits_) changed_.notify_all();
+            if (scanWaits_ && decoded_ >= scanWantsUpTo_) changed_.notify_all();
         }
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;
@@ -99,6 +104,8 @@ private:
     // the scan holds the slot of row taken_ until its next call
     bool holding_ = false;
     bool scanWaits_ = false, decoderWaits_ = false;
+    // the row count a waiting scan is woken at
+    uint64_t scanWantsUpTo_ = 0;
     bool finished_ = false, stop_ = false;
     std::string innerError_;
     std::thread decoder_;
