@@ -82,6 +82,16 @@ void ScanPass::readRow(int64_t row, ValueRow& values) {
         std::fill(grey + inside, grey + w, tone_[0xFF]);
         return;
     }
+    const Rgb white = correctColour(settings_.colourCorrection, Rgb{});
+    if (onlyPlane_ != AllPlanes && correctionPerValue_) {
+        // a page-sequential pass makes only the plane it sends
+        const unsigned component[3] = {in.green, in.red, in.blue};
+        const unsigned c = component[onlyPlane_];
+        uint8_t* out = values[unsigned(onlyPlane_)].data();
+        for (uint32_t x = 0; x < inside; ++x) out[x] = correctedTone_[pixels[at[x] + c]];
+        std::fill(out + inside, out + w, correctedTone_[0xFF]);
+        return;
+    }
     uint8_t* green = values[Green].data();
     uint8_t* red = values[Red].data();
     uint8_t* blue = values[Blue].data();
@@ -107,7 +117,6 @@ void ScanPass::readRow(int64_t row, ValueRow& values) {
             blue[x] = tone_[c.b];
         }
     }
-    const Rgb white = correctColour(settings_.colourCorrection, Rgb{});
     std::fill(red + inside, red + w, tone_[white.r]);
     std::fill(green + inside, green + w, tone_[white.g]);
     std::fill(blue + inside, blue + w, tone_[white.b]);
