@@ -17,8 +17,10 @@ enum MessageStringId {
     MessageNoPreviewMemory = 205
 };
 
-/* Shows one message box owned by owner and gives the focus back to it. */
-void showMessage(HWND owner, UINT style, UINT stringId, ...);
+/* Shows one message box owned by owner and gives the focus back to it.  The
+   string id is a full unsigned int, not a UINT: the last named argument before
+   the variable ones must not be one that is promoted when passed. */
+void showMessage(HWND owner, UINT style, unsigned int stringId, ...);
 /* Shows the message that belongs to a code, if any. */
 void reportResult(HWND owner, ResultCode code);
 /* The string id reportResult uses for a code; 0 for none. */

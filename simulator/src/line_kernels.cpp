@@ -12,7 +12,12 @@ namespace simulator {
 
 namespace {
 
+// clang has no per-function optimisation level; it vectorises at the build's.
+#if defined(__clang__)
+#define KD_SHUFFLED __attribute__((target("ssse3")))
+#else
 #define KD_SHUFFLED __attribute__((target("ssse3"), optimize("O3")))
+#endif
 
 #define KD_SPLIT_LOOP(R, B)                   \
     for (size_t x = 0; x < count; ++x) {      \
