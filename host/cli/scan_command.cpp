@@ -124,6 +124,7 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     ScanSession session;
     const int sheets = request.pageLimit > 0 ? static_cast<int>(std::min<long>(request.pageLimit, 100000)) : 1;
     if (!session.open(request.model, choice, request.source, sheets, error)) return failure(err, error);
+    if (!request.help && !session.checkDeviceFitsModel(error)) return failure(err, error);
     Bytes info, start, params;
     if (!session.readInfo(info, error)) return failure(err, error);
     if (request.help) {

@@ -145,16 +145,21 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
     const unsigned maxW = cappedExtent(extent.width, left, widthLimit), maxH = cappedExtent(extent.height, top, heightLimit);
     unsigned width = o.has("-x") ? millimetresToPixels(mm[2], rx, zx) : maxW;
     unsigned height = o.has("-y") ? millimetresToPixels(mm[3], ry, zy) : maxH;
+    auto limitText = [&](bool fixedLimit, const char* axis, double room, const char* from, const std::string& start) {
+        return fixedLimit ? std::string("the model's output ") + axis + " limit at this resolution and zoom"
+                          : std::string("the ") + sourceName(p) + " (" + millimetreText(sourceW) + " x " + millimetreText(sourceH) +
+                                " mm at this resolution and zoom) leaves " + millimetreText(room) + " mm " + from + " " + start + " mm";
+    };
     if (o.has("-x") && (width > maxW || width / 8 * 8 < minW))
         return error = "-x " + o.value("-x") + " mm is outside " + millimetreText(toMm(minW, rx, zx)) + ".." +
                        millimetreText(toMm(maxW, rx, zx)) + " mm: " +
-                       (widthLimit != 0xFFFF && maxW == widthLimit ? "the model's output width limit at this resolution and zoom"
-                                                                   : "what " + source + " leave right of -l"), false;
+                       limitText(widthLimit != 0xFFFF && maxW == widthLimit, "width", toMm(maxW, rx, zx), "right of -l",
+                                 o.value("-l", "0")), false;
     if (o.has("-y") && (height > maxH || height < minH))
         return error = "-y " + o.value("-y") + " mm is outside " + millimetreText(toMm(minH, ry, zy)) + ".." +
                        millimetreText(toMm(maxH, ry, zy)) + " mm: " +
-                       (heightLimit != 0xFFFF && maxH == heightLimit ? "the model's output height limit at this resolution and zoom"
-                                                                     : "what " + source + " leave below -t"), false;
+                       limitText(heightLimit != 0xFFFF && maxH == heightLimit, "height", toMm(maxH, ry, zy), "below -t",
+                                 o.value("-t", "0")), false;
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
     setWord(p, params::AreaWidth, width / 8 * 8);
