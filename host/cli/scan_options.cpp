@@ -324,6 +324,7 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     else if (source == "adf") r.source = 1;
     else if (source == "tpu") r.source = 2;
     else return error = "--source is flatbed, adf or tpu, not '" + source + "'", false;
+    r.sourceGiven = o.has("--source");
     if (o.has("--type") && (o.has("--mode") || o.has("--depth"))) return error = "give --type or --mode/--depth, not both", false;
     if (o.has("--depth") && !o.has("--mode")) return error = "--depth goes with --mode", false;
     r.typeName = o.value("--type");
@@ -331,15 +332,6 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     if (o.has("--area") && (o.has("-l") || o.has("-t") || o.has("-x") || o.has("-y")))
         return error = "give the area either with --area or with -l -t -x -y", false;
     if (!readPageCount(o, r, error) || !readOutput(o, r, error)) return false;
-    if (r.dontScan) return true;
-    // How many pages: a count given; else a run until the feeder is empty or
-    // the person stops, when the pages have somewhere to go.
-    const bool manyPlaces = !r.batchPattern.empty() || output::formatHoldsManyPages(r.format) ||
-                            (r.file.empty() && r.format == output::Format::Pnm);
-    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
-    if (r.pageLimit != 1 && !manyPlaces)
-        return error = std::string("a ") + output::nameOf(r.format) + " file holds one page: give a name with %d "
-                       "(one file per page), or choose tiff or pdf for one document", false;
     if (o.has("--jpeg-quality")) {
         long quality = 0;
         if (!parseLong(o.value("--jpeg-quality"), quality) || quality < 1 || quality > 100)
@@ -352,6 +344,17 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
         r.writeOptions.pdfJpeg = c == "jpeg";
     }
     r.writeOptions.title = o.value("--title", "Scanned with kdscan");
+    return true;
+}
+
+bool decidePageCount(ScanRequest& r, std::string& error) {
+    if (r.dontScan) return true;
+    const bool manyPlaces = !r.batchPattern.empty() || output::formatHoldsManyPages(r.format) ||
+                            (r.file.empty() && r.format == output::Format::Pnm);
+    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
+    if (r.pageLimit != 1 && !manyPlaces)
+        return error = std::string("a ") + output::nameOf(r.format) + " file holds one page: give a name with %d "
+                       "(one file per page), or choose tiff or pdf for one document", false;
     return true;
 }
 

@@ -81,7 +81,7 @@ private:
     }
 
     void panelChanged(const PanelState& panel) {
-        if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase});
+        if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
     }
 
     bool askNextPage() { return job_.nextPage && job_.nextPage(number_); }
@@ -167,6 +167,7 @@ private:
                 return fail(0, "cannot write " + destination.shown + ": " + error), PageEnd::Failed;
             }
         }
+        if (job_.onProgress) job_.onProgress({index_, number_, 100, false, true});
         if (!addPageToDocument(*document_, scanFile, error)) return pageNotWritten(destination, error);
         PageResult page;
         page.number = number_;

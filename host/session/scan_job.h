@@ -33,6 +33,7 @@ struct PageProgress {
     long number = 0;            // the page's number
     unsigned percent = 0;       // of the current phase
     bool secondPhase = false;   // the colour pass runs
+    bool writing = false;       // the driver is done; the page is being written in the job's format
 };
 
 struct PageResult {

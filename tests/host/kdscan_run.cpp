@@ -114,8 +114,13 @@ RunResult runKdscan(const std::string& directory, const std::vector<std::string>
 
 RunResult runKdscanInterrupted(const std::string& directory, const std::vector<std::string>& args,
                                const std::string& trigger, int signal) {
+    return runProgramInterrupted(kdscanPath(), directory, args, trigger, signal);
+}
+
+RunResult runProgramInterrupted(const std::string& program, const std::string& directory,
+                                const std::vector<std::string>& args, const std::string& trigger, int signal) {
     StreamFiles files(directory, "");
-    pid_t pid = spawn(kdscanPath(), args, directory, files.in, files.out, files.err);
+    pid_t pid = spawn(program, args, directory, files.in, files.out, files.err);
     for (int i = 0; pid > 0 && i < 6000; ++i) {
         if (readFile(files.err).find(trigger) != std::string::npos) {
             kill(pid, signal);

@@ -36,6 +36,8 @@ RunResult runKdscanInterrupted(const std::string& directory, const std::vector<s
                                const std::string& trigger, int signal = 2);
 // A program other than kdscan, run the same way.
 RunResult runProgram(const std::string& program, const std::string& directory, const std::vector<std::string>& args);
+RunResult runProgramInterrupted(const std::string& program, const std::string& directory,
+                                const std::vector<std::string>& args, const std::string& trigger, int signal);
 
 // kdscan-sim serving one scanner on a socket beside `directory` while the object lives.
 class SimulatorProcess {
