@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "kdscan_run.h"
@@ -33,12 +35,16 @@ protected:
 }  // namespace
 
 TEST_F(WriteFailures, AFullDeviceIsNamedAndNothingIsReportedAsSaved) {
+    // A node like /dev/full's of the test's own where it may make one, so a
+    // fault that removed its destination could not remove the machine's.
+    std::string device = dir_ / "full-device";
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) device = "/dev/full";
     ASSERT_EQ(runKdscan(dir_.path(), {"scan", "--format", "scan", "--type", "mono", "--area", "0,0,64,8", "page.dib"}).status, 0);
     const std::vector<std::vector<std::string>> lines = {
-        {"scan", "--type", "mono", "--area", "0,0,64,8", "--save-params", "/dev/full", "kept.pnm"},
-        {"setup", "--save-params", "/dev/full"},
-        {"scan", "--type", "mono", "--area", "0,0,64,8", "--format", "png", "/dev/full"},
-        {"convert", "page.dib", "/dev/full"},
+        {"scan", "--type", "mono", "--area", "0,0,64,8", "--save-params", device, "kept.pnm"},
+        {"setup", "--save-params", device},
+        {"scan", "--type", "mono", "--area", "0,0,64,8", "--format", "png", device},
+        {"convert", "page.dib", device},
     };
     for (const auto& line : lines) {
         RunResult r = runKdscan(dir_.path(), line);
