@@ -12,7 +12,7 @@ enum { MessageBufferSize = 128 };
 char formatBuffer[MessageBufferSize];
 char textBuffer[MessageBufferSize];
 
-}  // namespace
+}   // namespace
 
 void showMessage(HWND owner, UINT style, UINT stringId, ...) {
     if (LoadString(library.instance, stringId, formatBuffer, MessageBufferSize) == 0) formatBuffer[0] = '\0';
@@ -28,14 +28,14 @@ void showMessage(HWND owner, UINT style, UINT stringId, ...) {
 
 UINT messageForResult(ResultCode code) {
     switch (code) {
-        case ResultScannerRefused:
-        case ResultLinkFailure: return MessageScannerNotReady;
-        case ResultNoDevice:
-        case ResultNoRawMode: return MessageDriverNotFound;
-        case ResultFeederNotReady: return MessageFeederNotReady;
-        case ResultTransparencyNotReady: return MessageTransparencyNotReady;
-        case ResultNoMemory: return MessageNoPreviewMemory;
-        default: return 0;
+    case ResultScannerRefused:
+    case ResultLinkFailure: return MessageScannerNotReady;
+    case ResultNoDevice:
+    case ResultNoRawMode: return MessageDriverNotFound;
+    case ResultFeederNotReady: return MessageFeederNotReady;
+    case ResultTransparencyNotReady: return MessageTransparencyNotReady;
+    case ResultNoMemory: return MessageNoPreviewMemory;
+    default: return 0;
     }
 }
 

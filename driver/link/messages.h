@@ -6,8 +6,8 @@
 #ifndef DRIVER_LINK_MESSAGES_H
 #define DRIVER_LINK_MESSAGES_H
 
+#include "core/result_codes.h"
 #include "platform/types.h"
-#include "result_codes.h"
 
 enum MessageStringId {
     MessageScannerNotReady = 201,

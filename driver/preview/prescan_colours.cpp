@@ -14,9 +14,9 @@
 #include "core/guards.h"
 #include "core/scan_params.h"
 #include "models/model_profile.h"
+#include "page/progress_panel.h"
 #include "prescan_picture.h"
 #include "prescan_pump.h"
-#include "scan/progress_panel.h"
 
 WORD previewColourCount;
 
@@ -42,7 +42,8 @@ bool sameColour(const BYTE* e, BYTE blue, BYTE green, BYTE red) {
 
 class LocalLockGuard {
 public:
-    explicit LocalLockGuard(HLOCAL block) : block_(block), bytes_(block ? static_cast<BYTE*>(LocalLock(block)) : NULL) {}
+    explicit LocalLockGuard(HLOCAL block)
+        : block_(block), bytes_(block ? static_cast<BYTE*>(LocalLock(block)) : NULL) {}
     ~LocalLockGuard() {
         if (bytes_ != NULL) LocalUnlock(block_);
     }
@@ -60,12 +61,18 @@ BYTE nibbleOf(const BYTE* line, DWORD pixel) {
     return (pixel % 2 == 0) ? static_cast<BYTE>(b >> 4) : static_cast<BYTE>(b & 0x0F);
 }
 
-}  // namespace
+}   // namespace
 
 HLOCAL allocatePreviewColourBlock() { return LocalAlloc(LHND, PreviewColourBlockBytes); }
 
 ResultCode samplePreviewColours(HGLOBAL picture, const BYTE* params, HLOCAL block) {
-    const ScanGeometry g = scanGeometryOf(params);
+    PageRecord page;
+    startPageRecord(page, params);
+    return samplePreviewColours(picture, page, block);
+}
+
+ResultCode samplePreviewColours(HGLOBAL picture, PageRecord& page, HLOCAL block) {
+    const ScanGeometry& g = page.geometry;
     if (g.dataType != DataTypeColour256) return ResultNoMemory;
     previewColourCount = 0;
     GlobalLockGuard header(picture);
@@ -78,8 +85,8 @@ ResultCode samplePreviewColours(HGLOBAL picture, const BYTE* params, HLOCAL bloc
     const DWORD pixelsPerLine = 2u * g.planeLineBytes;
     const DWORD pixelStep = pixelsPerLine / SampledPixels > 1 ? pixelsPerLine / SampledPixels : 1;
     for (DWORD row = 0; row < g.areaHeight; row += rowStep) {
-        pumpPrescanMessage();
-        if (cancelRequested()) return ResultCancelled;
+        pumpPrescanMessage(*page.panel);
+        if (cancelRequested(*page.panel)) return ResultCancelled;
         memcpy(blue.bytes(), pixels + rawSlotOf(g, row, 2) * g.planeLineBytes, g.planeLineBytes);
         memcpy(red.bytes(), pixels + rawSlotOf(g, row, 1) * g.planeLineBytes, g.planeLineBytes);
         memcpy(green.bytes(), pixels + rawSlotOf(g, row, 0) * g.planeLineBytes, g.planeLineBytes);

@@ -6,7 +6,7 @@
 #include "core/scan_params.h"
 #include "link/command_protocol.h"
 #include "models/model_profile.h"
-#include "progress_panel.h"
+#include "page/progress_panel.h"
 #include "reception.h"
 #include "scan_file.h"
 
@@ -31,21 +31,21 @@ ResultCode checkUnits(const BYTE* params) {
     return ResultSuccess;
 }
 
-ResultCode openPanel(HWND host, const BYTE* params) {
-    ResultCode result = openProgressPanel(host, static_cast<WORD>(library.pageCounter), params[PageCountOffset]);
+ResultCode openPanel(ProgressPanel& panel, HWND host, const BYTE* params) {
+    ResultCode result = openProgressPanel(panel, host, static_cast<WORD>(library.pageCounter), params[PageCountOffset]);
     if (result != ResultSuccess) return result;
     EnableWindow(host, FALSE);
     return ResultSuccess;
 }
 
-void closePanel(HWND host) {
+void closePanel(ProgressPanel& panel, HWND host) {
     EnableWindow(host, TRUE);
-    closeProgressPanel();
+    closeProgressPanel(panel);
 }
 
 // Reception and, from the feeder, the eject; a cancelled page is ejected too.
-ResultCode receiveAndEject(LPCSTR path, const BYTE* params) {
-    ResultCode result = receiveImage(path, params);
+ResultCode receiveAndEject(PageRecord& page, const BYTE* params) {
+    ResultCode result = receiveImage(page);
     bool fromFeeder = hasOptionUnits(modelProfile) && params[UseFeederOffset] == 1;
     if (!fromFeeder || (result != ResultSuccess && result != ResultCancelled)) return result;
     ResultCode ejected = ejectPaper();
@@ -53,59 +53,65 @@ ResultCode receiveAndEject(LPCSTR path, const BYTE* params) {
 }
 
 // Everything after the panel is open: the file, its rows, the colour pass.
-ResultCode scanIntoFile(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work) {
-    ResultCode result = writeScanFileHeader(path, info, params);
-    if (result == ResultSuccess) result = receiveAndEject(path, params);
-    if (result == ResultSuccess && hasColourPass(params)) result = runColourPasses(path, params, info, work);
+ResultCode scanIntoFile(PageRecord& page, LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work) {
+    ResultCode result = writeScanFileHeader(page, path, info, params);
+    if (result == ResultSuccess) result = receiveAndEject(page, params);
+    if (result == ResultSuccess && hasColourPass(page)) result = runColourPasses(page, info, work);
     return result;
 }
 
-ResultCode finishPage(LPCSTR path, HWND host, HGLOBAL info, ColourPassWork* work, ResultCode result) {
+ResultCode finishPage(PageRecord& page, LPCSTR path, HWND host, HGLOBAL info, ColourPassWork* work, ResultCode result) {
+    page.file.close();
     GlobalFree(info);
     releaseColourPassWork(work);
     if (result != ResultSuccess) {
         OFSTRUCT file;
         OpenFile(path, &file, OF_DELETE);
     }
-    closePanel(host);
+    closePanel(*page.panel, host);
     return result;
 }
 
-ResultCode scanFromPanel(LPCSTR path, HWND host, const BYTE* params) {
+ResultCode scanFromPanel(ProgressPanel& panel, LPCSTR path, HWND host, const BYTE* params) {
     HGLOBAL info = buildBitmapInfo(params);
     if (info == 0) {
-        closePanel(host);
+        closePanel(panel, host);
         return ResultNoMemory;
     }
     ColourPassWork work{};
-    return finishPage(path, host, info, &work, scanIntoFile(path, params, info, &work));
+    PageRecord page;
+    startPageRecord(page, params);
+    page.panel = &panel;
+    return finishPage(page, path, host, info, &work, scanIntoFile(page, path, params, info, &work));
 }
 
 ResultCode runOptionUnitPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
+    ProgressPanel panel{};
     ResultCode result = askForNextPage(host, nextPage, params);
     if (result == ResultSuccess) result = downloadSettings(params);
     if (result == ResultSuccess) result = checkUnits(params);
-    if (result == ResultSuccess) result = openPanel(host, params);
+    if (result == ResultSuccess) result = openPanel(panel, host, params);
     if (result != ResultSuccess) return result;
-    return scanFromPanel(path, host, params);
+    return scanFromPanel(panel, path, host, params);
 }
 
 // Earlier generation: no status and no unit check; the settings go down
 // once the panel is open and has the focus.
 ResultCode runEarlierPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
+    ProgressPanel panel{};
     ResultCode result = askForNextPage(host, nextPage, params);
-    if (result == ResultSuccess) result = openPanel(host, params);
+    if (result == ResultSuccess) result = openPanel(panel, host, params);
     if (result != ResultSuccess) return result;
-    SetFocus(progressPanel.progressDialog);
+    SetFocus(panel.progressDialog);
     result = downloadSettings(params);
     if (result != ResultSuccess) {
-        closePanel(host);
+        closePanel(panel, host);
         return result;
     }
-    return scanFromPanel(path, host, params);
+    return scanFromPanel(panel, path, host, params);
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode runPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
     return hasOptionUnits(modelProfile) ? runOptionUnitPageScan(path, host, nextPage, params)

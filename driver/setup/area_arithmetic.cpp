@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "core/library_state.h"
+#include "core/working_params.h"
 #include "models/model_profile.h"
-#include "setup_params.h"
 #include "setup_state.h"
 
 WORD resolutionAt(int16_t position) {
@@ -26,11 +26,13 @@ LONG axisZoom(Axis axis) { return axis == Horizontal ? setupState.zoomXPercent :
 
 namespace {
 
-LONG previewResolution(Axis axis) { return getWord(previewParams, axis == Horizontal ? ResolutionXOffset : ResolutionYOffset); }
+LONG previewResolution(Axis axis) {
+    return getWord(previewParams, axis == Horizontal ? ResolutionXOffset : ResolutionYOffset);
+}
 LONG previewZoom(Axis axis) { return getWord(previewParams, axis == Horizontal ? ZoomXOffset : ZoomYOffset); }
 WORD infoWord(unsigned offset) { return getWord(library.infoImage, offset); }
 
-}  // namespace
+}   // namespace
 
 // A preview block without scale (never filled) gives 0 rather than a division by zero.
 LONG previewToOutput(LONG v, Axis axis) {
@@ -50,7 +52,8 @@ LONG sourceMaximum(Axis axis, bool flatbedOnly) {
     if (!flatbedOnly && hasOptionUnits(modelProfile)) {
         if (workingParams[UseTransparencyUnitOffset] != 0)
             return infoWord(horizontal ? TransparencyMaxWidthOffset : TransparencyMaxHeightOffset);
-        if (workingParams[UseFeederOffset] != 0) return infoWord(horizontal ? FeederMaxWidthOffset : FeederMaxHeightOffset);
+        if (workingParams[UseFeederOffset] != 0)
+            return infoWord(horizontal ? FeederMaxWidthOffset : FeederMaxHeightOffset);
     }
     return infoWord(horizontal ? FlatbedMaxWidthOffset : FlatbedMaxHeightOffset);
 }
@@ -72,7 +75,8 @@ WORD previewExtentOf(Axis axis) {
 }
 
 LONG fullSourceSize(Axis axis, bool flatbedOnly) {
-    LONG size = sourceMaximum(axis, flatbedOnly) * axisResolution(axis) / modelProfile.baseResolution * axisZoom(axis) / 100;
+    LONG size =
+        sourceMaximum(axis, flatbedOnly) * axisResolution(axis) / modelProfile.baseResolution * axisZoom(axis) / 100;
     return axis == Horizontal ? floor8(size) : size;
 }
 
@@ -91,7 +95,8 @@ void formatHundredths(LONG value, char* text, int16_t size) {
     int16_t d = setupState.decimals;
     char out[40];
     if (workingParams[UnitOffset] == 2) {
-        if (length <= d) strcpy(out, "0");
+        if (length <= d)
+            strcpy(out, "0");
         else {
             memcpy(out, digits, length - d);
             out[length - d] = '\0';
@@ -119,8 +124,7 @@ LONG readInteger(const char* text) {
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
     LONG value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        value = value > 99999999 ? 999999999 : value * 10 + (*text - '0');
+    for (; *text >= '0' && *text <= '9'; text++) value = value > 99999999 ? 999999999 : value * 10 + (*text - '0');
     return negative ? -value : value;
 }
 

@@ -1,10 +1,9 @@
 #include "numeric_controls.h"
 
+#include "core/working_params.h"
 #include "models/model_profile.h"
 #include "output_size.h"
-#include "setup_params.h"
 #include "setup_state.h"
-#include "preview/image_window.h"
 
 namespace {
 
@@ -15,9 +14,9 @@ enum ValueKind { SharpnessValue, BrightnessValue, ResolutionValue, ZoomValue };
 struct NumericControl {
     ValueKind kind;
     int16_t* value;
-    int16_t* horizontal;     /* the H value of a linked pair (itself for the H control) */
+    int16_t* horizontal; /* the H value of a linked pair (itself for the H control) */
     int16_t* vertical;
-    WORD* link;              /* null for sharpness and brightness */
+    WORD* link; /* null for sharpness and brightness */
     int16_t sliderId, editId;
     int16_t otherSliderId, otherEditId;
     int16_t minimum, maximum, lineStep, pageStep;
@@ -29,6 +28,8 @@ int buildControls(NumericControl controls[6]) {
     SetupState& s = setupState;
     int16_t n = modelProfile.resolutionCount;
     int count = 0;
+    // One control a line: kind, value, the linked pair, link, ids, range and steps.
+    // clang-format off
     if (ids.sharpnessSlider != 0)
         controls[count++] = {SharpnessValue, &s.sharpnessPosition, 0, 0, 0, ids.sharpnessSlider, ids.sharpnessEdit, 0, 0, 1, 5, 1, 2};
     controls[count++] = {BrightnessValue, &s.brightnessPosition, 0, 0, 0, ids.brightnessSlider, ids.brightnessEdit, 0, 0, 1, 7, 1, 2};
@@ -40,6 +41,7 @@ int buildControls(NumericControl controls[6]) {
                          ids.zoomXSlider, ids.zoomXEdit, ids.zoomYSlider, ids.zoomYEdit, 50, 200, 1, 10};
     controls[count++] = {ZoomValue, &s.zoomYPercent, &s.zoomXPercent, &s.zoomYPercent, &s.linkZoom,
                          ids.zoomYSlider, ids.zoomYEdit, ids.zoomXSlider, ids.zoomXEdit, 50, 200, 1, 10};
+    // clang-format on
     return count;
 }
 
@@ -78,7 +80,7 @@ int16_t clampValue(const NumericControl& c, LONG v) {
 
 bool isResolutionOrZoom(const NumericControl& c) { return c.kind == ResolutionValue || c.kind == ZoomValue; }
 
-}  // namespace
+}   // namespace
 
 void initNumericControls(HWND dialog) {
     SetupState& s = setupState;
@@ -125,7 +127,7 @@ void handleSlider(HWND dialog, WORD code, int16_t thumb, HWND slider) {
     case SB_PAGELEFT: value -= c.pageStep; break;
     case SB_PAGERIGHT: value += c.pageStep; break;
     case SB_THUMBPOSITION: value = thumb; break;
-    default: moves = false; break;      // tracking and the end codes: the release decides
+    default: moves = false; break;   // tracking and the end codes: the release decides
     }
     if (moves) {
         int16_t clamped = clampValue(c, value);
@@ -173,11 +175,15 @@ void storeEdited(HWND dialog, const NumericControl& c, int16_t value, bool rewri
 void handleValueEdit(HWND dialog, const NumericControl& c, WORD notification) {
     int16_t value;
     if (notification == EN_KILLFOCUS) {
-        if (editedValue(dialog, c, &value)) storeEdited(dialog, c, value, true);
-        else SetDlgItemInt(dialog, c.editId, (UINT)shownValue(c, *c.value), TRUE);
+        if (editedValue(dialog, c, &value))
+            storeEdited(dialog, c, value, true);
+        else
+            SetDlgItemInt(dialog, c.editId, (UINT)shownValue(c, *c.value), TRUE);
     } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, c.editId)) {
-        if (editedValue(dialog, c, &value)) storeEdited(dialog, c, value, false);
-        else MessageBeep(0);
+        if (editedValue(dialog, c, &value))
+            storeEdited(dialog, c, value, false);
+        else
+            MessageBeep(0);
     }
 }
 
@@ -191,8 +197,10 @@ void handlePageCount(HWND dialog, int16_t id, WORD notification) {
         setupState.pageCountValue = (WORD)typed;
         SetDlgItemInt(dialog, id, (UINT)typed, FALSE);
     } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id)) {
-        if (typed >= 1 && typed <= 99) setupState.pageCountValue = (WORD)typed;
-        else MessageBeep(0);
+        if (typed >= 1 && typed <= 99)
+            setupState.pageCountValue = (WORD)typed;
+        else
+            MessageBeep(0);
     }
 }
 
@@ -220,13 +228,14 @@ void handleOutputSizeEdit(HWND dialog, int16_t id, Axis axis, WORD notification)
     if (notification == EN_KILLFOCUS) {
         GetDlgItemText(dialog, id, text, sizeof text);
         applyOutputSizeEdit(dialog, text, axis, true);
-    } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id) && !selectionDragActive) {
+    } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id) &&
+               !previewSelection(dialog).dragActive) {
         GetDlgItemText(dialog, id, text, sizeof text);
         applyOutputSizeEdit(dialog, text, axis, false);
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool handleNumericCommand(HWND dialog, int16_t id, WORD notification) {
     const SetupControlIds& ids = setupIds();
@@ -247,7 +256,8 @@ bool handleNumericCommand(HWND dialog, int16_t id, WORD notification) {
     }
     if (id == ids.zoomLink) {
         if (notification == BN_CLICKED)
-            handleLink(dialog, id, &s.linkZoom, &s.zoomXPercent, &s.zoomYPercent, ZoomValue, ids.zoomYSlider, ids.zoomYEdit);
+            handleLink(dialog, id, &s.linkZoom, &s.zoomXPercent, &s.zoomYPercent, ZoomValue, ids.zoomYSlider,
+                       ids.zoomYEdit);
         return true;
     }
     NumericControl c;

@@ -1,9 +1,8 @@
 #include "output_size.h"
 
 #include "core/library_state.h"
+#include "core/working_params.h"
 #include "models/model_profile.h"
-#include "preview/image_window.h"
-#include "setup_params.h"
 #include "setup_variant.h"
 
 void showOutputSize(HWND dialog, LONG pixels, Axis axis) {
@@ -19,6 +18,15 @@ void showOutputSizes(HWND dialog) {
 }
 
 void adoptProposedSelection(HWND dialog) { SendDlgItemMessage(dialog, setupIds().preview, ImageAdoptSelection, 0, 0); }
+
+ImageSelection& previewSelection(HWND dialog) {
+    ImageSelection* selection = imageSelectionOf(GetDlgItem(dialog, setupIds().preview));
+    // A dialog without its preview control has an empty selection that nothing shows.
+    static ImageSelection none;
+    if (selection != nullptr) return *selection;
+    none = ImageSelection{};
+    return none;
+}
 
 namespace {
 
@@ -45,9 +53,8 @@ bool clampRecomputed(LONG* size, Axis axis) {
         *size = minimumSize(axis);
         return true;
     }
-    LONG maximum = limitedExtent(sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) /
-                                     modelProfile.baseResolution / 100,
-                                 axis);
+    LONG maximum = limitedExtent(
+        sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) / modelProfile.baseResolution / 100, axis);
     if (*size > maximum) {
         *size = axis == Horizontal ? floor8(maximum) : maximum;
         return true;
@@ -59,7 +66,7 @@ bool clampRecomputed(LONG* size, Axis axis) {
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 void recomputeOutputSize(HWND dialog) {
     WORD key[4];
@@ -69,6 +76,9 @@ void recomputeOutputSize(HWND dialog) {
     if (same) return;
 
     OutputArea& area = setupState.currentArea;
+    ImageSelection& preview = previewSelection(dialog);
+    const RECT& selection = preview.selection;
+    RECT& proposedSelection = preview.proposedSelection;
     area.left = floor8(previewToOutput(selection.left, Horizontal));
     area.top = previewToOutput(selection.top, Vertical);
     area.width = sizeFromSelection(selection.left, selection.right, Horizontal);
@@ -78,8 +88,10 @@ void recomputeOutputSize(HWND dialog) {
     showOutputSizes(dialog);
     if (widthClamped || heightClamped) {
         proposedSelection = selection;
-        if (widthClamped) proposedSelection.right = (int16_t)(proposedSelection.left + outputToPreview(area.width, Horizontal));
-        if (heightClamped) proposedSelection.bottom = (int16_t)(proposedSelection.top + outputToPreview(area.height, Vertical));
+        if (widthClamped)
+            proposedSelection.right = (int16_t)(proposedSelection.left + outputToPreview(area.width, Horizontal));
+        if (heightClamped)
+            proposedSelection.bottom = (int16_t)(proposedSelection.top + outputToPreview(area.height, Vertical));
         adoptProposedSelection(dialog);
     }
     for (int i = 0; i < 4; i++) setupState.recomputeKey[i] = key[i];
@@ -100,7 +112,7 @@ long long pixelsForSize(LONG value, Axis axis) {
     return t / 10 + (t % 10 >= 5 ? 1 : 0);
 }
 
-}  // namespace
+}   // namespace
 
 int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite) {
     LONG value;
@@ -112,11 +124,16 @@ int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite) 
     bool horizontal = axis == Horizontal;
     LONG start = horizontal ? area.left : area.top;
     LONG size;
-    if (pixels < minimumSize(axis)) size = minimumSize(axis);
-    else if (start + pixels > extent) size = horizontal ? floor8(extent - start) : extent - start;
-    else size = horizontal ? floor8((LONG)pixels) : (LONG)pixels;
+    if (pixels < minimumSize(axis))
+        size = minimumSize(axis);
+    else if (start + pixels > extent)
+        size = horizontal ? floor8(extent - start) : extent - start;
+    else
+        size = horizontal ? floor8((LONG)pixels) : (LONG)pixels;
 
-    proposedSelection = selection;
+    ImageSelection& preview = previewSelection(dialog);
+    RECT& proposedSelection = preview.proposedSelection;
+    proposedSelection = preview.selection;
     LONG previewSize = previewExtentOf(axis);
     if (horizontal) {
         LONG right = proposedSelection.left + outputToPreview(size, axis);
@@ -141,7 +158,9 @@ int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite) 
 }
 
 void showInitialSelection(HWND dialog) {
-    selection.left = selection.top = selection.right = selection.bottom = 0;
+    ImageSelection& preview = previewSelection(dialog);
+    RECT& proposedSelection = preview.proposedSelection;
+    preview.selection.left = preview.selection.top = preview.selection.right = preview.selection.bottom = 0;
     LONG left = outputToPreview(getWord(workingParams, AreaLeftOffset), Horizontal);
     LONG top = outputToPreview(getWord(workingParams, AreaTopOffset), Vertical);
     proposedSelection.left = (int16_t)left;
@@ -165,7 +184,7 @@ LONG limitTo(LONG v, LONG low, LONG high) {
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 void commitArea() {
     const OutputArea& area = setupState.currentArea;
@@ -182,4 +201,39 @@ void commitArea() {
     putWord(workingParams, AreaTopOffset, (WORD)top);
     putWord(workingParams, AreaWidthOffset, (WORD)width);
     putWord(workingParams, AreaHeightOffset, (WORD)height);
+}
+
+namespace {
+
+// On the earlier generation a dragged size is clamped like a recomputation:
+// to the document table and the output limits, and to the minimum size.
+void clampReported(LONG* size, Axis axis) {
+    LONG maximum = limitedExtent(
+        sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) / modelProfile.baseResolution / 100, axis);
+    if (*size > maximum) *size = axis == Horizontal ? floor8(maximum) : maximum;
+    if (*size < minimumSize(axis)) *size = minimumSize(axis);
+}
+
+}   // namespace
+
+void reportDraggedSelection(HWND dialog, const RECT& rect) {
+    OutputArea& area = setupState.currentArea;
+    LONG L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    area.left = floor8(previewToOutput(L, Horizontal));
+    area.top = previewToOutput(T, Vertical);
+    area.width = floor8(previewToOutput(R - L, Horizontal));
+    area.height = previewToOutput(B - T, Vertical);
+    if (L == 0 && R - L == previewExtentOf(Horizontal)) area.width = fullSourceSize(Horizontal, false);
+    if (T == 0 && B - T == previewExtentOf(Vertical)) area.height = fullSourceSize(Vertical, false);
+    if (!hasOptionUnits(modelProfile)) {
+        clampReported(&area.width, Horizontal);
+        clampReported(&area.height, Vertical);
+    }
+    showOutputSizes(dialog);
+}
+
+void fillDragLimits(ImageSelectionLimits* limits) {
+    limits->width = outputToPreview(limitedExtent(sourceExtent(Horizontal), Horizontal), Horizontal);
+    limits->height = outputToPreview(limitedExtent(sourceExtent(Vertical), Vertical), Vertical);
+    limits->boundsDrag = setupAreaUnbounded();
 }

@@ -9,19 +9,18 @@
 #include <string.h>
 
 #include "core/blocks.h"
-#include "core/exports.h"
 #include "core/guards.h"
 #include "core/library_state.h"
+#include "core/working_params.h"
 #include "link/command_protocol.h"
 #include "models/model_profile.h"
 #include "numeric_controls.h"
 #include "options_dialog.h"
 #include "output_size.h"
+#include "page/progress_panel.h"
 #include "preview/image_window.h"
 #include "preview/prescan.h"
-#include "scan/progress_panel.h"
 #include "setup_choices.h"
-#include "setup_params.h"
 #include "setup_state.h"
 #include "setup_variant.h"
 
@@ -55,7 +54,9 @@ void rebuildHalftoneList(HWND dialog) {
     SendDlgItemMessage(dialog, id, CB_SETCURSEL, (WPARAM)setupState.halftoneEntry, 0);
 }
 
-void selectEntry(HWND dialog, int16_t id, int16_t entry) { SendDlgItemMessage(dialog, id, CB_SETCURSEL, (WPARAM)entry, 0); }
+void selectEntry(HWND dialog, int16_t id, int16_t entry) {
+    SendDlgItemMessage(dialog, id, CB_SETCURSEL, (WPARAM)entry, 0);
+}
 
 void repaintLists(HWND dialog) {
     const SetupControlIds& ids = setupIds();
@@ -230,7 +231,8 @@ void commitSetup() {
     workingParams[HalftoneOffset] = halftoneCodeForEntry(reduced, s.halftoneEntry);
     workingParams[GammaOffset] = (BYTE)codeForEntry(gammaChoices, s.gammaEntry);
     workingParams[ColourCorrectionOffset] = (BYTE)codeForEntry(colourCorrectionChoices, s.colourCorrectionEntry);
-    if (hasOptionUnits(modelProfile)) workingParams[ScanModeOffset] = (BYTE)codeForEntry(scanModeChoices, s.scanModeEntry);
+    if (hasOptionUnits(modelProfile))
+        workingParams[ScanModeOffset] = (BYTE)codeForEntry(scanModeChoices, s.scanModeEntry);
     if (!ensureBlocks()) return;
     GlobalLockGuard current(library.currentParamsBlock);
     if (current.bytes() != NULL) memcpy(current.bytes(), workingParams, ScanParamsSize);
@@ -336,20 +338,21 @@ BOOL handleCommand(HWND dialog, int16_t id, WORD notification) {
     return TRUE;
 }
 
-// While a prescan runs only Cancel counts: it asks the prescan to stop.
-BOOL busyMode(UINT message, WPARAM wParam) {
+// While a prescan runs only Cancel counts: it asks the prescan to stop,
+// through the panel the prescan attached to the dialog.
+BOOL busyMode(HWND dialog, UINT message, WPARAM wParam) {
     if (message != WM_COMMAND) {
         SetCursor(LoadCursor(0, IDC_WAIT));
         return FALSE;
     }
     if (wParam == IDCANCEL) {
-        progressPanel.cancelRequested = 1;
+        if (ProgressPanel* panel = progressPanelOf(dialog)) panel->cancelRequested = 1;
         return TRUE;
     }
     return FALSE;
 }
 
-}  // namespace
+}   // namespace
 
 void applyEnablingRules(HWND dialog) {
     const SetupControlIds& ids = setupIds();
@@ -367,14 +370,16 @@ void applyEnablingRules(HWND dialog) {
     enable(dialog, ids.halftoneLabel, isHalftonedType(type));
     enable(dialog, ids.halftone, isHalftonedType(type));
     enable(dialog, ids.previewButton, !feederChosen());
-    if (ids.optionsButton != 0) enable(dialog, ids.optionsButton, (installedUnits() & (OptionUnitFeeder | OptionUnitTransparency)) != 0);
+    if (ids.optionsButton != 0)
+        enable(dialog, ids.optionsButton, (installedUnits() & (OptionUnitFeeder | OptionUnitTransparency)) != 0);
     repaintLists(dialog);
 }
 
 void buildPreviewParams() {
     const SetupState& s = setupState;
     bool optionUnits = hasOptionUnits(modelProfile);
-    bool transparency = optionUnits && workingParams[UseTransparencyUnitOffset] != 0 && workingParams[UseFeederOffset] == 0;
+    bool transparency =
+        optionUnits && workingParams[UseTransparencyUnitOffset] != 0 && workingParams[UseFeederOffset] == 0;
     WORD zoom = transparency ? 80 : 50;
     putWord(previewParams, DataTypeOffset, chosenDataType());
     putWord(previewParams, ResolutionXOffset, 50);
@@ -396,7 +401,8 @@ void buildPreviewParams() {
         putWord(previewParams, AreaHeightOffset, modelProfile.previewArea.height);
     }
     previewParams[SpareByteOffset] = 0;
-    previewParams[ColourSequenceOffset] = s.sequenceButton == setupIds().lineSequential ? LineSequential : PageSequential;
+    previewParams[ColourSequenceOffset] =
+        s.sequenceButton == setupIds().lineSequential ? LineSequential : PageSequential;
     bool reduced = halftoneListReduced(chosenDataType(), s.sequenceButton == setupIds().lineSequential);
     previewParams[DropoutOffset] = (BYTE)codeForEntry(dropoutChoices, s.dropoutEntry);
     previewParams[HalftoneOffset] = halftoneCodeForEntry(reduced, s.halftoneEntry);
@@ -413,7 +419,7 @@ void buildPreviewParams() {
 }
 
 extern "C" BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (setupState.previewBusy) return busyMode(message, wParam);
+    if (setupState.previewBusy) return busyMode(dialog, message, wParam);
     switch (message) {
     case WM_INITDIALOG: {
         setupState.initialising = true;
@@ -430,8 +436,11 @@ extern "C" BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (setupState.initialising) return TRUE;
         handleSlider(dialog, (WORD)wParam, (int16_t)LOWORD(lParam), (HWND)HIWORD(lParam));
         return TRUE;
-    default:
-        return FALSE;
+    case ImageDragLimits: fillDragLimits(static_cast<ImageSelectionLimits*>(LParamToPointer(lParam))); return TRUE;
+    case ImageSelectionDragged:
+        reportDraggedSelection(dialog, *static_cast<const RECT*>(LParamToPointer(lParam)));
+        return TRUE;
+    default: return FALSE;
     }
 }
 

@@ -20,28 +20,28 @@ struct OutputArea {
 
 struct SetupState {
     int16_t colourTypeEntry;
-    int16_t halftoneEntry;          /* position in the halftone list as shown */
+    int16_t halftoneEntry; /* position in the halftone list as shown */
     int16_t dropoutEntry;
     int16_t gammaEntry;
     int16_t colourCorrectionEntry;
     int16_t scanModeEntry;
-    int16_t sequenceButton;         /* id of the checked colour-sequence button */
-    int16_t sharpnessPosition;      /* 1..5 */
-    int16_t brightnessPosition;     /* 1..7 */
-    int16_t resolutionXPosition;    /* 1..n in the model's resolution list */
+    int16_t sequenceButton;      /* id of the checked colour-sequence button */
+    int16_t sharpnessPosition;   /* 1..5 */
+    int16_t brightnessPosition;  /* 1..7 */
+    int16_t resolutionXPosition; /* 1..n in the model's resolution list */
     int16_t resolutionYPosition;
-    int16_t zoomXPercent;           /* 50..200 */
+    int16_t zoomXPercent; /* 50..200 */
     int16_t zoomYPercent;
     WORD linkResolution;
     WORD linkZoom;
-    WORD pageCountValue;            /* 1..99 */
-    WORD recomputeKey[4];           /* dpi X, dpi Y, zoom X, zoom Y of the last recomputation */
-    bool previewBusy;               /* a prescan started by the Preview button runs */
-    bool initialising;              /* WM_INITDIALOG runs: the controls' notices are not yet meaningful */
-    bool workingFilled;             /* workingParams holds the current block of this run */
+    WORD pageCountValue;  /* 1..99 */
+    WORD recomputeKey[4]; /* dpi X, dpi Y, zoom X, zoom Y of the last recomputation */
+    bool previewBusy;     /* a prescan started by the Preview button runs */
+    bool initialising;    /* WM_INITDIALOG runs: the controls' notices are not yet meaningful */
+    bool workingFilled;   /* workingParams holds the current block of this run */
     OutputArea currentArea;
-    char decimalSeparator[8];       /* string 10 */
-    int16_t decimals;               /* string 11 */
+    char decimalSeparator[8]; /* string 10 */
+    int16_t decimals;         /* string 11 */
 };
 
 extern SetupState setupState;

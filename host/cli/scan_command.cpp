@@ -92,7 +92,8 @@ bool checkUnitAttached(const ScanRequest& r, const ScanSession& session, const B
     if (r.source == 0 || !(byteAt(info, info::OptionUnitsSupported) & r.source)) return true;
     if (byteAt(info, info::OptionUnitsInstalled) & r.source) return true;
     const DeviceAnswer answer = probeDevice();
-    if (answer.kind != DeviceAnswer::Kind::OptionUnitGeneration) return true;   // the scan will say what is wrong
+    const bool known = r.source == 1 ? answer.feederKnown : answer.transparencyKnown;
+    if (answer.kind != DeviceAnswer::Kind::OptionUnitGeneration || !known) return true;   // the scan will say what is wrong
     error = std::string(r.source == 1 ? "--source adf: no feeder is attached" : "--source tpu: no transparency unit is attached") +
             " to the " + session.model() + " on " + session.deviceChoice().text + " (it answers: " + describeAnswer(answer) +
             "); attach it, or scan from the document table";
@@ -133,7 +134,6 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     ScanSession session;
     const int sheets = request.pageLimit > 0 ? static_cast<int>(std::min<long>(request.pageLimit, 100000)) : 1;
     if (!session.open(request.model, choice, request.source, sheets, error)) return failure(err, error);
-    if (!request.help && !session.checkDeviceFitsModel(error)) return failure(err, error);
     Bytes info, params;
     if (!session.readInfo(info, error)) return failure(err, error);
     if (request.help) {

@@ -48,10 +48,11 @@ public:
     JobResult run() {
         DriverDialogs dialogs;
         std::string error;
+        // The driver's dialogs must be ones the host can follow and answer.
         if (!checkJob(error) || !readDriverDialogs(session_.driver().instance(), dialogs, error) ||
             !session_.readInfo(info_, error))
             return fail(0, error);
-        startDialogWatch(dialogs, [this](const PanelState& panel) { panelChanged(panel); });
+        startDialogWatch([this](const PanelState& panel) { panelChanged(panel); });
         startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
         runPages();
         stopDriverInput();
@@ -212,7 +213,7 @@ private:
         const bool feederRun = job_.feeder;
         if (code == ResultFeederNotReady && feederRun && index > 0) {
             const DeviceAnswer answer = probeDevice();
-            if (!(answer.feederState & UnitErrorBit)) {
+            if (!answer.feederKnown || !(answer.feederState & UnitErrorBit)) {
                 end(JobEnd::FeederEmpty, 0, "the feeder is empty after " + plural(index, "page"));
                 return PageEnd::FeederEmpty;
             }
@@ -229,8 +230,9 @@ private:
                 return "result " + std::to_string(code) + ": " + session_.mismatchText(answer) + ".";
             const bool feeder = job_.feeder, tpu = byteAt(runBlock_, params::UseTransparencyUnit) != 0;
             const uint8_t state = feeder ? answer.feederState : tpu ? answer.transparencyState : 0;
+            const bool known = feeder ? answer.feederKnown : answer.transparencyKnown;
             const char* unit = feeder ? "feeder" : "transparency unit";
-            if ((feeder || tpu) && answer.kind == DeviceAnswer::Kind::OptionUnitGeneration) {
+            if ((feeder || tpu) && known && answer.kind == DeviceAnswer::Kind::OptionUnitGeneration) {
                 if (!(state & UnitInstalledBit))
                     return "result " + std::to_string(code) + ": no " + unit + " is attached to " + device + "; attach it, or scan from the document table (--source flatbed).";
                 if (feeder && (state & UnitErrorBit))

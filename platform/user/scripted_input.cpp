@@ -18,7 +18,10 @@ namespace platform {
 namespace user {
 namespace {
 
-enum class EventKind { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, Call };
+enum class EventKind {
+    MouseMove, MouseDown, MouseUp, RightDown, RightUp, DoubleDown, RightDoubleDown, Wheel,
+    KeyDown, KeyUp, Char, Call
+};
 
 struct ScriptEvent {
     EventKind kind = EventKind::MouseMove;
@@ -27,6 +30,7 @@ struct ScriptEvent {
     std::string title;
     int16_t id = 0;
     int16_t x = 0, y = 0;
+    int16_t wheelDelta = 0;
     WORD key = 0;
     bool shift = false;
     void (*call)(void*) = nullptr;
@@ -35,6 +39,9 @@ struct ScriptEvent {
 
 std::deque<ScriptEvent> script;
 bool leftButtonDown = false;
+bool rightButtonDown = false;
+// The window that took the last press of each button: a double click needs the same one.
+HWND lastLeftPress = 0, lastRightPress = 0;
 
 std::string describeTarget(const ScriptEvent& e) {
     char text[160];
@@ -65,6 +72,7 @@ void screenPointOf(const ScriptEvent& e, int* x, int* y) {
 
 WPARAM mouseKeys() {
     WPARAM keys = leftButtonDown ? MK_LBUTTON : 0;
+    if (rightButtonDown) keys |= MK_RBUTTON;
     if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
     if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
     return keys;
@@ -83,26 +91,77 @@ HWND mouseTarget(int x, int y) {
     return hwnd;
 }
 
-UINT mouseMessage(EventKind kind) {
+bool isPress(EventKind kind) {
+    return kind == EventKind::MouseDown || kind == EventKind::RightDown || kind == EventKind::DoubleDown ||
+           kind == EventKind::RightDoubleDown;
+}
+
+bool isRightButton(EventKind kind) {
+    return kind == EventKind::RightDown || kind == EventKind::RightUp || kind == EventKind::RightDoubleDown;
+}
+
+void trackButtons(EventKind kind) {
     switch (kind) {
-    case EventKind::MouseDown: return WM_LBUTTONDOWN;
+    case EventKind::MouseDown:
+    case EventKind::DoubleDown: leftButtonDown = true; break;
+    case EventKind::MouseUp: leftButtonDown = false; break;
+    case EventKind::RightDown:
+    case EventKind::RightDoubleDown: rightButtonDown = true; break;
+    case EventKind::RightUp: rightButtonDown = false; break;
+    default: break;
+    }
+}
+
+bool takesDoubleClicks(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    return w && (w->windowClass.description.style & CS_DBLCLKS);
+}
+
+// The message of a mouse event at its target; a press completes a double
+// click only where the first press went, and the one after it starts anew.
+UINT mouseMessage(EventKind kind, HWND target) {
+    bool right = isRightButton(kind);
+    HWND& lastPress = right ? lastRightPress : lastLeftPress;
+    switch (kind) {
     case EventKind::MouseUp: return WM_LBUTTONUP;
+    case EventKind::RightUp: return WM_RBUTTONUP;
+    case EventKind::MouseDown:
+    case EventKind::RightDown:
+        lastPress = target;
+        return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+    case EventKind::DoubleDown:
+    case EventKind::RightDoubleDown:
+        if (target == lastPress && takesDoubleClicks(target)) {
+            lastPress = 0;
+            return right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        }
+        lastPress = target;
+        return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
     default: return WM_MOUSEMOVE;
     }
+}
+
+void deliverWheel(const ScriptEvent& e, int x, int y) {
+    HWND target = mouseTarget(x, y);
+    if (!target) return;
+    postInputMessage(target, WM_MOUSEWHEEL, static_cast<WPARAM>(e.wheelDelta), MAKELPARAM(x, y), x, y);
 }
 
 void deliverMouse(const ScriptEvent& e) {
     int x = 0, y = 0;
     screenPointOf(e, &x, &y);
-    if (e.kind == EventKind::MouseDown) leftButtonDown = true;
-    if (e.kind == EventKind::MouseUp) leftButtonDown = false;
-    UINT message = mouseMessage(e.kind);
-    HWND target = mouseTarget(x, y);
-    if (!target) {
-        if (e.kind == EventKind::MouseDown) MessageBeep(0);
+    if (e.kind == EventKind::Wheel) {
+        deliverWheel(e, x, y);
         return;
     }
-    if (e.kind == EventKind::MouseDown && topLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
+    trackButtons(e.kind);
+    HWND target = mouseTarget(x, y);
+    if (!target) {
+        if (isPress(e.kind)) MessageBeep(0);
+        return;
+    }
+    UINT message = mouseMessage(e.kind, target);
+    if (isPress(e.kind) && topLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
     if (!GetCapture()) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, message));
     if (!findWindow(target)) return;
     POINT client{static_cast<int16_t>(x), static_cast<int16_t>(y)};
@@ -116,7 +175,9 @@ HWND keyTarget() {
 }
 
 void deliverKey(const ScriptEvent& e) {
+    LPARAM flags = 1;   // repeat count 1
     if (e.kind == EventKind::KeyDown) {
+        if (GetKeyState(static_cast<int16_t>(e.key)) < 0) flags |= 0x40000000;   // held: a repeat
         if (e.shift) setKeyDown(VK_SHIFT, true);
         setKeyDown(e.key, true);
     } else if (e.kind == EventKind::KeyUp) {
@@ -126,7 +187,7 @@ void deliverKey(const ScriptEvent& e) {
     HWND target = keyTarget();
     if (!target) return;
     UINT message = e.kind == EventKind::KeyDown ? WM_KEYDOWN : e.kind == EventKind::KeyUp ? WM_KEYUP : WM_CHAR;
-    LPARAM flags = e.kind == EventKind::KeyUp ? static_cast<LPARAM>(0xC0000001u) : 1;   // repeat count 1; key-up bits
+    if (e.kind == EventKind::KeyUp) flags = static_cast<LPARAM>(0xC0000001u);   // key-up bits
     postInputMessage(target, message, e.key, flags, 0, 0);
 }
 
@@ -157,6 +218,10 @@ void queueMouse(PlatformMouseAction action, const ScriptEvent& at) {
         add(EventKind::MouseDown);
         add(EventKind::MouseUp);
         break;
+    case PLATFORM_MOUSE_RIGHT_DOWN: add(EventKind::RightDown); break;
+    case PLATFORM_MOUSE_RIGHT_UP: add(EventKind::RightUp); break;
+    case PLATFORM_MOUSE_DOUBLE_DOWN: add(EventKind::DoubleDown); break;
+    case PLATFORM_MOUSE_RIGHT_DOUBLE_DOWN: add(EventKind::RightDoubleDown); break;
     }
 }
 
@@ -178,7 +243,12 @@ bool deliverNextScriptedInput() {
     switch (e.kind) {
     case EventKind::MouseMove:
     case EventKind::MouseDown:
-    case EventKind::MouseUp: deliverMouse(e); break;
+    case EventKind::MouseUp:
+    case EventKind::RightDown:
+    case EventKind::RightUp:
+    case EventKind::DoubleDown:
+    case EventKind::RightDoubleDown:
+    case EventKind::Wheel: deliverMouse(e); break;
     case EventKind::KeyDown:
     case EventKind::KeyUp:
     case EventKind::Char: deliverKey(e); break;
@@ -204,6 +274,14 @@ void PlatformScriptMouseScreen(PlatformMouseAction action, int16_t x, int16_t y)
     ScriptEvent e = mouseEvent(EventKind::MouseMove, nullptr, 0, x, y);
     e.screenCoordinates = true;
     queueMouse(action, e);
+}
+
+void PlatformScriptWheelScreen(int16_t x, int16_t y, int16_t delta) {
+    ScriptEvent e = mouseEvent(EventKind::Wheel, nullptr, 0, x, y);
+    e.screenCoordinates = true;
+    e.wheelDelta = delta;
+    script.push_back(e);
+    markArrival();
 }
 
 void PlatformScriptClickItem(LPCSTR title, int16_t id) {
@@ -246,7 +324,8 @@ DWORD PlatformScriptPending(void) { return static_cast<DWORD>(script.size()); }
 
 void PlatformScriptClear(void) {
     script.clear();
-    leftButtonDown = false;
+    leftButtonDown = rightButtonDown = false;
+    lastLeftPress = lastRightPress = 0;
 }
 
 }  // extern "C"

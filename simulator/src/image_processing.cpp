@@ -91,11 +91,17 @@ Rgb correctColour(uint8_t correction, Rgb in) {
 }
 
 uint8_t readGrey(uint8_t dropout, Rgb in) {
+    const int channel = dropoutChannel(dropout);
+    const uint8_t components[3] = {in.r, in.g, in.b};
+    return channel < 0 ? luminance(in.r, in.g, in.b) : components[channel];
+}
+
+int dropoutChannel(uint8_t dropout) {
     switch (dropout) {
-        case DropoutRed: return in.r;
-        case DropoutGreen: return in.g;
-        case DropoutBlue: return in.b;
-        default: return uint8_t((77 * in.r + 150 * in.g + 29 * in.b) >> 8);
+        case DropoutRed: return 0;
+        case DropoutGreen: return 1;
+        case DropoutBlue: return 2;
+        default: return -1;
     }
 }
 
@@ -173,6 +179,29 @@ void packLevels(const uint8_t* levels, uint32_t count, uint8_t bits, uint8_t* ou
         uint8_t byte = 0;
         for (uint32_t k = 0; k < perByte; ++k) byte = uint8_t((byte << bits) | levels[i * perByte + k]);
         out[i] = byte;
+    }
+}
+
+namespace {
+
+template <unsigned Bits>
+void packTopBitsOf(const uint8_t* __restrict values, uint32_t count, uint8_t* __restrict out) {
+    constexpr uint32_t perByte = 8 / Bits;
+    for (uint32_t i = 0; i < count / perByte; ++i, values += perByte) {
+        unsigned byte = 0;
+        for (uint32_t k = 0; k < perByte; ++k) byte = (byte << Bits) | (values[k] >> (8 - Bits));
+        out[i] = uint8_t(byte);
+    }
+}
+
+}  // namespace
+
+void packTopBits(const uint8_t* values, uint32_t count, uint8_t bits, uint8_t* out) {
+    switch (bits) {
+        case 1: return packTopBitsOf<1>(values, count, out);
+        case 2: return packTopBitsOf<2>(values, count, out);
+        case 4: return packTopBitsOf<4>(values, count, out);
+        default: std::copy(values, values + count, out);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "plane_split.h"
+
 namespace simulator {
 
 namespace {
@@ -21,8 +23,9 @@ std::vector<uint64_t> columnPositions(const ScanSettings& s) {
     return columns;
 }
 
-// CRT display correction reads colours as they are.
-constexpr uint8_t NoColourCorrection = 0x80;
+// Thermal-transfer correction moves each component by the pixel's mean;
+// the others map each value on its own.
+constexpr uint8_t ThermalTransfer = 0x20;
 
 }  // namespace
 
@@ -33,11 +36,17 @@ uint64_t samplePosition(uint32_t index, uint32_t sampling) {
 
 ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings, int onlyPlane)
     : document_(std::move(document)), settings_(settings), onlyPlane_(onlyPlane),
-      sampler_(*document_, columnPositions(settings_)), samples_(settings_.areaWidth),
+      sampler_(*document_, columnPositions(settings_)),
       levels_(settings_.areaWidth) {
     for (unsigned p = 0; p < settings_.planes(); ++p)
         quantisers_.emplace_back(settings_.halftone, settings_.componentBits, settings_.areaWidth);
     for (unsigned v = 0; v < tone_.size(); ++v) tone_[v] = applyTone(settings_.brightness, settings_.gamma, uint8_t(v));
+    correctionPerValue_ = settings_.colourCorrection != ThermalTransfer;
+    for (unsigned v = 0; v < correctedTone_.size(); ++v) {
+        const uint8_t value = uint8_t(v);
+        correctedTone_[v] = tone_[correctColour(settings_.colourCorrection, Rgb{value, value, value}).r];
+        if (correctedTone_[v] != value) toneIsIdentity_ = false;
+    }
 }
 
 // Edge enhancement looks one row beyond the area; the scan head reads it
@@ -47,21 +56,61 @@ uint64_t ScanPass::rowPosition(int64_t row) const {
     return samplePosition(absoluteRow, settings_.samplingY());
 }
 
+// One pass over the row: each output pixel gathered through the column map
+// and split into its planes through the tone tables; the columns beyond the
+// document take the value of white.
 void ScanPass::readRow(int64_t row, ValueRow& values) {
-    sampler_.readRow(rowPosition(row), samples_.data());
+    const RowSampler::Gather in = sampler_.row(rowPosition(row));
     const uint32_t w = settings_.areaWidth;
     for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(w);
+    const uint8_t* pixels = in.pixels;
+    const uint32_t* at = in.offsets;
+    const uint32_t inside = in.inside;
     if (!settings_.colour()) {
-        for (uint32_t x = 0; x < w; ++x) values[0][x] = tone_[readGrey(settings_.colourMode, samples_[x])];
+        uint8_t* grey = values[0].data();
+        const int channel = dropoutChannel(settings_.colourMode);
+        const unsigned index[3] = {in.red, in.green, in.blue};
+        if (channel >= 0) {
+            const unsigned c = index[channel];
+            for (uint32_t x = 0; x < inside; ++x) grey[x] = tone_[pixels[at[x] + c]];
+        } else {
+            for (uint32_t x = 0; x < inside; ++x) {
+                const uint8_t* p = pixels + at[x];
+                grey[x] = tone_[luminance(p[in.red], p[in.green], p[in.blue])];
+            }
+        }
+        std::fill(grey + inside, grey + w, tone_[0xFF]);
         return;
     }
-    const bool corrects = settings_.colourCorrection != NoColourCorrection;
-    for (uint32_t x = 0; x < w; ++x) {
-        const Rgb c = corrects ? correctColour(settings_.colourCorrection, samples_[x]) : samples_[x];
-        values[Green][x] = tone_[c.g];
-        values[Red][x] = tone_[c.r];
-        values[Blue][x] = tone_[c.b];
+    uint8_t* green = values[Green].data();
+    uint8_t* red = values[Red].data();
+    uint8_t* blue = values[Blue].data();
+    const unsigned r = in.red, g = in.green, b = in.blue;
+    if (correctionPerValue_ && toneIsIdentity_ && in.contiguous) {
+        // the page as it lies: the pixels are only split into planes
+        const uint8_t* first = pixels + (inside ? at[0] : 0);
+        splitPlanes(first, inside, r != 0, red, green, blue);
+    } else if (correctionPerValue_) {
+        const uint8_t* tone = correctedTone_.data();
+        for (uint32_t x = 0; x < inside; ++x) {
+            const uint8_t* p = pixels + at[x];
+            red[x] = tone[p[r]];
+            green[x] = tone[p[g]];
+            blue[x] = tone[p[b]];
+        }
+    } else {
+        for (uint32_t x = 0; x < inside; ++x) {
+            const uint8_t* p = pixels + at[x];
+            const Rgb c = correctColour(settings_.colourCorrection, Rgb{p[r], p[g], p[b]});
+            red[x] = tone_[c.r];
+            green[x] = tone_[c.g];
+            blue[x] = tone_[c.b];
+        }
     }
+    const Rgb white = correctColour(settings_.colourCorrection, Rgb{});
+    std::fill(red + inside, red + w, tone_[white.r]);
+    std::fill(green + inside, green + w, tone_[white.g]);
+    std::fill(blue + inside, blue + w, tone_[white.b]);
 }
 
 // The processed values of a row, from the cache when a row of the same key
@@ -111,17 +160,27 @@ void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const Val
 
 void ScanPass::deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged,
                             std::vector<uint8_t>& line) {
+    if (settings_.componentBits == 8) {
+        // eight bits a component: the values are the line
+        line.assign(values, values + settings_.areaWidth);
+        return;
+    }
     Quantiser& quantiser = quantisers_[plane];
     const bool reusable = !quantiser.dependsOnRow();
     if (reusable && !valuesChanged) {
         line.assign(packed_[plane].begin(), packed_[plane].end());
         return;
     }
-    quantiser.quantiseRow(row_, values, levels_.data());
     std::vector<uint8_t>& out = reusable ? packed_[plane] : line;
     out.assign(settings_.planeLineBytes(), 0);
+    if (reusable) {
+        // no halftone: each level is its value's top bits
+        packTopBits(values, settings_.areaWidth, settings_.componentBits, out.data());
+        line.assign(out.begin(), out.end());
+        return;
+    }
+    quantiser.quantiseRow(row_, values, levels_.data());
     packLevels(levels_.data(), settings_.areaWidth, settings_.componentBits, out.data());
-    if (reusable) line.assign(out.begin(), out.end());
 }
 
 void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {

@@ -82,6 +82,12 @@ void* LParamToPointer(LPARAM lParam);             /* NULL for 0 or a value no lo
 #define WM_MBUTTONUP     0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSELAST     0x0209
+/* The wheel, which the old platform did not know: the distance in wParam
+   as a signed 16-bit value (WHEEL_DELTA per notch, positive away from the
+   user; the later platform versions' high word, as wParam has only 16 bits
+   here), the screen position in lParam; the keys by GetKeyState. */
+#define WM_MOUSEWHEEL    0x020A
+#define WHEEL_DELTA      120
 #define WM_USER          0x0400
 
 typedef struct tagMSG {
