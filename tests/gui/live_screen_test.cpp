@@ -364,26 +364,35 @@ TEST_F(LiveScreenTest, ThePointerShowsTheCursorTheWindowSystemSetsAtTheScale) {
         SetCursor(LoadCursor(0, c.cursor));
         platform::display::CursorShape shape = platform::display::currentCursorShape();
         XFixesCursorImage* image = nullptr;
+        // Pixels of the pointer's image that differ from the shape at the scale.
+        auto wrongPixels = [&] {
+            int wrong = 0;
+            for (int py = 0; py < image->height; ++py) {
+                for (int px = 0; px < image->width; ++px) {
+                    bool keep = shapeBit(shape.andMask, shape.width, px / c.scale, py / c.scale);
+                    bool flip = shapeBit(shape.xorMask, shape.width, px / c.scale, py / c.scale);
+                    unsigned long argb = image->pixels[py * image->width + px] & 0xFFFFFFFF;
+                    unsigned long expected = keep && !flip ? 0 : (flip && !keep ? 0xFFFFFFFF : 0xFF000000);
+                    wrong += argb != expected;
+                }
+            }
+            return wrong;
+        };
+        // The pointer may still show the previous cursor for a moment, and
+        // cursors of one size differ only in their hot spot and pixels.
         auto shown = [&] {
             if (image) XFree(image);
             image = XFixesGetCursorImage(x);
-            return image && image->width == shape.width * c.scale;
+            return image && image->width == shape.width * c.scale && image->height == shape.height * c.scale &&
+                   image->xhot == shape.hotX * c.scale && image->yhot == shape.hotY * c.scale && wrongPixels() == 0;
         };
-        ASSERT_TRUE(pumpUntil(shown, 3s)) << "the pointer never took the cursor";
+        bool appeared = pumpUntil(shown, 3s);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(appeared) << "the pointer never took the cursor";
         EXPECT_EQ(image->height, shape.height * c.scale);
         EXPECT_EQ(image->xhot, shape.hotX * c.scale);
         EXPECT_EQ(image->yhot, shape.hotY * c.scale);
-        int wrong = 0;
-        for (int py = 0; py < image->height; ++py) {
-            for (int px = 0; px < image->width; ++px) {
-                bool keep = shapeBit(shape.andMask, shape.width, px / c.scale, py / c.scale);
-                bool flip = shapeBit(shape.xorMask, shape.width, px / c.scale, py / c.scale);
-                unsigned long argb = image->pixels[py * image->width + px] & 0xFFFFFFFF;
-                unsigned long expected = keep && !flip ? 0 : (flip && !keep ? 0xFFFFFFFF : 0xFF000000);
-                wrong += argb != expected;
-            }
-        }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wrongPixels(), 0);
         XFree(image);
         PlatformCloseLiveScreen();
         server_.close();
