@@ -2,7 +2,6 @@
 #include "page_output.h"
 
 #include "hdrtrim_module.h"
-#include "png_export.h"
 #include "scan_file_reader.h"
 
 namespace host {
@@ -22,11 +21,6 @@ bool startDocument(output::Format format, const Destination& destination, const 
     document.file = std::make_unique<ScratchFile>();
     if (!document.file->create(destination.scratchDirectory, error)) return false;
     document.writer = output::openDocumentWriter(format, document.file->fd(), options, error);
-    if (!document.writer && format == output::Format::Png) {
-        // Until host/output writes PNG itself, the host's own exporter does.
-        error.clear();
-        return true;
-    }
     return document.writer != nullptr;
 }
 
@@ -42,8 +36,6 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
         document.file->closeDescriptor();
         if (!convertWithHdrtrim(scanFile->path(), document.file->path(), nullptr, error) || !document.file->reopen(error))
             return false;
-    } else if (!document.writer) {
-        if (!exportPng(scanFile->path(), document.file->path(), error)) return false;
     } else {
         output::ScanFileReader reader;
         if (!reader.open(scanFile->path(), error)) return error = "cannot read the page the driver wrote: " + error, false;
