@@ -193,9 +193,12 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const std::string type = typeDescription(params);
     const bool document = !job.pageName && output::formatHoldsManyPages(request.format);
     FILE* report = request.file.empty() && request.batchPattern.empty() ? err : out;
+    long pagesDone = 0;
     job.onPageDone = [&](const PageResult& page) {
         progress.finishLine();
-        const std::string name = page.file == "-" ? "standard output" : page.file;
+        ++pagesDone;
+        const std::string name = (page.file == "-" ? std::string("standard output") : page.file) +
+                                 (document ? ", page " + std::to_string(pagesDone) : std::string());
         if (!request.verbose) fprintf(report, "%s: %u x %u, %s\n", name.c_str(), page.width, page.height, type.c_str());
         else fprintf(report, "page %ld: %s, %u x %u, %s, %llu bytes, %.2f s\n", page.number, name.c_str(), page.width,
                      page.height, type.c_str(), static_cast<unsigned long long>(page.bytes), page.seconds);
