@@ -114,6 +114,8 @@ int exitStatusOf(const JobResult& result) {
 }  // namespace
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    // From the start: a stop before the first page leaves nothing behind either.
+    installStopSignals();
     ParsedOptions options = parseOptions(args, scanOptionTable());
     if (!options.error.empty()) return usage(err, options.error);
     ScanRequest request;
@@ -159,7 +161,7 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
 
     const bool drawProgress = request.forceProgress || isatty(fileno(err));
     TerminalProgress progress(err, drawProgress, request.countGiven ? static_cast<unsigned>(request.pageLimit) : 0);
-    installStopSignals();
+    if (stopRequested()) return 128 + stopSignal();
     if (request.batchPrompt && request.source != 1 && !askForNextPage(err, 1, request.countGiven ? request.pageLimit : 0))
         return stopRequested() ? 128 + stopSignal() : 0;
 
