@@ -17,10 +17,9 @@ enum MessageStringId {
     MessageNoPreviewMemory = 205
 };
 
-/* Shows one message box owned by owner and gives the focus back to it.
-   The string id is a full-width unsigned: the last parameter before the
-   variable arguments must be one that is not promoted, or va_start is
-   undefined (UINT is 16 bits here). */
+/* Shows one message box owned by owner and gives the focus back to it. */
+// stringId is a full unsigned int: the last parameter before the variable
+// ones must be a type that is passed unpromoted.
 void showMessage(HWND owner, UINT style, unsigned stringId, ...);
 /* Shows the message that belongs to a code, if any. */
 void reportResult(HWND owner, ResultCode code);

@@ -33,8 +33,8 @@ bool isDialogWindow(HWND hwnd) { return std::strcmp(PlatformWindowClass(hwnd), "
 std::string kindOf(HWND dialog) {
     // The setup dialog has controls of the progress dialog's numbers too: it is told by its preview.
     if (GetDlgItem(dialog, PreviewImage)) return "setup";
-    if (GetDlgItem(dialog, dialog_ids::Bar) && GetDlgItem(dialog, dialog_ids::Percent)) return "progress";
-    if (GetDlgItem(dialog, dialog_ids::PromptText) && GetDlgItem(dialog, dialog_ids::Ok)) return "prompt";
+    if (isDriverProgressDialog(dialog)) return "progress";
+    if (isDriverNextPagePrompt(dialog)) return "prompt";
     if (GetDlgItem(dialog, IDOK) && !GetDlgItem(dialog, IDCANCEL)) return "message";
     return "dialog";
 }

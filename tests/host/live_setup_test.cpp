@@ -48,14 +48,18 @@ bool onPath(const std::string& program) {
 }
 
 // Starts a program with the test's environment less KD_TESTING (kdscan is
-// run as a user runs it) and with DISPLAY set; output to the files given,
-// and `extraFd`, when given, passed on as descriptor 3.
+// run as a user runs it) and with DISPLAY set, the configuration directory
+// beside the run's; output to the files given, and `extraFd`, when given,
+// passed on as descriptor 3.
 pid_t start(const std::vector<std::string>& words, const std::string& display, const std::string& directory,
             const std::string& outFile, const std::string& errFile, int extraFd = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 &&
+            std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env.push_back(*e);
     env.push_back("DISPLAY=" + display);
+    env.push_back("XDG_CONFIG_HOME=" + directory + ".config");
     std::vector<std::string> argvWords = words;
     std::vector<char*> argv, envp;
     for (std::string& w : argvWords) argv.push_back(w.data());
@@ -203,12 +207,23 @@ private:
         return found;
     }
 
+    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+    // The window may not be mapped yet, or may be going: a failed capture is
+    // "not yet", never the end of the test process.
     bool showsDialog(Window window) {
-        XImage* image = XGetImage(display_.connection, window, 0, 0, 800, 600, AllPlanes, ZPixmap);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_.connection, window, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreXError);
+        XImage* image = XGetImage(display_.connection, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        XSync(display_.connection, False);
+        XSetErrorHandler(previous);
         if (!image) return false;
         std::set<unsigned long> colours;
-        for (int y = 0; y < 600 && colours.size() < 4; y += 3)
-            for (int x = 0; x < 800 && colours.size() < 4; x += 3) colours.insert(XGetPixel(image, x, y));
+        for (int y = 0; y < attributes.height && colours.size() < 4; y += 3)
+            for (int x = 0; x < attributes.width && colours.size() < 4; x += 3) colours.insert(XGetPixel(image, x, y));
         XDestroyImage(image);
         return colours.size() >= 4;
     }
@@ -218,7 +233,7 @@ TEST_F(LiveSetup, ThePersonConfirmsWithReturnOrAClickOnOk) {
     // OK as the KD-7310's dialog places it on the 800 x 600 screen (its headless screenshot shows the same).
     const std::vector<std::vector<std::string>> endings = {
         {"key", "Return"},
-        {"mousemove", "457", "353", "click", "1"},
+        {"mousemove", "457", "393", "click", "1"},
     };
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending[0]);

@@ -1,0 +1,23 @@
+/*
+ * kdscan info, kdscan params and kdscan -L: the driver's blocks as readable
+ * tables or raw bytes, with the chosen device set up, and what answers on
+ * the device.
+ */
+#ifndef HOST_CLI_BLOCK_COMMANDS_H
+#define HOST_CLI_BLOCK_COMMANDS_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace host {
+
+int runInfoCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
+int runParamsCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
+int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
+// The --model option's value checked against the four models; "" after printing the error.
+std::string chosenModel(const std::string& requested, FILE* err);
+
+}  // namespace host
+
+#endif
