@@ -1,0 +1,21 @@
+/* The formats the server delivers, by their media types. */
+#include "scanner_backend.h"
+
+namespace serve {
+
+const char* mediaTypeOf(PageFormat format) {
+    switch (format) {
+        case PageFormat::Pdf: return "application/pdf";
+        case PageFormat::Jpeg: return "image/jpeg";
+        case PageFormat::Png: return "image/png";
+    }
+    return "application/octet-stream";
+}
+
+bool formatFromMediaType(const std::string& type, PageFormat& format) {
+    for (PageFormat candidate : {PageFormat::Pdf, PageFormat::Jpeg, PageFormat::Png})
+        if (type == mediaTypeOf(candidate)) return format = candidate, true;
+    return false;
+}
+
+}  // namespace serve
