@@ -13,5 +13,6 @@
 #include "platform/user.h"
 #include "platform/gdi.h"
 #include "platform/display.h"
+#include "platform/automation.h"
 
 #endif

@@ -2,13 +2,16 @@
  * Cursors: the system cursors (IDC_ values, instance 0) and cursors from a
  * module's resources.  Loading the same cursor twice gives the same handle;
  * a module's cursors go when the module is unloaded, and the arrow takes
- * over if one of them was showing.
+ * over if one of them was showing.  The cursor shown is the last one set;
+ * its shape and a serial of its changes are what the screen reads.
  */
 #include <strings.h>
 
+#include "../display/screen_feedback.h"
 #include "../internal/handle_table.h"
 #include "platform/kernel.h"
 #include "platform/testing/user.h"
+#include "system_cursors.h"
 #include "user_internal.h"
 
 namespace platform {
@@ -27,9 +30,12 @@ HandleTable<Cursor, 8, 3>& cursorTable() {
 }
 
 HCURSOR currentCursor = 0;
+unsigned shownCursorSerial = 0;
 
-bool isSystemCursorId(WORD id) {
-    return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32645);
+void showCursor(HCURSOR cursor) {
+    if (cursor == currentCursor) return;
+    currentCursor = cursor;
+    ++shownCursorSerial;
 }
 
 HCURSOR findOrAdd(const Cursor& wanted) {
@@ -48,14 +54,30 @@ void forgetCursorsOfInstance(HINSTANCE instance) {
     for (uint16_t h : cursorTable().handles()) {
         Cursor* c = cursorTable().find(h);
         if (c && c->instance == instance) {
-            if (currentCursor == h) currentCursor = 0;
+            if (currentCursor == h) showCursor(0);
             cursorTable().remove(h);
         }
     }
-    if (!currentCursor) currentCursor = LoadCursor(0, IDC_ARROW);
+    if (!currentCursor) showCursor(LoadCursor(0, IDC_ARROW));
 }
 
 }  // namespace user
+
+namespace display {
+
+unsigned cursorSerial() { return user::shownCursorSerial; }
+
+CursorShape currentCursorShape() {
+    user::Cursor* c = user::cursorTable().find(user::currentCursor);
+    if (!c) {
+        CursorShape none{32, 32, 0, 0, std::vector<uint8_t>(128, 0xFF), std::vector<uint8_t>(128, 0x00)};
+        return none;
+    }
+    if (c->resource) return user::resourceCursorShape(*c->resource);
+    return user::systemCursorShape(c->systemId);
+}
+
+}  // namespace display
 }  // namespace platform
 
 using namespace platform::user;
@@ -82,7 +104,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
     if (cursor && !cursorTable().find(cursor)) return currentCursor;   // a stale cursor changes nothing
     HCURSOR previous = currentCursor;
-    currentCursor = cursor;
+    showCursor(cursor);
     return previous;
 }
 

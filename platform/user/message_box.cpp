@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../display/screen_feedback.h"
 #include "platform/testing/user.h"
 #include "../internal/window_surface.h"
 #include "user_internal.h"
@@ -85,6 +86,11 @@ BOOL messageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 }  // namespace user
+
+// Every beep the program asks for is one the user hears: the old platform
+// had no silent type.
+unsigned display::audibleBellCount() { return static_cast<unsigned>(user::beeps); }
+
 }  // namespace platform
 
 using namespace platform::user;

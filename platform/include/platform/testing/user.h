@@ -1,82 +1,15 @@
-/* Test support for the window system and the drawing layer: scripted input,
-   finding windows, counts of live windows, device contexts and objects,
-   screenshots.  Filled in by the window system and drawing layer. */
+/* Test support for the window system: the count of live windows, on top of
+   the automation every host may use (finding windows, scripted input,
+   screenshots).  Filled in by the window system. */
 #ifndef PLATFORM_TESTING_USER_H
 #define PLATFORM_TESTING_USER_H
 
+#include "../automation.h"
 #include "../types.h"
 
 PLATFORM_BEGIN_DECLS
 
-/* ---- live windows and finding them ---------------------------------------- */
-
 DWORD PlatformLiveWindows(void);
-/* Live windows in creation order; returns how many there are (at most max stored). */
-DWORD PlatformListWindows(HANDLE* windows, DWORD max);
-/* The newest live window whose class (ignoring case) and text match; NULL
-   matches anything.  0 when none does. */
-HANDLE PlatformFindWindow(LPCSTR className, LPCSTR text);
-/* A top-level window by its title (NULL: the active window), then its
-   descendant with that control id (0: the window itself).  0 when none. */
-HANDLE PlatformFindItem(LPCSTR title, int16_t id);
-/* The class name of a live window, "" for a bad handle. */
-LPCSTR PlatformWindowClass(HANDLE hwnd);
-/* Prints every live window to stderr (class, id, text, state), for a failing test. */
-void PlatformDumpWindows(void);
-
-/* ---- the headless screen ------------------------------------------------------ */
-
-/* Sets the screen size (800 x 600 at start) and clears the framebuffer. */
-void PlatformSetScreenSize(int16_t width, int16_t height);
-
-/* ---- scripted input -------------------------------------------------------------
-   Events are queued now and delivered one at a time as the program's message
-   loops ask for input; a target is looked up when its event is delivered, so
-   a script may name a dialog that does not exist yet.  Coordinates are the
-   target window's client coordinates and may lie outside it;
-   PLATFORM_CENTRE for x or y means the middle of its client area.  An event
-   whose target cannot be found fails loudly (message and abort), as does a
-   loop that waits for input after the script has run out. */
-
-#define PLATFORM_CENTRE ((int16_t)0x7FFF)
-
-typedef enum PlatformMouseAction {
-    PLATFORM_MOUSE_MOVE,
-    PLATFORM_MOUSE_DOWN,     /* left button */
-    PLATFORM_MOUSE_UP,
-    PLATFORM_MOUSE_CLICK     /* move, down, up */
-} PlatformMouseAction;
-
-void PlatformScriptMouse(PlatformMouseAction action, LPCSTR title, int16_t id, int16_t x, int16_t y);
-void PlatformScriptMouseScreen(PlatformMouseAction action, int16_t x, int16_t y);
-/* A click in the middle of a control. */
-void PlatformScriptClickItem(LPCSTR title, int16_t id);
-/* Press at (x0, y0), move in `steps` moves with the button held to (x1, y1), release there. */
-void PlatformScriptDrag(LPCSTR title, int16_t id, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t steps);
-/* A key pressed and released (WM_KEYDOWN, WM_KEYUP) to the focus, with Shift held when shift. */
-void PlatformScriptKey(WORD virtualKey, BOOL shift);
-void PlatformScriptKeyDown(WORD virtualKey, BOOL shift);
-void PlatformScriptKeyUp(WORD virtualKey, BOOL shift);
-/* Typed text: one WM_CHAR per byte to the focus. */
-void PlatformScriptType(LPCSTR text);
-/* Runs call(context) when the script reaches this point, inside the loop that asked for input. */
-void PlatformScriptCall(void (*call)(void* context), void* context);
-DWORD PlatformScriptPending(void);
-void PlatformScriptClear(void);
-
-/* Consecutive empty PeekMessage polls, with nothing left to arrive, after
-   which a test fails loudly as a loop that would spin forever. */
-void PlatformSetIdlePollLimit(DWORD polls);
-DWORD PlatformQueuedMessages(void);
-void PlatformFlushMessages(void);
-
-/* ---- what the user sees and hears --------------------------------------------- */
-
-/* A cursor's system id (IDC_ number) or its resource name; FALSE for a bad handle. */
-BOOL PlatformDescribeCursor(HANDLE cursor, WORD* systemId, LPCSTR* resourceName);
-/* MessageBeep calls so far, and the type of the last one. */
-DWORD PlatformBeepCount(void);
-UINT PlatformLastBeep(void);
 
 PLATFORM_END_DECLS
 

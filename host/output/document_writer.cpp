@@ -1,0 +1,24 @@
+/* The one way in to the document writers: a writer for a format. */
+#include "document_writer.h"
+
+#include "writer_base.h"
+
+namespace host::output {
+
+std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
+                                                   std::string& error) {
+    if (fd < 0) return error = "no file to write to", nullptr;
+    switch (format) {
+    case Format::Pnm: return makePnmWriter(fd, options);
+    case Format::Png:
+    case Format::Tiff:
+    case Format::Jpeg:
+    case Format::Pdf: return error = std::string("the ") + nameOf(format) + " writer is not built yet", nullptr;
+    case Format::Scan:
+    case Format::Bmp: break;
+    }
+    error = std::string("the ") + nameOf(format) + " format is written by the host, not by a document writer";
+    return nullptr;
+}
+
+}  // namespace host::output

@@ -1,0 +1,45 @@
+/*
+ * Writers of whole documents: one page after another streamed from a
+ * ScanFileReader into PNM, PNG, TIFF, JPEG or PDF on a file descriptor.
+ * The scan file and the plain bitmap are the host's own (they are copies of
+ * the driver's file), so there is no writer for them here.
+ */
+#ifndef HOST_OUTPUT_DOCUMENT_WRITER_H
+#define HOST_OUTPUT_DOCUMENT_WRITER_H
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "format.h"
+#include "scan_file_reader.h"
+
+namespace host::output {
+
+struct WriteOptions {
+    int jpegQuality = 75;           // 1..100
+    bool pdfJpeg = true;            // grey and colour PDF pages as JPEG (else Flate)
+    std::string title;              // PDF title / TIFF document name
+    std::time_t created = 0;        // creation date written where the format has one
+    std::function<bool()> keepGoing; // checked between rows; false stops the write (Ctrl+C)
+};
+
+class DocumentWriter {              // Pnm, Png, Tiff, Jpeg, Pdf (Scan and Bmp are the host's)
+public:
+    virtual ~DocumentWriter() = default;
+    // Streams one page from the reader into the document, row by row.
+    virtual bool addPage(ScanFileReader& page, std::string& error) = 0;
+    // Completes the document (PDF trailer, TIFF last directory) and flushes; error on any write failure.
+    virtual bool finish(std::string& error) = 0;
+};
+
+// Writes to fd (a regular scratch file the host made; never a pipe — the host copies a finished
+// file to a pipe or standard output). Errors name the cause ("No space left on device").
+// The descriptor stays the caller's: no writer closes it.
+std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd,
+                                                   const WriteOptions& options, std::string& error);
+
+}  // namespace host::output
+
+#endif
