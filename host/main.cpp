@@ -11,6 +11,7 @@
 #include "convert_command.h"
 #include "platform.h"
 #include "scan_command.h"
+#include "serve/serve_command.h"
 #include "setup_command.h"
 
 namespace {
@@ -23,6 +24,7 @@ void printUsage(FILE* out) {
             "  scan [options] --batch=PATTERN        scan a run of pages, one file each (%%d: the page number)\n"
             "  convert SRC DST                       a scan file to a plain bitmap file\n"
             "  setup [options]                       the driver's setup dialog (kdscan setup --help)\n"
+            "  serve [options]                       a network scanner for eSCL clients and browsers (kdscan serve --help)\n"
             "  info [--model M] [--raw]              the model's information block\n"
             "  params [--model M] [--default] [--raw] the current or default parameter block\n"
             "  -L [-d DEVICE]                          the models found and the device in use\n"
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     if (command == "info") return host::runInfoCommand(args, stdout, stderr);
     if (command == "params") return host::runParamsCommand(args, stdout, stderr);
     if (command == "setup") return host::runSetupCommand(args, stdout, stderr);
+    if (command == "serve") return serve::runServeCommand(args, stdout, stderr);
     if (command == "convert") return runConvertCommand(argc - 1, argv + 1, stdout, stderr);
     fprintf(stderr, "kdscan: unknown command '%s'\n", command.c_str());
     printUsage(stderr);
