@@ -10,8 +10,8 @@ std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const 
     if (fd < 0) return error = "no file to write to", nullptr;
     switch (format) {
     case Format::Pnm: return makePnmWriter(fd, options);
-    case Format::Png:
-    case Format::Tiff:
+    case Format::Png: return makePngWriter(fd, options);
+    case Format::Tiff: return makeTiffWriter(fd, options, error);
     case Format::Jpeg:
     case Format::Pdf: return error = std::string("the ") + nameOf(format) + " writer is not built yet", nullptr;
     case Format::Scan:

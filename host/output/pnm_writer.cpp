@@ -5,16 +5,15 @@
  */
 #include <cstdio>
 
-#include "fd_output.h"
 #include "writer_base.h"
 
 namespace host::output {
 
 namespace {
 
-class PnmWriter final : public WriterBase {
+class PnmWriter final : public BufferedWriter {
 public:
-    PnmWriter(int fd, const WriteOptions& options) : WriterBase(Format::Pnm, options), out_(fd) {}
+    PnmWriter(int fd, const WriteOptions& options) : BufferedWriter(Format::Pnm, fd, options) {}
 
 private:
     bool writePage(ScanFileReader& page, std::string& why) override {
@@ -41,14 +40,6 @@ private:
             return true;
         }, why);
     }
-
-    bool writeEnd(std::string& why) override {
-        if (pagesWritten() == 0) return why = "the document has no page", false;
-        if (!out_.flush()) return why = out_.error(), false;
-        return true;
-    }
-
-    FdOutput out_;
 };
 
 }  // namespace

@@ -59,4 +59,10 @@ bool WriterBase::streamRows(ScanFileReader& page, const RowSink& sink, std::stri
     return true;
 }
 
+bool BufferedWriter::writeEnd(std::string& why) {
+    if (pagesWritten() == 0) return why = "the document has no page", false;
+    if (!out_.flush()) return why = out_.error(), false;
+    return true;
+}
+
 }  // namespace host::output

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document_writer.h"
+#include "fd_output.h"
 
 namespace host::output {
 
@@ -46,6 +47,15 @@ private:
     uint32_t pages_ = 0;
     bool finished_ = false;
     std::string failure_;
+};
+
+// A writer whose library hands out the document's bytes in order, written
+// through one buffer; the document ends with the buffer flushed.
+class BufferedWriter : public WriterBase {
+protected:
+    BufferedWriter(Format format, int fd, const WriteOptions& options) : WriterBase(format, options), out_(fd) {}
+    bool writeEnd(std::string& why) override;
+    FdOutput out_;
 };
 
 // The writers behind openDocumentWriter, one per file.

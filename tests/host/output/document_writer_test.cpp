@@ -39,7 +39,33 @@ const Expected Table[] = {
     {Format::Pnm, 0x0102, "PPM RGB", "PPM sRGB"},
     {Format::Pnm, 0x0104, "PPM RGB", "PPM sRGB"},
     {Format::Pnm, 0x0108, "PPM RGB", "PPM sRGB"},
+    {Format::Png, 0x0001, "PNG 1", "PNG 1 0"},
+    {Format::Png, 0x0002, "PNG L", "PNG 8 0"},
+    {Format::Png, 0x0004, "PNG L", "PNG 8 0"},
+    {Format::Png, 0x0008, "PNG L", "PNG 8 0"},
+    {Format::Png, 0x0101, "PNG P", "PNG 4 3"},
+    {Format::Png, 0x0102, "PNG P", "PNG 8 3"},
+    {Format::Png, 0x0104, "PNG P", "PNG 8 3"},
+    {Format::Png, 0x0108, "PNG RGB", "PNG 8 2"},
+    {Format::Tiff, 0x0001, "TIFF 1", "TIFF min-is-white Group4"},
+    {Format::Tiff, 0x0002, "TIFF L", "TIFF min-is-black Zip"},
+    {Format::Tiff, 0x0004, "TIFF L", "TIFF min-is-black Zip"},
+    {Format::Tiff, 0x0008, "TIFF L", "TIFF min-is-black Zip"},
+    {Format::Tiff, 0x0101, "TIFF P", "TIFF palette Zip"},
+    {Format::Tiff, 0x0102, "TIFF P", "TIFF palette Zip"},
+    {Format::Tiff, 0x0104, "TIFF P", "TIFF palette Zip"},
+    {Format::Tiff, 0x0108, "TIFF RGB", "TIFF RGB Zip"},
 };
+
+// ImageMagick's view of each format: its name for the file, then what the
+// file itself declares (PNG: bit depth and colour type of the header).
+const char* identifyFormat(Format format) {
+    switch (format) {
+    case Format::Png: return "%m %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] %wx%h\n";
+    case Format::Tiff: return "%m %[tiff:photometric] %C %wx%h\n";
+    default: return "%m %[colorspace] %wx%h\n";
+    }
+}
 
 std::string describeLine(const char* pillow, uint32_t width, uint32_t height, const char* dpi) {
     const std::string text = pillow;
@@ -56,7 +82,7 @@ TEST_F(DocumentWriterTest, EveryTypeReadsBackAsTheScanFile) {
         ASSERT_EQ(writeDocument(e.format, {spec}, output), "");
         const bool hasDpi = e.format != Format::Pnm;
         EXPECT_EQ(runChecker({"describe", output}).out, describeLine(e.pillow, 37, 29, hasDpi ? "300,200" : "none"));
-        const Checked identify = runCommand({"identify", "-format", "%m %[colorspace] %wx%h\n", output});
+        const Checked identify = runCommand({"identify", "-format", identifyFormat(e.format), output});
         EXPECT_EQ(identify.out, std::string(e.identify) + " 37x29\n");
         const Checked pixels = runChecker({"same-pixels", output, "1", path("page0.bmp")});
         EXPECT_EQ(pixels.status, 0) << pixels.out;
@@ -64,7 +90,7 @@ TEST_F(DocumentWriterTest, EveryTypeReadsBackAsTheScanFile) {
 }
 
 TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
-    for (Format format : {Format::Pnm}) {
+    for (Format format : {Format::Pnm, Format::Png}) {
         SCOPED_TRACE(host::output::nameOf(format));
         const PageSpec spec{0x0008, 16, 4};
         const std::string error = writeDocument(format, {spec, spec}, path("two"));
@@ -72,30 +98,32 @@ TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
     }
 }
 
-// Bigger than any writer's buffer, so the device refuses bytes before finish.
+// Bigger than any writer's buffer, so the device refuses bytes before the
+// end; whether opening, the page or the end fails first is the format's
+// business, but the cause must be named and the document stay failed.
 TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
-    for (Format format : {Format::Pnm}) {
+    for (Format format : {Format::Pnm, Format::Png, Format::Tiff}) {
         SCOPED_TRACE(host::output::nameOf(format));
         const int fd = open("/dev/full", O_WRONLY);
         ASSERT_GE(fd, 0);
         std::string error;
-        auto writer = host::output::openDocumentWriter(format, fd, {}, error);
-        ASSERT_NE(writer, nullptr) << error;
         host::output::ScanFileReader reader;
         ASSERT_TRUE(reader.open(scanFile({0x0108, 400, 300}), error)) << error;
-        const bool added = writer->addPage(reader, error);
-        const bool finished = added && writer->finish(error);
+        auto writer = host::output::openDocumentWriter(format, fd, {}, error);
+        const bool finished = writer && writer->addPage(reader, error) && writer->finish(error);
         close(fd);
         EXPECT_FALSE(finished);
         EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
         std::string again;
-        EXPECT_FALSE(writer->finish(again)) << "a failed document stays failed";
-        EXPECT_EQ(again, error);
+        if (writer) {
+            EXPECT_FALSE(writer->finish(again)) << "a failed document stays failed";
+            EXPECT_EQ(again, error);
+        }
     }
 }
 
 TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
-    for (Format format : {Format::Pnm}) {
+    for (Format format : {Format::Pnm, Format::Png, Format::Tiff}) {
         SCOPED_TRACE(host::output::nameOf(format));
         int rowsAllowed = 5;
         WriteOptions options;
@@ -112,6 +140,52 @@ TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
         EXPECT_EQ(reader.rowsRead(), 5u);
         EXPECT_FALSE(writer->finish(error));
         close(fd);
+    }
+}
+
+// Five sheets as a feeder run gives them, of different sizes, types and
+// resolutions, each one page of the document.
+const std::vector<PageSpec>& fiveSheets() {
+    static const std::vector<PageSpec> sheets = {
+        {0x0001, 97, 41, 300, 300, 100, 100}, {0x0008, 64, 30, 200, 200, 100, 100}, {0x0108, 40, 52, 150, 150, 200, 100},
+        {0x0102, 33, 20, 100, 100, 100, 100}, {0x0001, 200, 10, 600, 600, 50, 50},
+    };
+    return sheets;
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(DocumentWriterTest, FiveSheetsMakeAFivePageTiff) {
+    WriteOptions options;
+    options.title = "Letter to the bank";
+    options.created = 1766400000;   // 2025-12-22 10:40 UTC
+    const std::string output = path("letter.tif");
+    ASSERT_EQ(writeDocument(Format::Tiff, fiveSheets(), output, options), "");
+
+    const Checked info = runCommand({"tiffinfo", output});
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_EQ(count(info.out, "TIFF Directory at offset"), 5) << info.out;
+    EXPECT_EQ(count(info.out, "DocumentName: Letter to the bank"), 5);
+    EXPECT_EQ(count(info.out, "DateTime: 2025:12:2"), 5) << "the local day of 10:40 UTC";
+    EXPECT_EQ(count(info.out, "Subfile Type: multi-page document"), 5);
+    EXPECT_EQ(count(info.out, "Compression Scheme: CCITT Group 4"), 2);
+    EXPECT_EQ(count(info.out, "Compression Scheme: AdobeDeflate"), 3);
+    EXPECT_EQ(count(info.out, "Resolution: 300, 300 pixels/inch"), 2);
+    for (const char* line : {"Image Width: 97 Image Length: 41",
+                             "Image Width: 40 Image Length: 52", "Resolution: 300, 150 pixels/inch",
+                             "Image Width: 200 Image Length: 10", "Page Number: 4-0"})
+        EXPECT_EQ(count(info.out, line), 1) << line << "\n" << info.out;
+
+    EXPECT_EQ(runChecker({"describe", output}).out,
+              "TIFF 97x41 1 dpi=300,300\nTIFF 64x30 L dpi=200,200\nTIFF 40x52 RGB dpi=300,150\n"
+              "TIFF 33x20 P dpi=100,100\nTIFF 200x10 1 dpi=300,300\n");
+    for (int page = 1; page <= 5; ++page) {
+        const Checked pixels = runChecker({"same-pixels", output, std::to_string(page), path("page" + std::to_string(page - 1) + ".bmp")});
+        EXPECT_EQ(pixels.status, 0) << "page " << page << ": " << pixels.out;
     }
 }
 
