@@ -13,6 +13,7 @@
 #include "device_choice.h"
 #include "device_identity.h"
 #include "driver_backend.h"
+#include "dns_sd.h"
 #include "driver_session.h"
 #include "escl_service.h"
 #include "http_server.h"
@@ -100,6 +101,8 @@ bool readOptions(const std::vector<std::string>& args, ServeOptions& o, std::str
     return !(parsed.has("--help") && (error = "--help", true));
 }
 
+bool isLoopback(const std::string& address) { return address.compare(0, 4, "127.") == 0 || address == "::1"; }
+
 // The end comes as a signal; every thread has them blocked, and the main thread waits for one.
 sigset_t endSignals() {
     sigset_t set;
@@ -153,11 +156,25 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
             options.tls ? "https" : "http", v6 ? "[" : "", options.listen.host.c_str(), v6 ? "]" : "", http.port());
     fflush(err);
 
+    Announcement announcement;
+    announcement.name = options.name;
+    announcement.port = http.port();
+    announcement.tls = options.tls;
+    announcement.loopbackOnly = isLoopback(options.listen.host);
+    announcement.uuid = identity.uuid;
+    announcement.model = options.model;
+    announcement.feeder = backend.state().feederInstalled;
+    DnsSdAnnouncer announcer(err);
+    if (!announcer.start(announcement, error))
+        fprintf(err, "kdscan serve: the scanner is not announced: %s; clients must be given its address\n", error.c_str());
+    fflush(err);
+
     int received = 0;
     sigwait(&signals, &received);
     fprintf(err, "kdscan serve: %s: stopping\n", strsignal(received));
     const std::string active = jobs.activeJob();
     if (!active.empty()) jobs.cancel(active);
+    announcer.stop();
     http.stop();
     backend.shutdown();
     scratch.remove();

@@ -7,11 +7,13 @@ against the built-in virtual scanner.
 """
 import io
 import os
+import shutil
 import subprocess
 import sys
 import threading
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 from PIL import Image
 
@@ -81,6 +83,42 @@ class Capabilities(unittest.TestCase):
         self.assertEqual(first, again)
         self.assertNotEqual(first, other)
         self.assertTrue(kept)
+
+
+class Tls(unittest.TestCase):
+    def test_https_with_the_given_certificate(self):
+        import http.client
+        import ssl
+        import tempfile
+        directory = tempfile.mkdtemp(prefix="kdscan-tls-")
+        cert, key = os.path.join(directory, "cert.pem"), os.path.join(directory, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        server = Server("-d", "sim", "--tls", cert + "," + key)
+        try:
+            self.assertRegex(server.log_text(), r" at https://127.0.0.1:\d+/\n")
+            context = ssl.create_default_context(cafile=cert)
+            connection = http.client.HTTPSConnection("127.0.0.1", server.port, context=context, timeout=30)
+            connection.request("GET", "/eSCL/ScannerCapabilities")
+            response = connection.getresponse()
+            self.assertEqual(response.status, 200)
+            caps = ET.fromstring(response.read())
+            self.assertRegex(text(caps, "scan:AdminURI"), r"^https://127.0.0.1:\d+/$")
+            connection.close()
+            # Plain HTTP on the TLS port is not answered as if it were TLS.
+            self.assertFalse(server.raw(b"GET /eSCL/ScannerStatus HTTP/1.1\r\nHost: h\r\n\r\n").startswith(b"HTTP/1.1 200"))
+        finally:
+            server.close()
+            shutil.rmtree(directory, ignore_errors=True)
+
+    def test_unreadable_certificate_files(self):
+        cases = {"/nonexistent/cert.pem,/nonexistent/key.pem": "cannot read /nonexistent/cert.pem",
+                 "only-one-file": "--tls needs CERT,KEY"}
+        for files, words in cases.items():
+            result = subprocess.run([os.environ["KDSCAN"], "serve", "--tls", files], capture_output=True, text=True, timeout=30)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn(words, result.stderr)
 
 
 class Pages(unittest.TestCase):

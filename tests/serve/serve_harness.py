@@ -113,6 +113,7 @@ class Server:
                 self.process.kill()
                 self.process.wait()
         self.reader.join(timeout=5)
+        self.process.stderr.close()
         return self.process.returncode
 
     def close(self):
