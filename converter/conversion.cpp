@@ -9,9 +9,8 @@
 #include "conversion.h"
 
 #include "file_guards.h"
+#include "hdrtrim/scan_file.h"
 #include "progress_percent.h"
-#include "same_file.h"
-#include "scan_file_format.h"
 
 namespace hdrtrim {
 

@@ -1,14 +1,14 @@
 /*
- * The messages FILECONVERT sends to the host's window, both as WM_COMMAND:
- * ConvertProgress carries the percent done in lParam, ConvertDone comes once
- * when the whole file has been written and closed.
+ * The messages FILECONVERT sends to the host's window, in the platform's
+ * WPARAM width; the values are the public header's.
  */
 #ifndef CONVERTER_CONVERT_MESSAGES_H
 #define CONVERTER_CONVERT_MESSAGES_H
 
+#include "hdrtrim/scan_file.h"
 #include "platform/types.h"
 
-constexpr WPARAM ConvertProgress = 201;
-constexpr WPARAM ConvertDone = 0;
+constexpr WPARAM ConvertProgress = scanfile::ConvertProgressCommand;
+constexpr WPARAM ConvertDone = scanfile::ConvertDoneCommand;
 
 #endif

@@ -9,13 +9,11 @@
 #include "core/guards.h"
 #include "core/scan_params.h"
 #include "dib_header.h"
-#include "scan/progress_panel.h"
-#include "scan/scan_geometry.h"
+#include "page/progress_panel.h"
+#include "page/page_record.h"
 
 namespace {
 
-// Header, info header, 256-entry table and parameter copy of a 256-colour file.
-constexpr DWORD Colour256DataStart = 14 + 40 + 1024 + 64;
 constexpr WORD SampledRows = 50;
 constexpr WORD SampledPixels = 100;
 constexpr WORD SamplingPercent = 30;
@@ -40,6 +38,7 @@ bool allocateLines(SampleLines& lines, WORD planeLineBytes, bool pageSequential)
     return true;
 }
 
+// One line, read in one 16-bit read.
 bool readLine(HFILE file, DWORD offset, BYTE* line, WORD bytes) {
     if (_llseek(file, static_cast<LONG>(offset), FILE_BEGIN) != static_cast<LONG>(offset)) return false;
     return _lread(file, line, bytes) == bytes;
@@ -70,8 +69,10 @@ void countPixels(BYTE* bins, const SampleLines& lines, WORD pixels, WORD pixelSt
     }
 }
 
-ResultCode sampleRows(HFILE file, const ScanGeometry& g, BYTE* bins, SampleLines& lines, bool pageSequential) {
-    const DWORD rawStart = Colour256DataStart + g.imageBytes;
+ResultCode sampleRows(const PageRecord& page, BYTE* bins, SampleLines& lines, bool pageSequential) {
+    const ScanGeometry& g = page.geometry;
+    const HFILE file = page.file.get();
+    const DWORD rawStart = page.layout.rawStart;
     const WORD pixels = static_cast<WORD>(2 * g.planeLineBytes);
     const WORD rowStep = g.areaHeight / SampledRows > 0 ? g.areaHeight / SampledRows : 1;
     const WORD pixelStep = pixels / SampledPixels > 0 ? pixels / SampledPixels : 1;
@@ -90,27 +91,42 @@ ResultCode sampleRows(HFILE file, const ScanGeometry& g, BYTE* bins, SampleLines
 
 }  // namespace
 
-ResultCode sampleHistogram(LPCSTR path, const BYTE* params, HGLOBAL histogram, BYTE colourSequence) {
-    if (getWord(params, DataTypeOffset) != DataTypeColour256) return ResultNoMemory;
-    const ScanGeometry g = scanGeometryOf(params);
+namespace {
+
+// Over the page's file, or the scan file by its path opened here once the
+// line buffers are had (66 when it cannot be).
+ResultCode sample(PageRecord& page, LPCSTR path, HGLOBAL histogram, BYTE colourSequence) {
+    if (page.geometry.dataType != DataTypeColour256) return ResultNoMemory;
     const bool pageSequential = colourSequence == PageSequential;
     ResultCode result = ResultSuccess;
     {
         SampleLines lines;
-        FileGuard file;
-        if (!allocateLines(lines, g.planeLineBytes, pageSequential)) {
+        if (!allocateLines(lines, page.geometry.planeLineBytes, pageSequential)) {
             result = ResultNoMemory;
-        } else if (!file.open(path, OF_READ | OF_SHARE_EXCLUSIVE)) {
+        } else if (path != nullptr && !openPageFile(page, path, OF_READ | OF_SHARE_EXCLUSIVE)) {
             result = ResultFileIo;
         } else {
             GlobalLockGuard bins(histogram);
             if (bins.bytes() == NULL) result = ResultNoMemory;
-            else result = sampleRows(file.get(), g, bins.bytes(), lines, pageSequential);
+            else result = sampleRows(page, bins.bytes(), lines, pageSequential);
         }
+        if (path != nullptr) page.file.close();
     }
     // The sampling phase ends at 30 whatever stopped it.
     showPercent(SamplingPercent);
     return result;
+}
+
+}  // namespace
+
+ResultCode sampleHistogram(PageRecord& page, HGLOBAL histogram, BYTE colourSequence) {
+    return sample(page, nullptr, histogram, colourSequence);
+}
+
+ResultCode sampleHistogram(LPCSTR path, const BYTE* params, HGLOBAL histogram, BYTE colourSequence) {
+    PageRecord page;
+    startPageRecord(page, params);
+    return sample(page, path, histogram, colourSequence);
 }
 
 int selectPalette(BYTE* header, HGLOBAL histogram) {

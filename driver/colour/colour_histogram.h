@@ -6,7 +6,8 @@
 #ifndef DRIVER_COLOUR_COLOUR_HISTOGRAM_H
 #define DRIVER_COLOUR_COLOUR_HISTOGRAM_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
+#include "page/page_record.h"
 #include "platform/types.h"
 
 enum {
@@ -28,6 +29,9 @@ static inline WORD colourKey(BYTE blue, BYTE green, BYTE red) {
 // Counts about 50 rows x 100 pixels of the raw area of a 256-colour scan
 // file.  The caller names the form: where a row's three lines lie in the raw
 // area (PageSequential or LineSequential), whatever the block says.
+ResultCode sampleHistogram(PageRecord& page, HGLOBAL histogram, BYTE colourSequence);
+// The same for a scan file by its path (opened for reading with exclusive
+// sharing, 66 when it cannot be).
 ResultCode sampleHistogram(LPCSTR path, const BYTE* params, HGLOBAL histogram, BYTE colourSequence);
 
 // Fills the 256-entry colour table behind a 40-byte header from the counts

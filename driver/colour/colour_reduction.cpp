@@ -15,21 +15,21 @@
 #include "models/model_profile.h"
 #include "plane_rows.h"
 #include "platform.h"
-#include "scan/local_buffers.h"
-#include "scan/progress_panel.h"
-#include "scan/scan_file.h"
-#include "scan/scan_geometry.h"
+#include "core/local_buffers.h"
+#include "page/page_record.h"
+#include "page/progress_panel.h"
 
 namespace {
 
 constexpr WORD SamplingPercent = 30;
 enum Plane { Green, Red, Blue, PlaneCount };
-enum { BfSizeOffset = 2 };
+enum { BfSizeOffset = 2, FileHeaderBytes = 14 };
 
 struct ReductionPage {
-    ScanGeometry geometry;
+    PageRecord& record;
+    const ScanGeometry& geometry;
     bool pageSequential;
-    DWORD rowBytes;         // from the header's bit count
+    DWORD rowBytes;
     DWORD dataStart;
     DWORD rawStart;
 };
@@ -43,18 +43,17 @@ struct ReductionBuffers {
     DWORD rowsPerRowArea = 0;
 };
 
-ResultCode preparePage(const BYTE* params, HGLOBAL info, bool pageSequential, ReductionPage* page) {
-    page->geometry = scanGeometryOf(params);
-    page->pageSequential = pageSequential;
+// The pass needs the information block locked once; the rows lie where
+// the page record says.
+ResultCode preparePage(HGLOBAL info, ReductionPage* page) {
     const WORD dataType = page->geometry.dataType;
-    bool wanted = pageSequential ? isColourType(dataType) != 0 : dataType == DataTypeColour256;
+    bool wanted = page->pageSequential ? isColourType(dataType) != 0 : dataType == DataTypeColour256;
     if (!wanted || info == 0) return ResultNoMemory;
     GlobalLockGuard header(info);
     if (header.bytes() == NULL) return ResultNoMemory;
-    DWORD bitCount = getWord(header.bytes(), BiBitCountOffset);
-    page->rowBytes = ((static_cast<DWORD>(page->geometry.areaWidth) * bitCount + 31) / 8) & ~3u;
-    page->dataStart = FileHeaderSize + getDword(header.bytes(), BiSizeOffset) + dibColourTableBytes(header.bytes()) + ParamsCopySize;
-    page->rawStart = page->dataStart + page->rowBytes * page->geometry.areaHeight;
+    page->rowBytes = page->geometry.rowBytes;
+    page->dataStart = page->record.layout.dataStart;
+    page->rawStart = page->record.layout.rawStart;
     return ResultSuccess;
 }
 
@@ -105,22 +104,14 @@ bool allocateSplit(const ReductionPage& page, ReductionBuffers& b) {
     return true;
 }
 
-bool readAt(HFILE file, DWORD offset, BYTE* bytes, DWORD count) {
-    if (_llseek(file, static_cast<LONG>(offset), FILE_BEGIN) != static_cast<LONG>(offset)) return false;
-    return _hread(file, bytes, static_cast<LONG>(count)) == static_cast<LONG>(count);
-}
-
-bool writeAt(HFILE file, DWORD offset, const BYTE* bytes, DWORD count) {
-    if (_llseek(file, static_cast<LONG>(offset), FILE_BEGIN) != static_cast<LONG>(offset)) return false;
-    return _hwrite(file, bytes, static_cast<LONG>(count)) == static_cast<LONG>(count);
-}
-
-bool readChunk(HFILE file, const ReductionPage& page, const ReductionBuffers& b, DWORD rowsDone, DWORD rows) {
+bool readChunk(const ReductionPage& page, const ReductionBuffers& b, DWORD rowsDone, DWORD rows) {
     const ScanGeometry& g = page.geometry;
-    if (!page.pageSequential) return readAt(file, page.rawStart + rowsDone * linesNeed(page), b.chunk[0], rows * linesNeed(page));
+    if (!page.pageSequential)
+        return readPageBytes(page.record, page.rawStart + rowsDone * linesNeed(page), b.chunk[0], rows * linesNeed(page));
     for (int c = 0; c < PlaneCount; c++) {
         DWORD firstLine = static_cast<DWORD>(c) * g.areaHeight + rowsDone;
-        if (!readAt(file, page.rawStart + firstLine * g.planeLineBytes, b.chunk[c], rows * g.planeLineBytes)) return false;
+        if (!readPageBytes(page.record, page.rawStart + firstLine * g.planeLineBytes, b.chunk[c], rows * g.planeLineBytes))
+            return false;
     }
     return true;
 }
@@ -160,18 +151,17 @@ struct RowWriter {
     bool flush() {
         DWORD rows = pending;
         pending = 0;
-        return writeAt(fileHandle, page.dataStart + (page.geometry.areaHeight - converted) * page.rowBytes, buffers.rowArea,
-                       rows * page.rowBytes);
+        return writePageBytes(page.record, page.dataStart + (page.geometry.areaHeight - converted) * page.rowBytes,
+                              buffers.rowArea, rows * page.rowBytes);
     }
     // What is still held at the end: the last rows of the page, the file's first.
     bool flushTail() {
         if (pending == 0) return true;
         DWORD rows = pending;
         pending = 0;
-        return writeAt(fileHandle, page.dataStart, buffers.rowArea + (buffers.rowsPerRowArea - rows) * page.rowBytes,
-                       rows * page.rowBytes);
+        return writePageBytes(page.record, page.dataStart, buffers.rowArea + (buffers.rowsPerRowArea - rows) * page.rowBytes,
+                              rows * page.rowBytes);
     }
-    HFILE fileHandle;
 };
 
 ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWriter& writer) {
@@ -180,7 +170,7 @@ ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWr
         pumpMessages();
         if (cancelRequested()) return ResultCancelled;
         DWORD rows = atMost(b.rowsPerChunk, height - done);
-        if (!readChunk(writer.fileHandle, page, b, done, rows)) return ResultFileIo;
+        if (!readChunk(page, b, done, rows)) return ResultFileIo;
         for (DWORD k = 0; k < rows; k++) {
             convertChunkRow(page, b, k, writer.nextSlot());
             writer.converted++;
@@ -199,63 +189,93 @@ ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWr
 ResultCode finish(RowWriter& writer, ResultCode result) {
     if (!writer.flushTail() && result == ResultSuccess) result = ResultFileIo;
     showPercent(100);
-    BYTE fileHeader[FileHeaderSize];
-    if (!readAt(writer.fileHandle, 0, fileHeader, FileHeaderSize)) return ResultFileIo;
+    BYTE fileHeader[FileHeaderBytes];
+    if (!readPageBytes(writer.page.record, 0, fileHeader, FileHeaderBytes)) return ResultFileIo;
     WORD dosResult = 0;
-    if (!DosSetFileLength(static_cast<WORD>(writer.fileHandle), getDword(fileHeader, BfSizeOffset), &dosResult) &&
+    if (!DosSetFileLength(static_cast<WORD>(writer.page.record.file.get()), getDword(fileHeader, BfSizeOffset), &dosResult) &&
         result == ResultSuccess)
         result = ResultFileIo;
     return result;
 }
 
-ResultCode runPass(LPCSTR path, const ReductionPage& page, const ReductionBuffers& buffers, HPALETTE palette) {
+// The page's file, or the scan file by its path opened here (65 when it cannot be).
+ResultCode runPass(LPCSTR path, ReductionPage& page, const ReductionBuffers& buffers, HPALETTE palette) {
     const bool cached = page.geometry.dataType == DataTypeColour256;
     if (cached && !lockColourCache(palette)) return ResultNoMemory;
     ResultCode result;
-    {
-        FileGuard file;
-        if (!file.open(path, OF_READWRITE | OF_SHARE_EXCLUSIVE)) {
-            result = ResultFileCreate;
-        } else {
-            RowWriter writer{page, buffers, 0, 0, file.get()};
-            result = finish(writer, chunkLoop(page, buffers, writer));
-        }
+    if (path != nullptr && !openPageFile(page.record, path, OF_READWRITE | OF_SHARE_EXCLUSIVE)) {
+        result = ResultFileCreate;
+    } else {
+        RowWriter writer{page, buffers, 0, 0};
+        result = finish(writer, chunkLoop(page, buffers, writer));
     }
+    if (path != nullptr) page.record.file.close();
     if (cached) unlockColourCache();
     return result;
 }
 
 using Allocator = bool (*)(const ReductionPage&, ReductionBuffers&);
 
-ResultCode reduce(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette, bool pageSequential, Allocator allocate) {
-    ReductionPage page;
-    ResultCode result = preparePage(params, info, pageSequential, &page);
+ResultCode reduce(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette, bool pageSequential, Allocator allocate) {
+    ReductionPage page{record, record.geometry, pageSequential, 0, 0, 0};
+    ResultCode result = preparePage(info, &page);
     if (result != ResultSuccess) return result;
     ReductionBuffers buffers;
     if (!allocate(page, buffers)) return ResultNoMemory;
     return runPass(path, page, buffers, palette);
 }
 
-}  // namespace
-
-ResultCode reducePageSequentialNear(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette) {
-    return reduce(path, params, info, palette, true, allocateNear);
+// The near variant when a row and its three lines fit the local heap now.
+ResultCode reducePages(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette) {
+    ReductionPage page{record, record.geometry, true, 0, 0, 0};
+    ResultCode result = preparePage(info, &page);
+    if (result != ResultSuccess) return result;
+    if (record.plan.reductionNeed <= largestLocalBlock()) return reduce(record, path, info, palette, true, allocateNear);
+    // The earlier generation has no split variant.
+    if (!hasOptionUnits(modelProfile)) return ResultNoMemory;
+    return reduce(record, path, info, palette, true, allocateSplit);
 }
 
-ResultCode reducePageSequentialSplit(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette) {
-    return reduce(path, params, info, palette, true, allocateSplit);
+// A record for a scan file named by its path.
+ResultCode byPath(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette,
+                  ResultCode (*pass)(PageRecord&, LPCSTR, HGLOBAL, HPALETTE)) {
+    PageRecord record;
+    startPageRecord(record, params);
+    return pass(record, path, info, palette);
+}
+
+ResultCode nearPages(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette) {
+    return reduce(record, path, info, palette, true, allocateNear);
+}
+ResultCode splitPages(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette) {
+    return reduce(record, path, info, palette, true, allocateSplit);
+}
+ResultCode lines(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette) {
+    return reduce(record, path, info, palette, false, allocateNear);
+}
+
+}  // namespace
+
+ResultCode reducePageSequential(PageRecord& page, HGLOBAL info, HPALETTE palette) {
+    return reducePages(page, nullptr, info, palette);
+}
+
+ResultCode reduceLineSequential(PageRecord& page, HGLOBAL info, HPALETTE palette) {
+    return lines(page, nullptr, info, palette);
 }
 
 ResultCode reducePageSequential(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette) {
-    ReductionPage page;
-    ResultCode result = preparePage(params, info, true, &page);
-    if (result != ResultSuccess) return result;
-    if (nearNeed(page) <= largestLocalBlock()) return reducePageSequentialNear(path, params, info, palette);
-    // The earlier generation has no split variant.
-    if (!hasOptionUnits(modelProfile)) return ResultNoMemory;
-    return reducePageSequentialSplit(path, params, info, palette);
+    return byPath(path, params, info, palette, reducePages);
+}
+
+ResultCode reducePageSequentialNear(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette) {
+    return byPath(path, params, info, palette, nearPages);
+}
+
+ResultCode reducePageSequentialSplit(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette) {
+    return byPath(path, params, info, palette, splitPages);
 }
 
 ResultCode reduceLineSequential(LPCSTR path, const BYTE* params, HGLOBAL info, HPALETTE palette) {
-    return reduce(path, params, info, palette, false, allocateNear);
+    return byPath(path, params, info, palette, lines);
 }

@@ -7,9 +7,16 @@
 #ifndef DRIVER_COLOUR_COLOUR_REDUCTION_H
 #define DRIVER_COLOUR_COLOUR_REDUCTION_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
+#include "page/page_record.h"
 #include "platform/types.h"
 
+// Over the page's open file, in a page scan.
+ResultCode reducePageSequential(PageRecord& page, HGLOBAL info, HPALETTE palette);
+ResultCode reduceLineSequential(PageRecord& page, HGLOBAL info, HPALETTE palette);
+
+// The same for a scan file by its path (opened for reading and writing
+// with exclusive sharing, 65 when it cannot be).
 // info is the information block (header and colour table); the palette is
 // used for 256 colours only.  The near variant when a row and its three
 // lines fit the local heap, else the split one (option-unit generation).

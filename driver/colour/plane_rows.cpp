@@ -3,7 +3,7 @@
 #include "colour_cache.h"
 #include "colour_histogram.h"
 #include "core/scan_params.h"
-#include "scan/fixed_palette.h"
+#include "colour/fixed_palette.h"
 
 namespace {
 

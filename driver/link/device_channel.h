@@ -8,7 +8,7 @@
 #define DRIVER_LINK_DEVICE_CHANNEL_H
 
 #include "platform/types.h"
-#include "result_codes.h"
+#include "core/result_codes.h"
 
 typedef WORD DeviceChannel;   /* a DOS handle; 0 = no channel */
 

@@ -7,7 +7,7 @@
 #define DRIVER_LINK_MESSAGES_H
 
 #include "platform/types.h"
-#include "result_codes.h"
+#include "core/result_codes.h"
 
 enum MessageStringId {
     MessageScannerNotReady = 201,

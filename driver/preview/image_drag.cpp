@@ -2,15 +2,13 @@
 
 #include "image_selection.h"
 #include "image_window.h"
-#include "models/model_profile.h"
-#include "setup/output_size.h"
-#include "setup/setup_variant.h"
 
 namespace {
 
 struct DragState {
     HDC dc;
     HWND dialog;
+    RECT* frame;                // the control's selection
     HitZone zone;
     POINT anchor;
     LONG selectionLimitX;
@@ -19,21 +17,12 @@ struct DragState {
     int16_t bottomBound;
 };
 
-// On the earlier generation the report is clamped like a recomputation:
-// to the document table and the output limits, and to the minimum size.
-void clampReported(LONG* size, Axis axis) {
-    LONG maximum = limitedExtent(sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) /
-                                     modelProfile.baseResolution / 100,
-                                 axis);
-    if (*size > maximum) *size = axis == Horizontal ? floor8(maximum) : maximum;
-    if (*size < minimumSize(axis)) *size = minimumSize(axis);
-}
-
+// The dialog shows the area the frame stands for before the frame is drawn.
 void toggleFrameAndReport(const DragState& drag, const RECT& rect) {
     RECT r = rect;
     normaliseRect(&r);
     if (isEmptyRect(r)) return;
-    reportSelection(drag.dialog, r);
+    SendMessage(drag.dialog, ImageSelectionDragged, 0, PointerToLParam(&r));
     drawSelectionFrame(drag.dc, r);
 }
 
@@ -50,31 +39,31 @@ int16_t clampTo(LONG v, int16_t bound) {
 }
 
 void moveRight(DragState& d, int16_t x) {
-    selection.right = x;
-    limitSpan(&selection.right, selection.left, d.selectionLimitX);
+    d.frame->right = x;
+    limitSpan(&d.frame->right, d.frame->left, d.selectionLimitX);
 }
 void moveLeft(DragState& d, int16_t x) {
-    selection.left = x;
-    limitSpan(&selection.left, selection.right, d.selectionLimitX);
+    d.frame->left = x;
+    limitSpan(&d.frame->left, d.frame->right, d.selectionLimitX);
 }
 void moveBottom(DragState& d, int16_t y) {
-    selection.bottom = y;
-    limitSpan(&selection.bottom, selection.top, d.selectionLimitY);
+    d.frame->bottom = y;
+    limitSpan(&d.frame->bottom, d.frame->top, d.selectionLimitY);
 }
 void moveTop(DragState& d, int16_t y) {
-    selection.top = y;
-    limitSpan(&selection.top, selection.bottom, d.selectionLimitY);
+    d.frame->top = y;
+    limitSpan(&d.frame->top, d.frame->bottom, d.selectionLimitY);
 }
 
 // The whole frame follows the pointer; a step that would cross a bound is refused on that axis.
 void moveFrame(DragState& d, int16_t x, int16_t y) {
     LONG dx = x - d.anchor.x, dy = y - d.anchor.y;
-    if (selection.left + dx < 0 || selection.right + dx > d.rightBound) dx = 0;
-    if (selection.top + dy < 0 || selection.bottom + dy > d.bottomBound) dy = 0;
-    selection.left = (int16_t)(selection.left + dx);
-    selection.right = (int16_t)(selection.right + dx);
-    selection.top = (int16_t)(selection.top + dy);
-    selection.bottom = (int16_t)(selection.bottom + dy);
+    if (d.frame->left + dx < 0 || d.frame->right + dx > d.rightBound) dx = 0;
+    if (d.frame->top + dy < 0 || d.frame->bottom + dy > d.bottomBound) dy = 0;
+    d.frame->left = (int16_t)(d.frame->left + dx);
+    d.frame->right = (int16_t)(d.frame->right + dx);
+    d.frame->top = (int16_t)(d.frame->top + dy);
+    d.frame->bottom = (int16_t)(d.frame->bottom + dy);
     d.anchor.x = x;
     d.anchor.y = y;
 }
@@ -95,17 +84,17 @@ void changeSelection(DragState& d, int16_t x, int16_t y) {
     }
     if (dragsRight(d.zone)) {
         moveRight(d, x);
-        selection.right = clampTo(selection.right, d.rightBound);
+        d.frame->right = clampTo(d.frame->right, d.rightBound);
     } else if (dragsLeft(d.zone)) {
         moveLeft(d, x);
-        selection.left = clampTo(selection.left, d.rightBound);
+        d.frame->left = clampTo(d.frame->left, d.rightBound);
     }
     if (dragsBottom(d.zone)) {
         moveBottom(d, y);
-        selection.bottom = clampTo(selection.bottom, d.bottomBound);
+        d.frame->bottom = clampTo(d.frame->bottom, d.bottomBound);
     } else if (dragsTop(d.zone)) {
         moveTop(d, y);
-        selection.top = clampTo(selection.top, d.bottomBound);
+        d.frame->top = clampTo(d.frame->top, d.bottomBound);
     }
 }
 
@@ -122,30 +111,17 @@ POINT pointerIn(HWND window, const MSG& message) {
 
 }  // namespace
 
-void reportSelection(HWND dialog, const RECT& rect) {
-    OutputArea& area = setupState.currentArea;
-    LONG L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
-    area.left = floor8(previewToOutput(L, Horizontal));
-    area.top = previewToOutput(T, Vertical);
-    area.width = floor8(previewToOutput(R - L, Horizontal));
-    area.height = previewToOutput(B - T, Vertical);
-    if (L == 0 && R - L == previewExtentOf(Horizontal)) area.width = fullSourceSize(Horizontal, false);
-    if (T == 0 && B - T == previewExtentOf(Vertical)) area.height = fullSourceSize(Vertical, false);
-    if (!hasOptionUnits(modelProfile)) {
-        clampReported(&area.width, Horizontal);
-        clampReported(&area.height, Vertical);
-    }
-    showOutputSizes(dialog);
-}
-
 void trackSelection(HWND window, int16_t x, int16_t y) {
     RECT client;
     GetClientRect(window, &client);
+    ImageSelection& state = *imageSelectionOf(window);
+    RECT& selection = state.selection;
     DragState d = {};
     d.dc = GetDC(window);
     d.dialog = GetParent(window);
+    d.frame = &selection;
     SetCapture(window);
-    selectionDragActive = true;
+    state.dragActive = true;
 
     d.zone = hitTestSelection(&selection, x, y);
     if (d.zone == ZoneOutside) {
@@ -156,11 +132,13 @@ void trackSelection(HWND window, int16_t x, int16_t y) {
         d.anchor.x = x;
         d.anchor.y = y;
     }
-    d.selectionLimitX = outputToPreview(limitedExtent(sourceExtent(Horizontal), Horizontal), Horizontal);
-    d.selectionLimitY = outputToPreview(limitedExtent(sourceExtent(Vertical), Vertical), Vertical);
+    ImageSelectionLimits limits = {};
+    SendMessage(d.dialog, ImageDragLimits, 0, PointerToLParam(&limits));
+    d.selectionLimitX = limits.width;
+    d.selectionLimitY = limits.height;
     d.rightBound = client.right;
     d.bottomBound = client.bottom;
-    if (setupAreaUnbounded()) {
+    if (limits.boundsDrag) {
         d.rightBound = (int16_t)(client.left + d.selectionLimitX);
         d.bottomBound = (int16_t)(client.top + d.selectionLimitY);
     }
@@ -181,5 +159,5 @@ void trackSelection(HWND window, int16_t x, int16_t y) {
     normaliseRect(&selection);
     ReleaseCapture();
     ReleaseDC(window, d.dc);
-    selectionDragActive = false;
+    state.dragActive = false;
 }

@@ -3,10 +3,6 @@
 #include "core/library_state.h"
 #include "image_window.h"
 
-RECT selection;
-RECT proposedSelection;
-bool selectionDragActive;
-
 void normaliseRect(RECT* rect) {
     if (rect->right < rect->left) {
         int16_t t = rect->left;
@@ -63,9 +59,8 @@ void drawSelectionFrame(HDC dc, const RECT& rect) {
 }
 
 void setZoneCursor(HWND window, int16_t x, int16_t y) {
-    (void)window;
     HCURSOR cursor;
-    switch (hitTestSelection(&selection, x, y)) {
+    switch (hitTestSelection(&imageSelectionOf(window)->selection, x, y)) {
     case ZoneInside: cursor = LoadCursor(library.instance, "HandCursor"); break;
     case ZoneTopLeft:
     case ZoneBottomRight: cursor = LoadCursor(0, IDC_SIZENWSE); break;

@@ -7,17 +7,23 @@
  */
 #include "image_window.h"
 
-#include "core/exports.h"
+#include <map>
+
 #include "core/scan_params.h"
 #include "image_drag.h"
 #include "image_paint.h"
 #include "image_selection.h"
 #include "models/model_profile.h"
-#include "setup/setup_params.h"
+#include "core/working_params.h"
 
 namespace {
 
 enum { PictureWord = 0 };
+
+// The platform offers no window properties and the class's 8 extra bytes
+// hold the picture's word and too little beside it, so the selections are
+// kept here, one per live control, keyed by its handle.
+std::map<HWND, ImageSelection> selections;
 
 void setPreviewDefaults() {
     putWord(previewParams, ResolutionXOffset, 50);
@@ -35,7 +41,7 @@ void paint(HWND window) {
     HDC dc = BeginPaint(window, &ps);
     HGLOBAL picture = GetWindowWord(window, PictureWord);
     if (picture != 0) paintPreviewPicture(dc, picture);
-    drawSelectionFrame(dc, selection);
+    drawSelectionFrame(dc, imageSelectionOf(window)->selection);
     EndPaint(window, &ps);
 }
 
@@ -46,14 +52,20 @@ void setPicture(HWND window, HGLOBAL picture) {
 }
 
 void adoptSelection(HWND window) {
+    ImageSelection& s = *imageSelectionOf(window);
     HDC dc = GetDC(window);
-    if (!isEmptyRect(selection)) drawSelectionFrame(dc, selection);
-    drawSelectionFrame(dc, proposedSelection);
-    selection = proposedSelection;
+    if (!isEmptyRect(s.selection)) drawSelectionFrame(dc, s.selection);
+    drawSelectionFrame(dc, s.proposedSelection);
+    s.selection = s.proposedSelection;
     ReleaseDC(window, dc);
 }
 
 }  // namespace
+
+ImageSelection* imageSelectionOf(HWND control) {
+    auto found = selections.find(control);
+    return found == selections.end() ? nullptr : &found->second;
+}
 
 extern "C" LRESULT IMAGEWNDFN(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     int16_t x = (int16_t)LOWORD(lParam), y = (int16_t)HIWORD(lParam);
@@ -61,6 +73,10 @@ extern "C" LRESULT IMAGEWNDFN(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE:
         setPreviewDefaults();
         SetWindowWord(window, PictureWord, 0);
+        selections[window] = ImageSelection{};
+        return 0;
+    case WM_DESTROY:
+        selections.erase(window);
         return 0;
     case WM_PAINT:
         paint(window);

@@ -97,10 +97,10 @@ ResultCode choosePalette(HGLOBAL picture, PaletteWork& work) {
     return ResultSuccess;
 }
 
-ResultCode preparePalette(const BYTE* params, HGLOBAL picture, PaletteWork& work) {
+ResultCode preparePalette(const PageRecord& page, HGLOBAL picture, PaletteWork& work) {
     work.block = allocatePreviewColourBlock();
     if (work.block == 0) return ResultNoMemory;
-    ResultCode result = samplePreviewColours(picture, params, work.block);
+    ResultCode result = samplePreviewColours(picture, page, work.block);
     if (result == ResultCancelled) return result;
     if (result != ResultSuccess) return ResultNoMemory;
     return choosePalette(picture, work);
@@ -111,15 +111,17 @@ ResultCode preparePalette(const BYTE* params, HGLOBAL picture, PaletteWork& work
 ResultCode prescanExchange(const BYTE* params, HWND dialog, HGLOBAL picture) {
     ResultCode result = prepareScanner(params, dialog);
     if (result != ResultSuccess) return result;
-    result = receivePrescan(picture, params);
+    PageRecord page;
+    startPageRecord(page, params);
+    result = receivePrescan(picture, page);
     if (result != ResultSuccess) return reported(dialog, result);
     PaletteWork work;
-    if (getWord(params, DataTypeOffset) == DataTypeColour256) {
-        result = preparePalette(params, picture, work);
+    if (page.geometry.dataType == DataTypeColour256) {
+        result = preparePalette(page, picture, work);
         if (result == ResultCancelled) return result;
         if (result != ResultSuccess) return shown(dialog, MessageNoPreviewMemory, ResultNoMemory);
     }
-    result = buildPreviewPixels(params, picture, work.palette, work.block);
+    result = buildPreviewPixels(page, picture, work.palette, work.block);
     return result == ResultSuccess ? result : reported(dialog, result);
 }
 

@@ -22,7 +22,7 @@
 #include "prescan_colours.h"
 #include "prescan_picture.h"
 #include "prescan_pump.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 
 namespace {
 
@@ -146,9 +146,9 @@ bool allocateBuffers(Build& b) {
 
 }  // namespace
 
-ResultCode buildPreviewPixels(const BYTE* params, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock) {
+ResultCode buildPreviewPixels(const PageRecord& page, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock) {
     Build b{};
-    b.geometry = scanGeometryOf(params);
+    b.geometry = page.geometry;
     const ScanGeometry& g = b.geometry;
     GlobalLockGuard header(picture);
     if (header.bytes() == NULL) return ResultNoMemory;
@@ -164,4 +164,10 @@ ResultCode buildPreviewPixels(const BYTE* params, HGLOBAL picture, HPALETTE pale
     const ResultCode result = buildColour256(b, palette, cache);
     LocalUnlock(colourBlock);
     return result;
+}
+
+ResultCode buildPreviewPixels(const BYTE* params, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock) {
+    PageRecord page;
+    startPageRecord(page, params);
+    return buildPreviewPixels(page, picture, palette, colourBlock);
 }

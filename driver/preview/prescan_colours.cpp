@@ -16,7 +16,7 @@
 #include "models/model_profile.h"
 #include "prescan_picture.h"
 #include "prescan_pump.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 
 WORD previewColourCount;
 
@@ -65,7 +65,13 @@ BYTE nibbleOf(const BYTE* line, DWORD pixel) {
 HLOCAL allocatePreviewColourBlock() { return LocalAlloc(LHND, PreviewColourBlockBytes); }
 
 ResultCode samplePreviewColours(HGLOBAL picture, const BYTE* params, HLOCAL block) {
-    const ScanGeometry g = scanGeometryOf(params);
+    PageRecord page;
+    startPageRecord(page, params);
+    return samplePreviewColours(picture, page, block);
+}
+
+ResultCode samplePreviewColours(HGLOBAL picture, const PageRecord& page, HLOCAL block) {
+    const ScanGeometry& g = page.geometry;
     if (g.dataType != DataTypeColour256) return ResultNoMemory;
     previewColourCount = 0;
     GlobalLockGuard header(picture);

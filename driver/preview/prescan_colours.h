@@ -6,7 +6,8 @@
 #ifndef DRIVER_PREVIEW_PRESCAN_COLOURS_H
 #define DRIVER_PREVIEW_PRESCAN_COLOURS_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
+#include "page/page_record.h"
 #include "platform/types.h"
 
 // PreviewColourBlock: 4096 entries of 7 bytes (blue, green, red, 32-bit
@@ -31,6 +32,7 @@ HLOCAL allocatePreviewColourBlock();
 
 // About 50 rows x 100 pixels of the raw slots, top row first.  162 for
 // another type or missing memory, 129 on cancel.
+ResultCode samplePreviewColours(HGLOBAL picture, const PageRecord& page, HLOCAL block);
 ResultCode samplePreviewColours(HGLOBAL picture, const BYTE* params, HLOCAL block);
 // False when the block cannot be locked.
 bool countPreviewColour(HLOCAL block, BYTE blue, BYTE green, BYTE red);

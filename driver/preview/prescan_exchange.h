@@ -6,7 +6,7 @@
 #ifndef DRIVER_PREVIEW_PRESCAN_EXCHANGE_H
 #define DRIVER_PREVIEW_PRESCAN_EXCHANGE_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "platform.h"
 
 // Every failure has been shown (owned by the dialog) when this returns,

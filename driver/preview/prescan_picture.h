@@ -8,7 +8,7 @@
 #define DRIVER_PREVIEW_PRESCAN_PICTURE_H
 
 #include "platform/types.h"
-#include "scan/scan_geometry.h"
+#include "page/page_record.h"
 
 // What a data type makes of the picture.  The sizing bits make the pixel
 // area large enough both for all raw lines and for the finished rows (256

@@ -1,7 +1,7 @@
 /* The prescan's message pump and its Escape filter. */
 #include "prescan_pump.h"
 
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 
 PrescanPumpScope::PrescanPumpScope(HWND setupDialog) : previous_(progressPanel.progressDialog) {
     progressPanel.cancelRequested = 0;

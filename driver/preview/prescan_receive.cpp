@@ -9,40 +9,28 @@
 #include <string.h>
 
 #include "core/guards.h"
-#include "core/scan_params.h"
-#include "link/command_protocol.h"
 #include "models/model_profile.h"
+#include "page/transfer_pump.h"
 #include "prescan_picture.h"
 #include "prescan_pump.h"
-#include "scan/image_transfer.h"
-#include "scan/progress_panel.h"
 
 namespace {
 
-enum { LineSequentialEndMask = 0x2C, PageEndMask = 0x20 };
-
 struct SlotCursor {
-    ScanGeometry geometry;
+    const ScanGeometry& geometry;
     BYTE* pixels;
+    BYTE* buffer;           // the receive buffer: 12 lines, or one line
+    WORD bufferLines;
     bool pageSequential;
-    DWORD received;       // lines stored so far
-    WORD plane;           // page-sequential: the plane being received
-    DWORD planeIndex;     // page-sequential: line number of the next line, in page order
+    DWORD received = 0;     // lines stored so far
+    WORD plane = 0;         // page-sequential: the plane being received
+    DWORD planeIndex = 0;   // page-sequential: line number of the next line, in page order
 };
-
-SlotCursor cursorFor(const ScanGeometry& g, BYTE* pixels) {
-    SlotCursor c{};
-    c.geometry = g;
-    c.pixels = pixels;
-    c.pageSequential = g.colour && g.colourSequence != LineSequential;
-    return c;
-}
 
 // A line that would fall outside the slots, or overrun its own, is the
 // scanner's fault: the picture cannot hold it.
 ResultCode storeLine(SlotCursor& c, const BYTE* line, WORD bytes) {
     const ScanGeometry& g = c.geometry;
-    if (bytes > g.planeLineBytes) return ResultLinkFailure;
     const DWORD index = c.pageSequential ? c.planeIndex : c.received;
     if (index >= g.totalLines) return ResultLinkFailure;
     memcpy(c.pixels + (g.totalLines - 1 - index) * g.planeLineBytes, line, bytes);
@@ -51,73 +39,48 @@ ResultCode storeLine(SlotCursor& c, const BYTE* line, WORD bytes) {
     return ResultSuccess;
 }
 
+SlotCursor& cursorOf(void* context) { return *static_cast<SlotCursor*>(context); }
+
+DWORD linesTaken(const void* context) { return static_cast<const SlotCursor*>(context)->received; }
+
+BYTE* placeFor(void* context, const TransferUnit& unit) {
+    SlotCursor& c = cursorOf(context);
+    if (unit.lineCount > c.bufferLines || unit.lineBytes > c.geometry.planeLineBytes) return nullptr;
+    return c.buffer;
+}
+
+// Each line goes to its slot as it is processed, one message pumped after it.
+ResultCode take(void* context, const TransferUnit& unit) {
+    SlotCursor& c = cursorOf(context);
+    for (WORD i = 0; i < unit.lineCount; i++) {
+        ResultCode result = storeLine(c, c.buffer + i * unit.lineBytes, unit.lineBytes);
+        if (result != ResultSuccess) return result;
+        pumpPrescanMessage();
+    }
+    return ResultSuccess;
+}
+
 // After the end of a plane with lines still due the scanner starts the
 // next plane by itself.
-void endOfPlane(SlotCursor& c) {
+ResultCode planeEnded(void* context) {
+    SlotCursor& c = cursorOf(context);
     if (c.received < c.geometry.totalLines && c.pageSequential) {
         c.plane++;
         c.planeIndex = c.plane;
     }
-}
-
-ResultCode receiveBlocks(DeviceChannel channel, SlotCursor& c, BYTE* buffer) {
-    ResultCode result = startBlockTransfer(channel, PrescanLinesPerBlock);
-    if (result != ResultSuccess) return result;
-    while (c.received < c.geometry.totalLines) {
-        BlockHeader header;
-        result = readBlockHeader(channel, &header);
-        if (result != ResultSuccess) return result;
-        if (header.lineCount > PrescanLinesPerBlock || header.lineBytes > c.geometry.planeLineBytes)
-            return ResultLinkFailure;
-        result = readPayload(channel, buffer, static_cast<WORD>(header.lineCount * header.lineBytes));
-        if (result != ResultSuccess) return result;
-        for (WORD i = 0; i < header.lineCount; i++) {
-            result = storeLine(c, buffer + i * header.lineBytes, header.lineBytes);
-            if (result != ResultSuccess) return result;
-            pumpPrescanMessage();
-        }
-        if (header.status & BlockEndFlag) {
-            endOfPlane(c);
-            continue;
-        }
-        result = answerTransfer(channel, cancelRequested());
-        if (result != ResultSuccess) return result;
-    }
     return ResultSuccess;
 }
 
-ResultCode receiveLines(DeviceChannel channel, SlotCursor& c, BYTE* buffer) {
-    ResultCode result = startLineTransfer(channel);
-    if (result != ResultSuccess) return result;
-    const ScanGeometry& g = c.geometry;
-    const BYTE endMask = (g.colour && !c.pageSequential) ? LineSequentialEndMask : PageEndMask;
-    while (c.received < g.totalLines) {
-        LineHeader header;
-        result = readLineHeader(channel, &header);
-        if (result != ResultSuccess) return result;
-        if (header.byteCount > g.planeLineBytes) return ResultLinkFailure;
-        result = readPayload(channel, buffer, header.byteCount);
-        if (result != ResultSuccess) return result;
-        result = storeLine(c, buffer, header.byteCount);
-        if (result != ResultSuccess) return result;
-        pumpPrescanMessage();
-        if ((header.status & endMask) == endMask) {
-            endOfPlane(c);
-            continue;
-        }
-        result = answerTransfer(channel, cancelRequested());
-        if (result != ResultSuccess) return result;
-    }
-    return ResultSuccess;
-}
+ResultCode answered(void*) { return ResultSuccess; }
 
 }  // namespace
 
-ResultCode receivePrescan(HGLOBAL picture, const BYTE* params) {
+ResultCode receivePrescan(HGLOBAL picture, const PageRecord& page) {
     if (picture == 0) return ResultNoMemory;
-    const ScanGeometry g = scanGeometryOf(params);
+    const ScanGeometry& g = page.geometry;
     const bool blocks = hasOptionUnits(modelProfile);
-    const DWORD bufferBytes = (DWORD)(blocks ? PrescanLinesPerBlock : 1) * g.planeLineBytes;
+    const WORD bufferLines = blocks ? PrescanLinesPerBlock : 1;
+    const DWORD bufferBytes = static_cast<DWORD>(bufferLines) * g.planeLineBytes;
     LocalBuffer buffer;
     if (bufferBytes == 0 || bufferBytes > 0xFFFF) return ResultNoMemory;
     if (!buffer.allocate(LPTR, static_cast<UINT>(bufferBytes)) || !buffer.lock()) return ResultNoMemory;
@@ -128,7 +91,17 @@ ResultCode receivePrescan(HGLOBAL picture, const BYTE* params) {
     OpenChannel channel;
     ResultCode result = channel.open();
     if (result != ResultSuccess) return result;
-    SlotCursor cursor = cursorFor(g, previewPixels(header.bytes()));
-    return blocks ? receiveBlocks(channel.handle(), cursor, buffer.bytes())
-                  : receiveLines(channel.handle(), cursor, buffer.bytes());
+    // Line-sequential colour, monochrome and grey fill the slots in arrival
+    // order; any other colour data steps through the slots of its plane.
+    SlotCursor cursor{g, previewPixels(header.bytes()), buffer.bytes(), bufferLines, g.colour && !g.lineSequentialColour};
+    TransferSink sink = {&cursor, linesTaken, placeFor, take, planeEnded, answered};
+    const TransferPlan plan = {blocks ? TransferForm::Blocks : TransferForm::Lines, PrescanLinesPerBlock,
+                               lineEndMaskFor(g.lineSequentialColour)};
+    return pumpTransfer(channel.handle(), plan, g.totalLines, sink);
+}
+
+ResultCode receivePrescan(HGLOBAL picture, const BYTE* params) {
+    PageRecord page;
+    startPageRecord(page, params);
+    return receivePrescan(picture, page);
 }

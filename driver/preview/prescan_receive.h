@@ -5,7 +5,8 @@
 #ifndef DRIVER_PREVIEW_PRESCAN_RECEIVE_H
 #define DRIVER_PREVIEW_PRESCAN_RECEIVE_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
+#include "page/page_record.h"
 #include "platform/types.h"
 
 // The option-unit generation asks for blocks of this many lines.
@@ -16,6 +17,8 @@ enum { PrescanLinesPerBlock = 12 };
 // scanner acknowledged.  A block or line the picture cannot hold (longer
 // lines, more lines than the block size asked for, more lines than slots)
 // is refused with 17.
+ResultCode receivePrescan(HGLOBAL picture, const PageRecord& page);
+// The same for a record made here from the preview parameters.
 ResultCode receivePrescan(HGLOBAL picture, const BYTE* params);
 
 #endif

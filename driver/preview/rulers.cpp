@@ -5,10 +5,10 @@
  * the preview; a short one covers about half the ruler's thickness, a long
  * one about three quarters.
  */
-#include "core/exports.h"
+#include "rulers.h"
 #include "core/scan_params.h"
 #include "ruler_ticks.h"
-#include "setup/setup_params.h"
+#include "core/working_params.h"
 
 namespace {
 

@@ -13,19 +13,19 @@
 #include "colour/dib_palette.h"
 #include "core/guards.h"
 #include "core/scan_params.h"
-#include "progress_panel.h"
+#include "page/progress_panel.h"
 #include "scan_file.h"
 
 namespace {
 
 // The palette chosen from the page, its table in the file, and an empty cache.
-ResultCode buildPalette(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work) {
-    ResultCode result = sampleHistogram(path, params, work->histogram, params[ColourSequenceOffset]);
+ResultCode buildPalette(PageRecord& page, HGLOBAL info, ColourPassWork* work) {
+    ResultCode result = sampleHistogram(page, work->histogram, page.geometry.colourSequence);
     if (result != ResultSuccess) return result;
     {
         GlobalLockGuard header(info);
         if (header.bytes() == NULL || !selectPalette(header.bytes(), work->histogram)) return ResultNoMemory;
-        result = rewriteColourTable(path, header.bytes());
+        result = rewriteColourTable(page, header.bytes());
         if (result != ResultSuccess) return result;
         work->palette = createPaletteFromDib(header.bytes());
         if (!createColourCache(work->palette, work->histogram)) {
@@ -40,14 +40,14 @@ ResultCode buildPalette(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPas
     return ResultSuccess;
 }
 
-ResultCode runColour256(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work) {
+ResultCode runColour256(PageRecord& page, HGLOBAL info, ColourPassWork* work) {
     work->histogram = GlobalAlloc(GHND, HistogramBytes);
     if (work->histogram == 0) return ResultNoMemory;
     startSecondPhase();
-    ResultCode result = buildPalette(path, params, info, work);
+    ResultCode result = buildPalette(page, info, work);
     if (result != ResultSuccess) return result;
-    result = params[ColourSequenceOffset] == PageSequential ? reducePageSequential(path, params, info, work->palette)
-                                                            : reduceLineSequential(path, params, info, work->palette);
+    result = page.geometry.colourSequence == PageSequential ? reducePageSequential(page, info, work->palette)
+                                                            : reduceLineSequential(page, info, work->palette);
     if (result != ResultSuccess) return result;
     freeColourCache();
     work->colourCache = 0;
@@ -56,17 +56,14 @@ ResultCode runColour256(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPas
 
 }  // namespace
 
-bool hasColourPass(const BYTE* params) {
-    WORD dataType = getWord(params, DataTypeOffset);
-    return dataType == DataTypeColour256 || (isColourType(dataType) && params[ColourSequenceOffset] == PageSequential);
-}
+bool hasColourPass(const PageRecord& page) { return page.plan.rawLines; }
 
-ResultCode runColourPasses(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work) {
+ResultCode runColourPasses(PageRecord& page, HGLOBAL info, ColourPassWork* work) {
     // Every page starts without a cache.
     freeColourCache();
-    if (getWord(params, DataTypeOffset) == DataTypeColour256) return runColour256(path, params, info, work);
+    if (page.geometry.dataType == DataTypeColour256) return runColour256(page, info, work);
     startSecondPhase();
-    return reducePageSequential(path, params, info, 0);
+    return reducePageSequential(page, info, 0);
 }
 
 void releaseColourPassWork(ColourPassWork* work) {

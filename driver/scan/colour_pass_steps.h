@@ -7,7 +7,8 @@
 #ifndef DRIVER_SCAN_COLOUR_PASS_STEPS_H
 #define DRIVER_SCAN_COLOUR_PASS_STEPS_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
+#include "page/page_record.h"
 #include "platform.h"
 
 struct ColourPassWork {
@@ -17,10 +18,10 @@ struct ColourPassWork {
 };
 
 // Whether the page's type and sequence have a colour pass at all.
-bool hasColourPass(const BYTE* params);
+bool hasColourPass(const PageRecord& page);
 
 // Steps of the colour pass for the page; 0 on success.
-ResultCode runColourPasses(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work);
+ResultCode runColourPasses(PageRecord& page, HGLOBAL info, ColourPassWork* work);
 
 // Frees what the work still holds (the palette is deleted).
 void releaseColourPassWork(ColourPassWork* work);

@@ -6,7 +6,7 @@
 #include "core/scan_params.h"
 #include "link/command_protocol.h"
 #include "models/model_profile.h"
-#include "progress_panel.h"
+#include "page/progress_panel.h"
 #include "reception.h"
 #include "scan_file.h"
 
@@ -44,8 +44,8 @@ void closePanel(HWND host) {
 }
 
 // Reception and, from the feeder, the eject; a cancelled page is ejected too.
-ResultCode receiveAndEject(LPCSTR path, const BYTE* params) {
-    ResultCode result = receiveImage(path, params);
+ResultCode receiveAndEject(PageRecord& page, const BYTE* params) {
+    ResultCode result = receiveImage(page);
     bool fromFeeder = hasOptionUnits(modelProfile) && params[UseFeederOffset] == 1;
     if (!fromFeeder || (result != ResultSuccess && result != ResultCancelled)) return result;
     ResultCode ejected = ejectPaper();
@@ -53,14 +53,15 @@ ResultCode receiveAndEject(LPCSTR path, const BYTE* params) {
 }
 
 // Everything after the panel is open: the file, its rows, the colour pass.
-ResultCode scanIntoFile(LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work) {
-    ResultCode result = writeScanFileHeader(path, info, params);
-    if (result == ResultSuccess) result = receiveAndEject(path, params);
-    if (result == ResultSuccess && hasColourPass(params)) result = runColourPasses(path, params, info, work);
+ResultCode scanIntoFile(PageRecord& page, LPCSTR path, const BYTE* params, HGLOBAL info, ColourPassWork* work) {
+    ResultCode result = writeScanFileHeader(page, path, info, params);
+    if (result == ResultSuccess) result = receiveAndEject(page, params);
+    if (result == ResultSuccess && hasColourPass(page)) result = runColourPasses(page, info, work);
     return result;
 }
 
-ResultCode finishPage(LPCSTR path, HWND host, HGLOBAL info, ColourPassWork* work, ResultCode result) {
+ResultCode finishPage(PageRecord& page, LPCSTR path, HWND host, HGLOBAL info, ColourPassWork* work, ResultCode result) {
+    page.file.close();
     GlobalFree(info);
     releaseColourPassWork(work);
     if (result != ResultSuccess) {
@@ -78,7 +79,9 @@ ResultCode scanFromPanel(LPCSTR path, HWND host, const BYTE* params) {
         return ResultNoMemory;
     }
     ColourPassWork work{};
-    return finishPage(path, host, info, &work, scanIntoFile(path, params, info, &work));
+    PageRecord page;
+    startPageRecord(page, params);
+    return finishPage(page, path, host, info, &work, scanIntoFile(page, path, params, info, &work));
 }
 
 ResultCode runOptionUnitPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {

@@ -6,7 +6,7 @@
 #ifndef DRIVER_SCAN_PAGE_SCAN_H
 #define DRIVER_SCAN_PAGE_SCAN_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "platform.h"
 
 // params is the locked current block.

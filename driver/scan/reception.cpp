@@ -5,55 +5,53 @@
  */
 #include "reception.h"
 
-#include "core/scan_params.h"
-#include "local_buffers.h"
+#include "core/local_buffers.h"
 #include "models/model_profile.h"
-#include "progress_panel.h"
+#include "page/progress_panel.h"
 #include "reception_internal.h"
 
+namespace {
+
+// The file as reception finds it: the page's own, or opened here by path.
+ResultCode openFile(PageRecord& page, LPCSTR path) {
+    if (path == nullptr) return ResultSuccess;
+    return openPageFile(page, path, OF_WRITE | OF_SHARE_EXCLUSIVE) ? ResultSuccess : ResultFileCreate;
+}
+
+ResultCode receive(PageRecord& page, LPCSTR path) {
+    const ReceptionStrategy strategy = chooseReception(page, largestLocalBlock(), hasOptionUnits(modelProfile));
+    if (strategy == ReceptionStrategy::NoRoom) return ResultNoMemory;
+    OpenChannel channel;
+    ReceptionOpening opening{path};
+    if (strategy == ReceptionStrategy::RawLines) return receiveRawLines(page, channel, opening);
+    return receiveRows(page, channel, opening, strategy == ReceptionStrategy::RowsSplit);
+}
+
+}  // namespace
+
+ResultCode receiveImage(PageRecord& page) { return receive(page, nullptr); }
+
 ResultCode receiveImage(LPCSTR path, const BYTE* params) {
-    ScanGeometry g = scanGeometryOf(params);
-    DWORD largest = largestLocalBlock();
-    if (needsRawLines(g)) {
-        DWORD need = 3u * g.planeLineBytes;
-        if (need > largest) return ResultNoMemory;
-        return receiveRawLines(path, params);
-    }
-    if (!g.colour) {
-        DWORD need = g.rowBytes + g.planeLineBytes;
-        if (need > largest) return ResultNoMemory;
-        return receiveRows(path, params);
-    }
-    DWORD need = g.rowBytes + 3u * g.planeLineBytes;
-    if (need <= largest) return receiveRows(path, params);
-    if (!hasOptionUnits(modelProfile)) return ResultNoMemory;
-    return receiveRowsSplit(path, params);
+    PageRecord page;
+    startPageRecord(page, params);
+    return receive(page, path);
 }
 
-ResultCode openReception(ReceptionPage& page, LPCSTR path, DWORD extent) {
-    if (!page.file.open(path, OF_WRITE | OF_SHARE_EXCLUSIVE)) return ResultFileCreate;
-    LONG end = _llseek(page.file.get(), 0, FILE_END);
-    if (end < 0) return ResultFileCreate;
-    page.dataStart = static_cast<DWORD>(end);
-    page.rawStart = page.dataStart + page.geometry.imageBytes;
+TransferPlan transferPlanFor(const ScanGeometry& g, BYTE linesPerBlock) {
+    const TransferForm form = hasOptionUnits(modelProfile) ? TransferForm::Blocks : TransferForm::Lines;
+    return {form, linesPerBlock, lineEndMaskFor(g.lineSequentialColour)};
+}
+
+ResultCode openReception(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening, DWORD extent) {
+    ResultCode result = openFile(page, opening.path);
+    if (result != ResultSuccess) return result;
+    // The file ends where the rows begin; it must be able to reach its full length.
+    if (_llseek(page.file.get(), 0, FILE_END) < 0) return ResultFileCreate;
     if (_llseek(page.file.get(), static_cast<LONG>(extent), FILE_END) < 0) return ResultFileCreate;
-    return page.channel.open();
+    return channel.open();
 }
 
-void reportLines(const ReceptionPage& page, DWORD receivedLines) {
+void reportLines(const ScanGeometry& g, DWORD receivedLines) {
     if (!cancelRequested()) pumpMessages();
-    DWORD total = page.geometry.totalLines;
-    showPercent(static_cast<WORD>(total == 1 ? 100 : receivedLines * 100 / total));
-}
-
-ResultCode writeAt(ReceptionPage& page, DWORD offset, const BYTE* bytes, DWORD count) {
-    if (_llseek(page.file.get(), static_cast<LONG>(offset), FILE_BEGIN) != static_cast<LONG>(offset)) return ResultFileIo;
-    if (_hwrite(page.file.get(), bytes, static_cast<LONG>(count)) != static_cast<LONG>(count)) return ResultFileIo;
-    return ResultSuccess;
-}
-
-bool endsPageLine(const ReceptionPage& page, BYTE status) {
-    const ScanGeometry& g = page.geometry;
-    BYTE mask = (g.colour && g.colourSequence == LineSequential) ? 0x2C : 0x20;
-    return (status & mask) == mask;
+    showPercent(static_cast<WORD>(g.totalLines == 1 ? 100 : receivedLines * 100 / g.totalLines));
 }

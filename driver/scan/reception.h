@@ -7,10 +7,15 @@
 #ifndef DRIVER_SCAN_RECEPTION_H
 #define DRIVER_SCAN_RECEPTION_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
+#include "page/page_record.h"
 #include "platform/types.h"
 
-// The file holds its header and nothing more; params is the current block.
+// Into the page's open scan file, which holds its header and nothing more.
+ResultCode receiveImage(PageRecord& page);
+
+// The same for a scan file by its path, opened for writing with exclusive
+// sharing once the buffers are had; params is the current block.
 ResultCode receiveImage(LPCSTR path, const BYTE* params);
 
 #endif

@@ -1,39 +1,34 @@
 /*
- * What the three reception strategies share: the opened file and device,
- * the page's geometry, progress reporting, and row and line writing.
+ * What reception's strategies share: the page being received with its
+ * open device, the opening steps, and the progress of received lines.
  */
 #ifndef DRIVER_SCAN_RECEPTION_INTERNAL_H
 #define DRIVER_SCAN_RECEPTION_INTERNAL_H
 
-#include "core/guards.h"
-#include "image_transfer.h"
 #include "link/device_channel.h"
-#include "scan_geometry.h"
+#include "page/page_record.h"
+#include "page/transfer_pump.h"
 
-struct ReceptionPage {
-    ScanGeometry geometry;
-    bool earlierGeneration;
-    FileGuard file;
-    DWORD dataStart = 0;
-    DWORD rawStart = 0;
-    OpenChannel channel;
-};
-
-// Opens the file (65 on failure: it cannot be opened, positioned at its end,
-// or reach its full length), then the device (33, 34).
-ResultCode openReception(ReceptionPage& page, LPCSTR path, DWORD extent);
+// The plan of the exchange for this page: blocks of linesPerBlock lines on
+// the option-unit generation, single lines on the earlier one.
+TransferPlan transferPlanFor(const ScanGeometry& geometry, BYTE linesPerBlock);
 
 // pumpMessages while no cancel is requested, then the percent of done lines.
-void reportLines(const ReceptionPage& page, DWORD receivedLines);
+void reportLines(const ScanGeometry& geometry, DWORD receivedLines);
 
-// Writes count bytes at offset; 66 on a failed seek or a short write.
-ResultCode writeAt(ReceptionPage& page, DWORD offset, const BYTE* bytes, DWORD count);
+// Where the file comes from: the page's own open file (no path), or the
+// path of a scan file to open once the buffers are had.
+struct ReceptionOpening {
+    LPCSTR path;
+};
 
-// The line that ends the page on the earlier generation.
-bool endsPageLine(const ReceptionPage& page, BYTE status);
+// The strategies; each obtains its buffers, opens the file and the device
+// (openReception) and runs the pump.
+ResultCode receiveRows(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening, bool split);
+ResultCode receiveRawLines(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening);
 
-ResultCode receiveRows(LPCSTR path, const BYTE* params);
-ResultCode receiveRowsSplit(LPCSTR path, const BYTE* params);
-ResultCode receiveRawLines(LPCSTR path, const BYTE* params);
+// The file (65 when it cannot be opened, positioned at its end, or reach
+// extent bytes beyond it), then the device (33, 34).
+ResultCode openReception(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening, DWORD extent);
 
 #endif

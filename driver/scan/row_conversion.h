@@ -5,7 +5,7 @@
 #ifndef DRIVER_SCAN_ROW_CONVERSION_H
 #define DRIVER_SCAN_ROW_CONVERSION_H
 
-#include "scan_geometry.h"
+#include "page/page_record.h"
 
 // lineBytes is the received line length (monochrome and grey copies use it);
 // colour conversions use the geometry's planeLineBytes.

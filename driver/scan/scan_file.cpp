@@ -4,29 +4,9 @@
 #include "colour/dib_header.h"
 #include "core/guards.h"
 #include "core/scan_params.h"
-#include "fixed_palette.h"
+#include "colour/fixed_palette.h"
 
 namespace {
-
-struct TypeLayout {
-    WORD bitCount;
-    DWORD clrUsed;
-    DWORD slots;      /* table room in the information block */
-};
-
-TypeLayout layoutFor(WORD dataType) {
-    switch (dataType) {
-        case DataTypeMonochrome: return {1, 0, 2};
-        case DataTypeGrey4: return {4, 4, 16};
-        case DataTypeGrey16: return {4, 0, 16};
-        case DataTypeGrey256: return {8, 0, 256};
-        case DataTypeColour8: return {4, 8, 16};
-        case DataTypeColour64: return {8, 64, 256};
-        case DataTypeColour256: return {8, 0, 256};
-        case DataTypeFullColour: return {24, 0, 0};
-        default: return {0, 0, 0};
-    }
-}
 
 void putEntry(BYTE* table, unsigned index, BYTE blue, BYTE green, BYTE red) {
     BYTE* entry = table + 4 * index;
@@ -41,10 +21,6 @@ void putGreys(BYTE* table, unsigned count, unsigned step) {
 }
 
 }  // namespace
-
-WORD fileBitCount(WORD dataType) { return layoutFor(dataType).bitCount; }
-
-DWORD rowBytesFor(DWORD width, DWORD bitCount) { return (bitCount * width + 31) / 32 * 4; }
 
 void writeInfoHeader(const BYTE* params, WORD bitCount, DWORD colourCount, BYTE* info) {
     const DWORD width = getWord(params, AreaWidthOffset);
@@ -84,7 +60,7 @@ bool fillColourTable(const BYTE* params, BYTE* info) {
 
 HGLOBAL buildBitmapInfo(const BYTE* params) {
     const WORD dataType = getWord(params, DataTypeOffset);
-    const TypeLayout layout = layoutFor(dataType);
+    const FileTypeLayout layout = fileTypeLayoutOf(dataType);
     HGLOBAL block = GlobalAlloc(GHND, BitmapInfoHeaderSize + 4 * layout.slots);
     if (block == 0) return 0;
     BYTE* info = static_cast<BYTE*>(GlobalLock(block));
@@ -92,16 +68,16 @@ HGLOBAL buildBitmapInfo(const BYTE* params) {
         GlobalFree(block);
         return 0;
     }
-    writeInfoHeader(params, layout.bitCount, layout.clrUsed, info);
+    writeInfoHeader(params, layout.bitCount, layout.colourCount, info);
     fillColourTable(params, info);
     GlobalUnlock(block);
     return block;
 }
 
-ResultCode writeScanFileHeader(LPCSTR path, HGLOBAL infoBlock, const BYTE* params) {
+ResultCode writeScanFileHeader(PageRecord& page, LPCSTR path, HGLOBAL infoBlock, const BYTE* params) {
     if (infoBlock == 0) return ResultNoMemory;
-    FileGuard file;
-    if (!file.open(path, OF_CREATE | OF_WRITE)) return ResultFileCreate;
+    if (!createPageFile(page, path)) return ResultFileCreate;
+    const HFILE file = page.file.get();
     GlobalLockGuard info(infoBlock);
     if (info.bytes() == NULL) return ResultNoMemory;
     const DWORD tableBytes = dibColourTableBytes(info.bytes());
@@ -113,20 +89,31 @@ ResultCode writeScanFileHeader(LPCSTR path, HGLOBAL infoBlock, const BYTE* param
     putWord(fileHeader, 6, 0);
     putWord(fileHeader, 8, 0);
     putDword(fileHeader, 10, tableBytes + headerSize + FileHeaderSize + ParamsCopySize);
-    if (_lwrite(file.get(), fileHeader, FileHeaderSize) != FileHeaderSize) return ResultFileIo;
+    if (_lwrite(file, fileHeader, FileHeaderSize) != FileHeaderSize) return ResultFileIo;
     const UINT infoBytes = (UINT)(BitmapInfoHeaderSize + tableBytes);
-    if (_lwrite(file.get(), info.bytes(), infoBytes) != infoBytes) return ResultFileIo;
-    if (_lwrite(file.get(), params, ParamsCopySize) != ParamsCopySize) return ResultFileIo;
+    if (_lwrite(file, info.bytes(), infoBytes) != infoBytes) return ResultFileIo;
+    if (_lwrite(file, params, ParamsCopySize) != ParamsCopySize) return ResultFileIo;
+    return ResultSuccess;
+}
+
+ResultCode writeScanFileHeader(LPCSTR path, HGLOBAL infoBlock, const BYTE* params) {
+    PageRecord page;
+    startPageRecord(page, params);
+    return writeScanFileHeader(page, path, infoBlock, params);
+}
+
+ResultCode rewriteColourTable(PageRecord& page, const BYTE* info) {
+    const HFILE file = page.file.get();
+    const LONG tableStart = (LONG)(FileHeaderSize + getDword(info, BiSizeOffset));
+    if (_llseek(file, tableStart, FILE_BEGIN) != tableStart) return ResultFileIo;
+    const UINT tableBytes = (UINT)dibColourTableBytes(info);
+    if (tableBytes == 0) return ResultSuccess;   // a write of 0 bytes would cut the file here
+    if (_lwrite(file, info + BitmapInfoHeaderSize, tableBytes) != tableBytes) return ResultFileIo;
     return ResultSuccess;
 }
 
 ResultCode rewriteColourTable(LPCSTR path, const BYTE* info) {
-    FileGuard file;
-    if (!file.open(path, OF_WRITE | OF_SHARE_EXCLUSIVE)) return ResultFileIo;
-    const LONG tableStart = (LONG)(FileHeaderSize + getDword(info, BiSizeOffset));
-    if (_llseek(file.get(), tableStart, FILE_BEGIN) != tableStart) return ResultFileIo;
-    const UINT tableBytes = (UINT)dibColourTableBytes(info);
-    if (tableBytes == 0) return ResultSuccess;   // a write of 0 bytes would cut the file here
-    if (_lwrite(file.get(), info + BitmapInfoHeaderSize, tableBytes) != tableBytes) return ResultFileIo;
-    return ResultSuccess;
+    PageRecord page;
+    if (!openPageFile(page, path, OF_WRITE | OF_SHARE_EXCLUSIVE)) return ResultFileIo;
+    return rewriteColourTable(page, info);
 }

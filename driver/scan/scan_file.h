@@ -7,7 +7,8 @@
 #ifndef DRIVER_SCAN_SCAN_FILE_H
 #define DRIVER_SCAN_SCAN_FILE_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
+#include "page/page_record.h"
 #include "platform/types.h"
 
 enum { FileHeaderSize = 14, ParamsCopySize = 64 };
@@ -20,12 +21,14 @@ HGLOBAL buildBitmapInfo(const BYTE* params);
 void writeInfoHeader(const BYTE* params, WORD bitCount, DWORD colourCount, BYTE* info);
 /* Writes the colour table for the parameters' type; false when the header size is not 40. */
 bool fillColourTable(const BYTE* params, BYTE* info);
+/* Creates the page's scan file (it stays open in the record) and writes
+   everything up to the pixel rows. */
+ResultCode writeScanFileHeader(PageRecord& page, LPCSTR path, HGLOBAL info, const BYTE* params);
+/* The same for a file that is closed again when the header is written. */
 ResultCode writeScanFileHeader(LPCSTR path, HGLOBAL info, const BYTE* params);
-/* Overwrites the colour table of an existing scan file in place, from a locked information block. */
+/* Overwrites the colour table of the page's file in place, from a locked information block. */
+ResultCode rewriteColourTable(PageRecord& page, const BYTE* info);
+/* The same for an existing scan file by its path (66 when it cannot be opened). */
 ResultCode rewriteColourTable(LPCSTR path, const BYTE* info);
-
-/* Bits per pixel of the file and table slots of the information block, by data type. */
-WORD fileBitCount(WORD dataType);
-DWORD rowBytesFor(DWORD width, DWORD bitCount);
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "core/library_state.h"
 #include "models/model_profile.h"
-#include "setup_params.h"
+#include "core/working_params.h"
 #include "setup_state.h"
 
 WORD resolutionAt(int16_t position) {

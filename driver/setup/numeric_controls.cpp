@@ -1,10 +1,9 @@
 #include "numeric_controls.h"
 
+#include "core/working_params.h"
 #include "models/model_profile.h"
 #include "output_size.h"
-#include "setup_params.h"
 #include "setup_state.h"
-#include "preview/image_window.h"
 
 namespace {
 
@@ -220,7 +219,7 @@ void handleOutputSizeEdit(HWND dialog, int16_t id, Axis axis, WORD notification)
     if (notification == EN_KILLFOCUS) {
         GetDlgItemText(dialog, id, text, sizeof text);
         applyOutputSizeEdit(dialog, text, axis, true);
-    } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id) && !selectionDragActive) {
+    } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id) && !previewSelection(dialog).dragActive) {
         GetDlgItemText(dialog, id, text, sizeof text);
         applyOutputSizeEdit(dialog, text, axis, false);
     }

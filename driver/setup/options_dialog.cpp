@@ -1,8 +1,7 @@
 #include "options_dialog.h"
 
-#include "core/exports.h"
 #include "core/library_state.h"
-#include "setup_params.h"
+#include "core/working_params.h"
 
 namespace {
 

@@ -5,10 +5,13 @@
 #ifndef DRIVER_SETUP_OPTIONS_DIALOG_H
 #define DRIVER_SETUP_OPTIONS_DIALOG_H
 
-#include "link/result_codes.h"
+#include "core/result_codes.h"
 #include "platform.h"
 
 /* 0 after OK, 129 after Cancel. */
 ResultCode runOptionsDialog(HWND setupDialog);
+
+/* The exported dialog procedure of "Options". */
+extern "C" EXPORT BOOL OPTIONDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

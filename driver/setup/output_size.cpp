@@ -1,9 +1,8 @@
 #include "output_size.h"
 
 #include "core/library_state.h"
+#include "core/working_params.h"
 #include "models/model_profile.h"
-#include "preview/image_window.h"
-#include "setup_params.h"
 #include "setup_variant.h"
 
 void showOutputSize(HWND dialog, LONG pixels, Axis axis) {
@@ -19,6 +18,15 @@ void showOutputSizes(HWND dialog) {
 }
 
 void adoptProposedSelection(HWND dialog) { SendDlgItemMessage(dialog, setupIds().preview, ImageAdoptSelection, 0, 0); }
+
+ImageSelection& previewSelection(HWND dialog) {
+    ImageSelection* selection = imageSelectionOf(GetDlgItem(dialog, setupIds().preview));
+    // A dialog without its preview control has an empty selection that nothing shows.
+    static ImageSelection none;
+    if (selection != nullptr) return *selection;
+    none = ImageSelection{};
+    return none;
+}
 
 namespace {
 
@@ -69,6 +77,9 @@ void recomputeOutputSize(HWND dialog) {
     if (same) return;
 
     OutputArea& area = setupState.currentArea;
+    ImageSelection& preview = previewSelection(dialog);
+    const RECT& selection = preview.selection;
+    RECT& proposedSelection = preview.proposedSelection;
     area.left = floor8(previewToOutput(selection.left, Horizontal));
     area.top = previewToOutput(selection.top, Vertical);
     area.width = sizeFromSelection(selection.left, selection.right, Horizontal);
@@ -116,7 +127,9 @@ int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite) 
     else if (start + pixels > extent) size = horizontal ? floor8(extent - start) : extent - start;
     else size = horizontal ? floor8((LONG)pixels) : (LONG)pixels;
 
-    proposedSelection = selection;
+    ImageSelection& preview = previewSelection(dialog);
+    RECT& proposedSelection = preview.proposedSelection;
+    proposedSelection = preview.selection;
     LONG previewSize = previewExtentOf(axis);
     if (horizontal) {
         LONG right = proposedSelection.left + outputToPreview(size, axis);
@@ -141,7 +154,9 @@ int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite) 
 }
 
 void showInitialSelection(HWND dialog) {
-    selection.left = selection.top = selection.right = selection.bottom = 0;
+    ImageSelection& preview = previewSelection(dialog);
+    RECT& proposedSelection = preview.proposedSelection;
+    preview.selection.left = preview.selection.top = preview.selection.right = preview.selection.bottom = 0;
     LONG left = outputToPreview(getWord(workingParams, AreaLeftOffset), Horizontal);
     LONG top = outputToPreview(getWord(workingParams, AreaTopOffset), Vertical);
     proposedSelection.left = (int16_t)left;
@@ -182,4 +197,40 @@ void commitArea() {
     putWord(workingParams, AreaTopOffset, (WORD)top);
     putWord(workingParams, AreaWidthOffset, (WORD)width);
     putWord(workingParams, AreaHeightOffset, (WORD)height);
+}
+
+namespace {
+
+// On the earlier generation a dragged size is clamped like a recomputation:
+// to the document table and the output limits, and to the minimum size.
+void clampReported(LONG* size, Axis axis) {
+    LONG maximum = limitedExtent(sourceMaximum(axis, true) * axisZoom(axis) * axisResolution(axis) /
+                                     modelProfile.baseResolution / 100,
+                                 axis);
+    if (*size > maximum) *size = axis == Horizontal ? floor8(maximum) : maximum;
+    if (*size < minimumSize(axis)) *size = minimumSize(axis);
+}
+
+}  // namespace
+
+void reportDraggedSelection(HWND dialog, const RECT& rect) {
+    OutputArea& area = setupState.currentArea;
+    LONG L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    area.left = floor8(previewToOutput(L, Horizontal));
+    area.top = previewToOutput(T, Vertical);
+    area.width = floor8(previewToOutput(R - L, Horizontal));
+    area.height = previewToOutput(B - T, Vertical);
+    if (L == 0 && R - L == previewExtentOf(Horizontal)) area.width = fullSourceSize(Horizontal, false);
+    if (T == 0 && B - T == previewExtentOf(Vertical)) area.height = fullSourceSize(Vertical, false);
+    if (!hasOptionUnits(modelProfile)) {
+        clampReported(&area.width, Horizontal);
+        clampReported(&area.height, Vertical);
+    }
+    showOutputSizes(dialog);
+}
+
+void fillDragLimits(ImageSelectionLimits* limits) {
+    limits->width = outputToPreview(limitedExtent(sourceExtent(Horizontal), Horizontal), Horizontal);
+    limits->height = outputToPreview(limitedExtent(sourceExtent(Vertical), Vertical), Vertical);
+    limits->boundsDrag = setupAreaUnbounded();
 }

@@ -8,6 +8,7 @@
 #define DRIVER_SETUP_OUTPUT_SIZE_H
 
 #include "area_arithmetic.h"
+#include "preview/image_window.h"
 #include "setup_state.h"
 
 /* Shows a size in output pixels in the edit of its axis. */
@@ -30,5 +31,12 @@ void commitArea();
 
 /* Sends the preview control ImageAdoptSelection. */
 void adoptProposedSelection(HWND dialog);
+/* The selection of the dialog's preview control. */
+ImageSelection& previewSelection(HWND dialog);
+
+/* currentArea and the output-size edits from the normalised frame a drag shows. */
+void reportDraggedSelection(HWND dialog, const RECT& rect);
+/* The largest selection the output limits allow, for a drag. */
+void fillDragLimits(ImageSelectionLimits* limits);
 
 #endif

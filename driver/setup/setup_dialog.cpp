@@ -9,7 +9,6 @@
 #include <string.h>
 
 #include "core/blocks.h"
-#include "core/exports.h"
 #include "core/guards.h"
 #include "core/library_state.h"
 #include "link/command_protocol.h"
@@ -19,9 +18,9 @@
 #include "output_size.h"
 #include "preview/image_window.h"
 #include "preview/prescan.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 #include "setup_choices.h"
-#include "setup_params.h"
+#include "core/working_params.h"
 #include "setup_state.h"
 #include "setup_variant.h"
 
@@ -429,6 +428,12 @@ extern "C" BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_HSCROLL:
         if (setupState.initialising) return TRUE;
         handleSlider(dialog, (WORD)wParam, (int16_t)LOWORD(lParam), (HWND)HIWORD(lParam));
+        return TRUE;
+    case ImageDragLimits:
+        fillDragLimits(static_cast<ImageSelectionLimits*>(LParamToPointer(lParam)));
+        return TRUE;
+    case ImageSelectionDragged:
+        reportDraggedSelection(dialog, *static_cast<const RECT*>(LParamToPointer(lParam)));
         return TRUE;
     default:
         return FALSE;

@@ -16,4 +16,7 @@ void applyEnablingRules(HWND dialog);
 /* The preview's parameters from the dialog's current choices. */
 void buildPreviewParams();
 
+/* The exported dialog procedure of "ScanSetup". */
+extern "C" EXPORT BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 #endif

@@ -13,6 +13,9 @@ std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const 
     case Format::Png: return makePngWriter(fd, options);
     case Format::Tiff: return makeTiffWriter(fd, options, error);
     case Format::Jpeg:
+        if (options.jpegQuality < 1 || options.jpegQuality > 100)
+            return error = "the JPEG quality " + std::to_string(options.jpegQuality) + " is not within 1..100", nullptr;
+        return makeJpegWriter(fd, options);
     case Format::Pdf: return error = std::string("the ") + nameOf(format) + " writer is not built yet", nullptr;
     case Format::Scan:
     case Format::Bmp: break;

@@ -1,110 +1,117 @@
-// A small reader of uncompressed Windows bitmap files at 1, 4, 8 and 24 bits
-// per pixel, bottom-up or top-down, as documents for the virtual scanner.
-#include <cmath>
-#include <fstream>
-#include <iterator>
+// A reader of uncompressed Windows bitmap files at 1, 4, 8 and 24 bits per
+// pixel, bottom-up or top-down, as documents for the virtual scanner.  The
+// header and colour table are checked against the file's length when it is
+// opened; the rows are then read in bands as the scan reaches them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "simulator/document.h"
+#include <cmath>
+
+#include "row_band.h"
+#include "simulator/image_rows.h"
 
 namespace simulator {
 
 namespace {
 
-uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-    return le16(b, at) | (le16(b, at + 2) << 16);
+constexpr size_t FileHeaderBytes = 14;
+constexpr size_t InfoHeaderBytes = 40;
+
+uint32_t le16(const uint8_t* b) { return uint32_t(b[0] | (b[1] << 8)); }
+uint32_t le32(const uint8_t* b) { return le16(b) | (le16(b + 2) << 16); }
+
+bool readAt(int fd, uint8_t* out, size_t count, uint64_t at) {
+    return pread(fd, out, count, off_t(at)) == ssize_t(count);
 }
 
-bool fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
-    return false;
-}
+class BmpRows : public ImageRows {
+public:
+    ~BmpRows() override {
+        if (fd_ >= 0) close(fd_);
+    }
 
-struct BmpLayout {
-    uint32_t width = 0, height = 0, bits = 0, pixelOffset = 0, colours = 0, paletteOffset = 0;
-    bool topDown = false;
-    uint32_t pixelsPerMeterX = 0, pixelsPerMeterY = 0;
+    bool open(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return fail("cannot open " + path);
+        struct stat info;
+        if (fstat(fd_, &info) != 0) return fail("cannot open " + path);
+        const uint64_t fileBytes = uint64_t(info.st_size);
+        uint8_t h[FileHeaderBytes + InfoHeaderBytes];
+        if (fileBytes < sizeof h || !readAt(fd_, h, sizeof h, 0) || h[0] != 'B' || h[1] != 'M')
+            return fail("not a bitmap file");
+        const uint32_t infoSize = le32(h + 14);
+        if (infoSize < InfoHeaderBytes)
+            return fail("unsupported bitmap header (size " + std::to_string(infoSize) + ")");
+        const uint32_t pixelOffset = le32(h + 10);
+        const uint32_t width = le32(h + 18);
+        const int32_t height = int32_t(le32(h + 22));
+        const bool topDown = height < 0;
+        const uint32_t rows = uint32_t(topDown ? -int64_t(height) : height);
+        bits_ = le16(h + 28);
+        if (le32(h + 30) != 0) return fail("compressed bitmaps are not supported");
+        uint32_t colours = le32(h + 46);
+        if (bits_ != 1 && bits_ != 4 && bits_ != 8 && bits_ != 24)
+            return fail("unsupported bits per pixel: " + std::to_string(bits_));
+        if (width == 0 || rows == 0 || width > MaxPictureSide || rows > MaxPictureSide)
+            return fail("unsupported bitmap size");
+        if (bits_ <= 8 && (colours == 0 || colours > (1u << bits_))) colours = 1u << bits_;
+        const uint64_t stride = (uint64_t(width) * bits_ + 31) / 32 * 4;
+        if (uint64_t(pixelOffset) + stride * rows > fileBytes) return fail("bitmap file is truncated");
+        if (bits_ <= 8) {
+            const uint64_t tableOffset = FileHeaderBytes + infoSize;
+            if (tableOffset + 4ull * colours > fileBytes) return fail("bitmap colour table is truncated");
+            uint8_t table[4 * 256];
+            if (!readAt(fd_, table, 4 * colours, tableOffset)) return fail("cannot read " + path);
+            // an index beyond the table reads as entry 0
+            for (uint32_t i = 0; i < 256; ++i) {
+                const uint8_t* bgr = &table[4 * (i < colours ? i : 0)];
+                palette_[i * 3] = bgr[2], palette_[i * 3 + 1] = bgr[1], palette_[i * 3 + 2] = bgr[0];
+            }
+        }
+        width_ = width;
+        height_ = rows;
+        dpiX_ = std::round(le32(h + 38) * 0.0254);
+        dpiY_ = std::round(le32(h + 42) * 0.0254);
+        band_ = std::make_unique<RowBand>(fd_, pixelOffset, size_t(stride), rows, !topDown);
+        return true;
+    }
+
+protected:
+    bool decodeRow(uint8_t* rgb) override {
+        const uint8_t* row = band_->row(rowsRead());
+        if (!row) return fail("cannot read the bitmap's rows");
+        if (bits_ == 24) {
+            for (uint32_t x = 0; x < width_; ++x, row += 3, rgb += 3) rgb[0] = row[2], rgb[1] = row[1], rgb[2] = row[0];
+            return true;
+        }
+        const uint32_t perByte = 8 / bits_, mask = (1u << bits_) - 1;
+        for (uint32_t x = 0; x < width_; ++x, rgb += 3) {
+            const uint32_t shift = 8 - bits_ * (x % perByte + 1);
+            const uint8_t* colour = &palette_[3 * ((row[x / perByte] >> shift) & mask)];
+            rgb[0] = colour[0], rgb[1] = colour[1], rgb[2] = colour[2];
+        }
+        return true;
+    }
+
+    bool skipRow() override { return true; }
+
+private:
+    int fd_ = -1;
+    uint32_t bits_ = 0;
+    uint8_t palette_[3 * 256] = {};
+    std::unique_ptr<RowBand> band_;
 };
-
-bool readLayout(const std::vector<uint8_t>& file, BmpLayout& l, std::string* error) {
-    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M')
-        return fail(error, "not a bitmap file");
-    const uint32_t infoSize = le32(file, 14);
-    if (infoSize < 40) return fail(error, "unsupported bitmap header (size " + std::to_string(infoSize) + ")");
-    l.pixelOffset = le32(file, 10);
-    l.width = le32(file, 18);
-    int32_t height = int32_t(le32(file, 22));
-    l.topDown = height < 0;
-    l.height = uint32_t(height < 0 ? -int64_t(height) : height);
-    l.bits = le16(file, 28);
-    if (le32(file, 30) != 0) return fail(error, "compressed bitmaps are not supported");
-    l.pixelsPerMeterX = le32(file, 38);
-    l.pixelsPerMeterY = le32(file, 42);
-    l.colours = le32(file, 46);
-    if (l.bits != 1 && l.bits != 4 && l.bits != 8 && l.bits != 24)
-        return fail(error, "unsupported bits per pixel: " + std::to_string(l.bits));
-    if (l.width == 0 || l.height == 0 || l.width > 65535 || l.height > 65535)
-        return fail(error, "unsupported bitmap size");
-    if (l.bits <= 8 && (l.colours == 0 || l.colours > (1u << l.bits))) l.colours = 1u << l.bits;
-    l.paletteOffset = 14 + infoSize;
-    const uint64_t stride = (uint64_t(l.width) * l.bits + 31) / 32 * 4;
-    if (uint64_t(l.pixelOffset) + stride * l.height > file.size())
-        return fail(error, "bitmap file is truncated");
-    if (l.bits <= 8 && uint64_t(l.paletteOffset) + 4ull * l.colours > file.size())
-        return fail(error, "bitmap colour table is truncated");
-    return true;
-}
-
-uint32_t pixelIndex(const uint8_t* row, uint32_t x, uint32_t bits) {
-    if (bits == 8) return row[x];
-    const uint32_t perByte = 8 / bits;
-    const uint32_t shift = 8 - bits * (x % perByte + 1);
-    return (row[x / perByte] >> shift) & ((1u << bits) - 1);
-}
 
 }  // namespace
 
-bool loadBmp(const std::string& path, RgbImage& image, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, "cannot open " + path);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    BmpLayout l;
-    if (!readLayout(file, l, error)) return false;
-    const size_t stride = (size_t(l.width) * l.bits + 31) / 32 * 4;
-    image.width = l.width;
-    image.height = l.height;
-    image.pixels.assign(size_t(l.width) * l.height * 3, 0);
-    image.dpiX = std::round(l.pixelsPerMeterX * 0.0254);
-    image.dpiY = std::round(l.pixelsPerMeterY * 0.0254);
-    for (uint32_t y = 0; y < l.height; ++y) {
-        const uint32_t fileRow = l.topDown ? y : l.height - 1 - y;
-        const uint8_t* row = &file[l.pixelOffset + fileRow * stride];
-        uint8_t* out = &image.pixels[size_t(y) * l.width * 3];
-        for (uint32_t x = 0; x < l.width; ++x, out += 3) {
-            const uint8_t* bgr = row + x * 3;
-            if (l.bits <= 8) {
-                uint32_t index = pixelIndex(row, x, l.bits);
-                if (index >= l.colours) index = 0;
-                bgr = &file[l.paletteOffset + 4 * index];
-            }
-            out[0] = bgr[2];
-            out[1] = bgr[1];
-            out[2] = bgr[0];
-        }
+std::unique_ptr<ImageRows> openBmpRows(const std::string& path, std::string* error) {
+    auto reader = std::make_unique<BmpRows>();
+    if (!reader->open(path)) {
+        if (error) *error = reader->error();
+        return nullptr;
     }
-    return true;
-}
-
-bool loadImageFile(const std::string& path, RgbImage& image, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, "cannot open " + path);
-    char magic[4] = {};
-    in.read(magic, 4);
-    if (magic[0] == 'B' && magic[1] == 'M') return loadBmp(path, image, error);
-    if (uint8_t(magic[0]) == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G')
-        return loadPng(path, image, error);
-    if (magic[0] == 'P' && (magic[1] == '5' || magic[1] == '6')) return loadPpm(path, image, error);
-    return fail(error, path + ": not a BMP, PNG or PPM file");
+    return reader;
 }
 
 }  // namespace simulator

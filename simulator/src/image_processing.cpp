@@ -91,11 +91,17 @@ Rgb correctColour(uint8_t correction, Rgb in) {
 }
 
 uint8_t readGrey(uint8_t dropout, Rgb in) {
+    const int channel = dropoutChannel(dropout);
+    const uint8_t components[3] = {in.r, in.g, in.b};
+    return channel < 0 ? luminance(in.r, in.g, in.b) : components[channel];
+}
+
+int dropoutChannel(uint8_t dropout) {
     switch (dropout) {
-        case DropoutRed: return in.r;
-        case DropoutGreen: return in.g;
-        case DropoutBlue: return in.b;
-        default: return uint8_t((77 * in.r + 150 * in.g + 29 * in.b) >> 8);
+        case DropoutRed: return 0;
+        case DropoutGreen: return 1;
+        case DropoutBlue: return 2;
+        default: return -1;
     }
 }
 

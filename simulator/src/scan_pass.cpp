@@ -21,8 +21,9 @@ std::vector<uint64_t> columnPositions(const ScanSettings& s) {
     return columns;
 }
 
-// CRT display correction reads colours as they are.
-constexpr uint8_t NoColourCorrection = 0x80;
+// Thermal-transfer correction moves each component by the pixel's mean;
+// the others map each value on its own.
+constexpr uint8_t ThermalTransfer = 0x20;
 
 }  // namespace
 
@@ -33,11 +34,16 @@ uint64_t samplePosition(uint32_t index, uint32_t sampling) {
 
 ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings, int onlyPlane)
     : document_(std::move(document)), settings_(settings), onlyPlane_(onlyPlane),
-      sampler_(*document_, columnPositions(settings_)), samples_(settings_.areaWidth),
+      sampler_(*document_, columnPositions(settings_)), rgb_(size_t(settings_.areaWidth) * 3),
       levels_(settings_.areaWidth) {
     for (unsigned p = 0; p < settings_.planes(); ++p)
         quantisers_.emplace_back(settings_.halftone, settings_.componentBits, settings_.areaWidth);
     for (unsigned v = 0; v < tone_.size(); ++v) tone_[v] = applyTone(settings_.brightness, settings_.gamma, uint8_t(v));
+    correctionPerValue_ = settings_.colourCorrection != ThermalTransfer;
+    for (unsigned v = 0; v < correctedTone_.size(); ++v) {
+        const uint8_t value = uint8_t(v);
+        correctedTone_[v] = tone_[correctColour(settings_.colourCorrection, Rgb{value, value, value}).r];
+    }
 }
 
 // Edge enhancement looks one row beyond the area; the scan head reads it
@@ -48,19 +54,36 @@ uint64_t ScanPass::rowPosition(int64_t row) const {
 }
 
 void ScanPass::readRow(int64_t row, ValueRow& values) {
-    sampler_.readRow(rowPosition(row), samples_.data());
+    sampler_.readRow(rowPosition(row), rgb_.data());
     const uint32_t w = settings_.areaWidth;
     for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(w);
+    const uint8_t* rgb = rgb_.data();
     if (!settings_.colour()) {
-        for (uint32_t x = 0; x < w; ++x) values[0][x] = tone_[readGrey(settings_.colourMode, samples_[x])];
+        uint8_t* grey = values[0].data();
+        const int channel = dropoutChannel(settings_.colourMode);
+        if (channel >= 0) {
+            for (uint32_t x = 0; x < w; ++x) grey[x] = tone_[rgb[3 * x + channel]];
+        } else {
+            for (uint32_t x = 0; x < w; ++x) grey[x] = tone_[luminance(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2])];
+        }
         return;
     }
-    const bool corrects = settings_.colourCorrection != NoColourCorrection;
-    for (uint32_t x = 0; x < w; ++x) {
-        const Rgb c = corrects ? correctColour(settings_.colourCorrection, samples_[x]) : samples_[x];
-        values[Green][x] = tone_[c.g];
-        values[Red][x] = tone_[c.r];
-        values[Blue][x] = tone_[c.b];
+    uint8_t* green = values[Green].data();
+    uint8_t* red = values[Red].data();
+    uint8_t* blue = values[Blue].data();
+    if (correctionPerValue_) {
+        for (uint32_t x = 0; x < w; ++x, rgb += 3) {
+            red[x] = correctedTone_[rgb[0]];
+            green[x] = correctedTone_[rgb[1]];
+            blue[x] = correctedTone_[rgb[2]];
+        }
+        return;
+    }
+    for (uint32_t x = 0; x < w; ++x, rgb += 3) {
+        const Rgb c = correctColour(settings_.colourCorrection, Rgb{rgb[0], rgb[1], rgb[2]});
+        red[x] = tone_[c.r];
+        green[x] = tone_[c.g];
+        blue[x] = tone_[c.b];
     }
 }
 

@@ -68,6 +68,14 @@ void VirtualScanner::sendNextUnit(bool firstOfScan) {
     bool awaitingAnswer = false;
     while (transfer_ && !awaitingAnswer) {
         const TransferUnit unit = transfer_->next();
+        const std::string unreadable = transfer_->documentError();
+        if (!unreadable.empty()) {
+            // a document file damaged past its header: the scan head stops
+            // and sends nothing more, as a scanner whose lamp failed would
+            transcript_.note("document unreadable (" + unreadable + "); scan stopped");
+            transfer_.reset();
+            break;
+        }
         ++unitsSent_;
         const bool cut = unitsSent_ == config_.faults.shortUnit ||
                          (firstOfScan && faulted(config_.faults.shortReplyCommands, command::Start));

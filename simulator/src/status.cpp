@@ -33,6 +33,13 @@ std::vector<uint8_t> VirtualScanner::statusData() const {
 }
 
 void VirtualScanner::replyStatus() {
+    // Asked with the feeder on, the feeder draws its next sheet to say
+    // whether it is ready, so a sheet that jams shows in this reply, before
+    // the scan of its page starts.
+    if (unitOn_ && config_.optionUnit == OptionUnit::Feeder && sheetsLeft_ > 0 && !feederJammed_) {
+        std::string problem;
+        feedSheet(&problem);
+    }
     const std::vector<uint8_t> data = statusData();
     std::vector<uint8_t> reply = {config_.faults.badStatusLead ? config_.faults.badLeadByte : LeadByte,
                                   0x00, uint8_t(data.size()), uint8_t(data.size() >> 8)};

@@ -23,7 +23,9 @@ void printHelp(FILE* out) {
                  "                       socket is replaced, any other file at PATH is kept\n"
                  "  --socket PATH        the same as --listen\n"
                  "  --model M            KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
-                 "  --document FILE      a BMP, PNG or PPM document instead of the test chart\n"
+                 "  --document FILE      a BMP, PNG or PPM document instead of the test chart,\n"
+                 "                       read a row at a time as each scan reaches it (an\n"
+                 "                       interlaced PNG cannot be, and is decoded whole)\n"
                  "  --sheet-document FILE  the next feeder sheet's document (repeatable; later\n"
                  "                       sheets show --document)\n"
                  "  --dpi N              the documents' dpi (default: from the file, else 100)\n"
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
         }
     }
     if (socketPath.empty()) return usageError("--listen PATH is required");
+    // Raw mode is a setting of the host's device handle; the host's end of
+    // the socket never asks the scanner, so the fault could not show.
+    if (config.faults.refuseRawMode)
+        return usageError("fault refuse-raw cannot be shown over a socket (raw mode is set on the host's end); "
+                          "use the built-in scanner: -d sim:fault=refuse-raw");
     if (!documentPath.empty()) {
         std::string error;
         config.document = simulator::Document::fromFile(documentPath, double(dpi), &error);

@@ -10,7 +10,7 @@
 #include "core/page_counter.h"
 #include "models/model_profile.h"
 #include "platform_testing.h"
-#include "scan/local_buffers.h"
+#include "core/local_buffers.h"
 
 namespace {
 

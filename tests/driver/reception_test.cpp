@@ -16,11 +16,11 @@
 #include "core/library_state.h"
 #include "core/scan_params.h"
 #include "models/model_profile.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 #include "scan/reception.h"
 #include "scan/row_conversion.h"
 #include "scan/scan_file.h"
-#include "scan/scan_geometry.h"
+#include "page/page_record.h"
 #include "scripted_transfer.h"
 
 extern "C" const ResourceTable kdModuleResources;

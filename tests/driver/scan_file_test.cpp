@@ -14,7 +14,7 @@
 #include "core/library_state.h"
 #include "core/scan_params.h"
 #include "platform_testing.h"
-#include "scan/fixed_palette.h"
+#include "colour/fixed_palette.h"
 #include "scan/scan_file.h"
 
 namespace {

@@ -1,50 +1,22 @@
 // Documents from image files, and their placement at physical size.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "document_files.h"
 #include "scanner_link.h"
 
 using namespace simtest;
 using simulator::RgbImage;
+using simtest::bitmapFile;
+using simtest::putLe;
+using simtest::tempPath;
+using simtest::writeFile;
 
 namespace {
-
-std::string tempPath(const std::string& name) {
-    return std::string(KD_BINARY_DIR) + "/simulator_test_" + name;
-}
-
-void putLe(Bytes& b, size_t at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-
-// A bitmap file of width x height at `bits` per pixel with the given raw
-// rows (file order) and colour table (blue, green, red, 0 entries).
-Bytes bitmapFile(int32_t width, int32_t height, uint16_t bits, const Bytes& table, const Bytes& rows,
-                 uint32_t pixelsPerMeter) {
-    Bytes b(54 + table.size());
-    b[0] = 'B';
-    b[1] = 'M';
-    putLe(b, 10, uint32_t(b.size()), 4);
-    putLe(b, 14, 40, 4);
-    putLe(b, 18, uint32_t(width), 4);
-    putLe(b, 22, uint32_t(height), 4);
-    putLe(b, 26, 1, 2);
-    putLe(b, 28, bits, 2);
-    putLe(b, 38, pixelsPerMeter, 4);
-    putLe(b, 46, uint32_t(table.size() / 4), 4);
-    putLe(b, 42, pixelsPerMeter, 4);
-    std::copy(table.begin(), table.end(), b.begin() + 54);
-    b.insert(b.end(), rows.begin(), rows.end());
-    putLe(b, 2, uint32_t(b.size()), 4);
-    return b;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
 
 std::string pixelHex(const RgbImage& image, uint32_t x, uint32_t y) {
     const uint8_t* p = &image.pixels[(y * image.width + x) * 3];
@@ -123,18 +95,128 @@ TEST(BmpFiles, RejectsDamagedFiles) {
 }
 
 void writePng(const std::string& path, uint32_t w, uint32_t h, const Bytes& rgb, uint32_t ppm) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(&rgb[y * w * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    simtest::PngLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.pixelsPerMeter = ppm;
+    simtest::writePngFile(path, layout, rgb);
+}
+
+// A PNG file made chunk by chunk, so that its header may declare anything.
+Bytes pngChunk(const char* type, const Bytes& data) {
+    Bytes chunk(4);
+    putLe(chunk, 0, 0, 4);
+    for (int i = 0; i < 4; ++i) chunk[i] = uint8_t(data.size() >> (24 - 8 * i));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, body.data(), uInt(body.size()));
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return chunk;
+}
+
+Bytes handMadePng(uint32_t width, uint32_t height, const Bytes& raw) {
+    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr(13, 0);
+    for (int i = 0; i < 4; ++i) ihdr[i] = uint8_t(width >> (24 - 8 * i)), ihdr[4 + i] = uint8_t(height >> (24 - 8 * i));
+    ihdr[8] = 8;  // bit depth
+    ihdr[9] = 2;  // RGB
+    Bytes compressed(compressBound(uLong(raw.size())));
+    uLongf length = uLongf(compressed.size());
+    compress(compressed.data(), &length, raw.data(), uLong(raw.size()));
+    compressed.resize(length);
+    for (const Bytes& chunk : {pngChunk("IHDR", ihdr), pngChunk("IDAT", compressed), pngChunk("IEND", {})})
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    return file;
+}
+
+// A header of 1,000,000 x 1,000,000 pixels in a file of a few dozen bytes
+// is refused from the header alone, before a row is made for it.
+TEST(PngFiles, RefuseAHugeDeclaredSizeBeforeAllocating) {
+    const std::string path = tempPath("huge.png");
+    const Bytes file = handMadePng(1000000, 1000000, Bytes(4, 0));
+    EXPECT_LT(file.size(), 80u);
+    writeFile(path, file);
+    RgbImage image;
+    std::string error;
+    EXPECT_FALSE(simulator::loadImageFile(path, image, &error));
+    EXPECT_NE(error.find("1000000x1000000"), std::string::npos) << error;
+    EXPECT_FALSE(simulator::Document::fromFile(path, 0, &error));
+    Bytes widest(1 + 65535 * 3, 0x7F);
+    widest[0] = 0;  // the row's filter byte: none
+    writeFile(path, handMadePng(65535, 1, widest));
+    EXPECT_TRUE(simulator::loadImageFile(path, image, &error)) << "65535 is the limit: " << error;
+    std::remove(path.c_str());
+}
+
+// Damage found while the rows are decoded fails the read with a reason;
+// under the sanitizers it also shows that nothing made before the failure
+// is left behind.
+TEST(PngFiles, RejectTruncatedOrDamagedFiles) {
+    const std::string path = tempPath("damaged.png");
+    Bytes rows;
+    for (uint32_t y = 0; y < 40; ++y) {
+        rows.push_back(0);  // no filter
+        for (uint32_t x = 0; x < 40 * 3; ++x) rows.push_back(uint8_t(x * 7 + y * 13));
+    }
+    const Bytes good = handMadePng(40, 40, rows);
+    Bytes badData = good;
+    badData[33 + 8 + 20] ^= 0x55;  // inside the compressed rows (the CRC no longer matches)
+    Bytes badCompression = good;
+    badCompression[33 + 8 + 1] ^= 0xFF;  // the zlib header
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {{"truncated in the rows", Bytes(good.begin(), good.begin() + 33 + 8 + 30)},
+                 {"truncated in the header", Bytes(good.begin(), good.begin() + 20)},
+                 {"damaged rows", badData},
+                 {"damaged compression", badCompression}};
+    for (const auto& c : cases) {
+        writeFile(path, c.file);
+        RgbImage image;
+        std::string error;
+        EXPECT_FALSE(simulator::loadImageFile(path, image, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    writeFile(path, good);
+    RgbImage image;
+    EXPECT_TRUE(simulator::loadImageFile(path, image, nullptr)) << "the undamaged file reads";
+    EXPECT_EQ(pixelHex(image, 1, 2), hex({rows[2 * 121 + 4], rows[2 * 121 + 5], rows[2 * 121 + 6]}));
+    std::remove(path.c_str());
+}
+
+// A file that stops giving rows during a scan (damaged or cut after it was
+// checked) stops the scan: nothing more is sent, and the transcript says why.
+TEST(ImageDocuments, AFileThatFailsDuringTheScanStopsIt) {
+    Bytes rows;
+    for (uint32_t y = 0; y < 40; ++y) {
+        rows.push_back(0);
+        for (uint32_t x = 0; x < 40 * 3; ++x) rows.push_back(uint8_t(x * 5 + y));
+    }
+    const Bytes png = handMadePng(40, 40, rows);
+    const Bytes bmp = bitmapFile(40, 40, 24, {}, Bytes(40 * 3 * 40, 0x80), 3937);
+    const struct {
+        const char* name;
+        Bytes file;
+        size_t cutTo;
+    } cases[] = {{"png", png, 33 + 8 + 40}, {"bmp", bmp, 54 + 40 * 3 * 10}};
+    for (const auto& c : cases) {
+        const std::string path = tempPath(std::string("cut-later.") + c.name);
+        writeFile(path, c.file);
+        std::string error;
+        simulator::ScannerConfig config;
+        config.document = simulator::Document::fromFile(path, 100, &error);
+        ASSERT_TRUE(config.document) << error;
+        writeFile(path, Bytes(c.file.begin(), c.file.begin() + long(c.cutTo)));
+        simulator::VirtualScanner s(config);
+        ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 40, 40}));
+        const std::vector<Unit> units = receivePage(s, 40, 4);
+        EXPECT_LT(units.size(), 10u) << c.name << ": the scan stopped early";
+        EXPECT_FALSE(s.transferring()) << c.name;
+        const std::string transcript = s.transcript().text();
+        EXPECT_NE(transcript.find("document unreadable"), std::string::npos) << c.name << "\n" << transcript;
+        std::remove(path.c_str());
+    }
 }
 
 // A 16 x 1 picture at 50 dpi (0.32 in): left half red, right half green.

@@ -12,10 +12,29 @@ using simulator::VirtualScanner;
 
 class DeviceFixture : public ::testing::Test {
 protected:
-    void install(const ScannerConfig& config = ScannerConfig()) {
+    void install(const ScannerConfig& config = ScannerConfig(), unsigned readTimeoutMs = 5000) {
         scanner_ = std::make_unique<VirtualScanner>(config);
-        ASSERT_TRUE(simulator::installVirtualScanner("KDSCAN$$", *scanner_));
+        // a clock of our own: waits are counted, not spent
+        simulator::DeviceTiming timing;
+        timing.readTimeoutMs = readTimeoutMs;
+        timing.nowMs = [this] { return nowMs_; };
+        timing.sleepMs = [this](unsigned ms) { nowMs_ += ms, waits_.push_back(ms); };
+        ASSERT_TRUE(simulator::installVirtualScanner("KDSCAN$$", *scanner_, timing));
     }
+    // Writes the bytes and reads up to `count` bytes once; what came.
+    size_t ask(WORD handle, const char* bytes, WORD length, WORD count) {
+        WORD result = 0;
+        EXPECT_TRUE(DosWrite(handle, bytes, length, &result));
+        return readOnce(handle, count);
+    }
+    size_t readOnce(WORD handle, WORD count) {
+        BYTE reply[64] = {};
+        WORD result = 0;
+        EXPECT_TRUE(DosRead(handle, reply, count, &result));
+        return result;
+    }
+    uint64_t nowMs_ = 1000;
+    std::vector<unsigned> waits_;
     void TearDown() override {
         if (scanner_) DosRemoveDevice("KDSCAN$$");
     }
@@ -44,6 +63,36 @@ TEST_F(DeviceFixture, ReadsReturnAtOnceWithWhatIsQueued) {
     ASSERT_TRUE(DosRead(handle, reply, sizeof reply, &result));
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(DosClose(handle, &result));
+}
+
+// A delay holds back each reply once, however many reads take it in.
+TEST_F(DeviceFixture, ADelayHoldsEachReplyOnce) {
+    ScannerConfig config;
+    config.faults.delayMs = 300;
+    install(config);
+    const WORD handle = openRaw();
+    EXPECT_EQ(ask(handle, "\x1b" "f", 2, 4), 4u) << "the status header, after the delay";
+    EXPECT_EQ(readOnce(handle, 64), 16u) << "the rest of the same reply, at once";
+    EXPECT_EQ(readOnce(handle, 64), 0u) << "nothing more: no wait";
+    EXPECT_EQ(ask(handle, "\x1b" "L", 2, 1), 1u) << "the next reply waits again";
+    EXPECT_EQ(waits_, (std::vector<unsigned>{300, 300}));
+    WORD result = 0;
+    DosClose(handle, &result);
+}
+
+// A reply held back longer than the read time-out is not there when the
+// read gives up, as over a slow link; a later read finds it.
+TEST_F(DeviceFixture, AReadGivesUpAtTheTimeOut) {
+    ScannerConfig config;
+    config.faults.delayMs = 6000;
+    install(config, 5000);
+    const WORD handle = openRaw();
+    EXPECT_EQ(ask(handle, "\x1b" "L", 2, 1), 0u);
+    EXPECT_EQ(waits_, (std::vector<unsigned>{5000}));
+    EXPECT_EQ(readOnce(handle, 1), 1u) << "arrived a second later";
+    EXPECT_EQ(waits_, (std::vector<unsigned>{5000, 1000}));
+    WORD result = 0;
+    DosClose(handle, &result);
 }
 
 TEST_F(DeviceFixture, ClosingTheDeviceDropsUnreadReplies) {

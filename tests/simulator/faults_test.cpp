@@ -223,11 +223,23 @@ TEST(UnitFaults, FeederJamsDrawingTheChosenSheet) {
     EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0xC0);
     EXPECT_EQ(receivePage(s, 1).size(), 1u) << "the first sheet feeds";
     EXPECT_EQ(exchange(s, {0x0C}), "06");
-    EXPECT_EQ(exchange(s, {0x1B, 'G'}), "15") << "the second jams";
-    EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0xA0) << "installed, in error, not ready";
+    // the driver's check before the next page sees the jam
+    EXPECT_EQ(exchange(s, {0x1B, 'f'}).substr(0, 17), "02 00 10 00 00 A0") << "installed, in error, not ready";
+    EXPECT_EQ(exchange(s, {0x1B, 'G'}), "15") << "the second does not scan";
+    EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0xA0);
     EXPECT_EQ(exchange(s, {0x1B, 'G'}), "15") << "and stays jammed";
     s.reset();
     EXPECT_EQ(s.statusData()[simulator::FeederStateOffset], 0xC0);
+}
+
+TEST(UnitFaults, AJamAtTheFirstSheetShowsInTheFirstStatus) {
+    ScannerConfig config;
+    config.optionUnit = simulator::OptionUnit::Feeder;
+    config.faults.feederJamsAtSheet = 1;
+    VirtualScanner s(config);
+    EXPECT_EQ(exchange(s, {0x1B, 'f'}).substr(0, 17), "02 00 10 00 00 C0") << "switched off: nothing drawn";
+    ASSERT_EQ(setting(s, 'e', {1}), "06 06");
+    EXPECT_EQ(exchange(s, {0x1B, 'f'}).substr(0, 17), "02 00 10 00 00 A0");
 }
 
 TEST(UnitFaults, AnEmptyFeederRefusesToScan) {

@@ -5,33 +5,20 @@
 // A digest that differs prints the one now delivered.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <functional>
 #include <string>
 
-#include "simulator/transfer.h"
+#include "delivered_digest.h"
 
 using simulator::Document;
 using simulator::Generation;
 using simulator::ImageTransfer;
 using simulator::RgbImage;
 using simulator::ScanSettings;
+using simtest::area;
+using simtest::dpi;
 
 namespace {
-
-struct Digest {
-    uint64_t value = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
-    void add(const uint8_t* bytes, size_t count) {
-        for (size_t i = 0; i < count; ++i) value = (value ^ bytes[i]) * 0x100000001b3ull;
-    }
-    void add(const std::vector<uint8_t>& bytes) { add(bytes.data(), bytes.size()); }
-    std::string hex() const {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016" PRIx64, value);
-        return text;
-    }
-};
 
 // A photograph-like image: smooth gradients crossed by sharp-edged bars, so
 // that both neighbouring samples and whole runs differ.
@@ -70,31 +57,10 @@ struct DigestCase {
 
 void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.name; }
 
-void area(ScanSettings& s, uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
-    s.areaLeft = left;
-    s.areaTop = top;
-    s.areaWidth = width;
-    s.areaHeight = height;
-}
-
-void dpi(ScanSettings& s, uint16_t x, uint16_t y) {
-    s.resolutionX = x;
-    s.resolutionY = y;
-}
-
 std::string deliveredDigest(const DigestCase& c) {
     ScanSettings settings;
     c.set(settings);
-    ImageTransfer transfer(c.generation, settings, c.document(), simulator::Faults());
-    Digest digest;
-    while (!transfer.finished()) {
-        const simulator::TransferUnit unit = transfer.next();
-        digest.add(unit.header);
-        digest.add(unit.data);
-        const uint8_t flags[2] = {uint8_t(unit.endsPlane), uint8_t(unit.endsPage)};
-        digest.add(flags, 2);
-    }
-    return digest.hex();
+    return simtest::deliveredDigest(c.generation, settings, c.document());
 }
 
 class DeliveredImage : public ::testing::TestWithParam<DigestCase> {};

@@ -170,6 +170,7 @@ TEST(KdscanSim, RejectsBadCommandLines) {
     EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--document", "/nonexistent.bmp"}), 2);
     EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--sheet-document", "/nonexistent.ppm"}), 2);
     EXPECT_EQ(runSim({"--listen", std::string(200, 'a')}), 1) << "path too long for a socket";
+    EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--fault", "refuse-raw"}), 2) << "a fault the socket cannot show";
     EXPECT_EQ(runSim({"--help"}), 0);
 }
 

@@ -40,31 +40,43 @@ bool loadPpm(const std::string& path, RgbImage& image, std::string* error);
 // Chooses the decoder from the file's first bytes.
 bool loadImageFile(const std::string& path, RgbImage& image, std::string* error);
 
+class ImageRows;
+
 class Document {
 public:
     // The test chart (simulator/test_chart.h gives its features).
     static std::shared_ptr<const Document> testChart();
-    // An image at its own dpi, or at fallbackDpi where the file gives none.
+    // A picture held in memory, at its own dpi, or at fallbackDpi where it gives none.
     static std::shared_ptr<const Document> fromImage(RgbImage image, double fallbackDpi);
-    // Loads an image file; null with *error on failure.
+    // An image file, checked now and read again, a row at a time, by every
+    // pass of the scan head over it: the picture is never held whole (an
+    // interlaced PNG excepted).  Null with *error when the file cannot be read.
     static std::shared_ptr<const Document> fromFile(const std::string& path, double dpiOverride,
                                                     std::string* error);
 
-    // The colour at a position in PositionUnitsPerInch units from the top-left corner.
+    // The colour at a position in PositionUnitsPerInch units from the
+    // top-left corner: a probe for single points (a file document is read
+    // down to the position for it); scans read rows through openRows.
     Rgb colourAt(uint64_t x, uint64_t y) const;
 
     bool isChart() const { return isChart_; }
-    // The picture of an image document (empty for the chart).
-    const RgbImage& image() const { return image_; }
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
     // The image pixel column (row) that holds a position, or -1 beyond the
     // image's right (bottom) edge, where the document reads white.
     int64_t imageColumn(uint64_t x) const;
     int64_t imageRow(uint64_t y) const;
+    // A pass over the image's rows from the top (not for the chart); null
+    // with *error when the file can no longer be read.
+    std::unique_ptr<ImageRows> openRows(std::string* error) const;
 
 private:
     Document() = default;
     bool isChart_ = true;
-    RgbImage image_;
+    // a picture in memory, or the file it is read from
+    std::shared_ptr<const RgbImage> picture_;
+    std::string path_;
+    uint32_t width_ = 0, height_ = 0;
     double dpiX_ = 0;
     double dpiY_ = 0;
 };

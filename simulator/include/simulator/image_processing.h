@@ -29,6 +29,10 @@ Rgb correctColour(uint8_t correction, Rgb in);
 // The grey a monochrome or grey scan reads: the drop-out colour's own
 // channel (so that ink of that colour reads as paper), else luminance.
 uint8_t readGrey(uint8_t dropout, Rgb in);
+// The same over whole lines: the component a drop-out reads (0 red, 1
+// green, 2 blue), or -1 for luminance.
+int dropoutChannel(uint8_t dropout);
+inline uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) { return uint8_t((77 * r + 150 * g + 29 * b) >> 8); }
 // Brightness step and density correction of one component.
 uint8_t applyTone(int8_t brightness, uint8_t gamma, uint8_t value);
 // Edge enhancement of one value from its four neighbours.

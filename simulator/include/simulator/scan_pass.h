@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "simulator/document.h"
@@ -36,6 +37,8 @@ public:
     // blue; plane 0 only for monochrome and grey), planeLineBytes each.
     // Planes other than onlyPlane are left as they are.
     void nextRow(std::array<std::vector<uint8_t>, 3>& lines);
+    // Why the document's file stopped giving rows; empty while it reads.
+    const std::string& documentError() const { return sampler_.error(); }
 
 private:
     using ValueRow = std::array<std::vector<uint8_t>, 3>;
@@ -67,7 +70,12 @@ private:
     std::vector<Quantiser> quantisers_;
     // brightness and density correction of every value, made once per pass
     std::array<uint8_t, 256> tone_;
-    std::vector<Rgb> samples_;
+    // the same after the colour correction, where that maps each value on
+    // its own (every correction but thermal transfer's)
+    bool correctionPerValue_ = true;
+    std::array<uint8_t, 256> correctedTone_;
+    // the sampled row, red, green, blue bytes
+    std::vector<uint8_t> rgb_;
     // processed document rows: enough for the three an enhanced row reads
     std::array<CachedRow, 3> cache_;
     // the last enhanced row and where it came from

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "simulator/faults.h"
@@ -47,6 +48,9 @@ public:
     bool finished() const { return linesSent_ >= totalLines_; }
     uint32_t totalLines() const { return totalLines_; }
     TransferUnit next();
+    // Why the document's file stopped giving rows; empty while it reads.
+    // A unit made after that is not to be sent.
+    std::string documentError() const { return pass_ ? pass_->documentError() : std::string(); }
 
 private:
     struct Line {

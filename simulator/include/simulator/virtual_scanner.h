@@ -177,12 +177,26 @@ private:
     bool linkDown_ = false;
 };
 
+// How long a read of the in-process device waits for a reply that is held
+// back (the delay fault): the time-out of a device read, as the platform's
+// own transports keep it.  The clock and the wait are the device's own
+// unless a test gives its own.
+struct DeviceTiming {
+    unsigned readTimeoutMs = 5000;
+    std::function<uint64_t()> nowMs;
+    std::function<void(unsigned ms)> sleepMs;
+};
+
 // Installs the scanner as a DOS device (default name "KDSCAN$$") in this
 // process through the platform's DosInstallDevice: a read returns at once
-// with what is queued, short when the scanner has nothing more to say.  The
-// scanner must outlive the device (DosRemoveDevice ends it).  Declared here,
-// defined in the virtual_scanner library's platform adapter.
-bool installVirtualScanner(const char* dosName, VirtualScanner& scanner);
+// with what is queued, short when the scanner has nothing more to say.  A
+// delay fault holds each reply back once, from the write that caused it; a
+// read that would wait longer than the time-out waits the time-out and
+// returns short, as a device read over a slow link does.  The scanner must
+// outlive the device (DosRemoveDevice ends it).  Declared here, defined in
+// the virtual_scanner library's platform adapter.
+bool installVirtualScanner(const char* dosName, VirtualScanner& scanner,
+                           const DeviceTiming& timing = DeviceTiming());
 
 }  // namespace simulator
 

@@ -23,9 +23,9 @@
 #include "core/scan_params.h"
 #include "link/device_channel.h"
 #include "platform_testing.h"
-#include "scan/progress_panel.h"
+#include "page/progress_panel.h"
 #include "scan/scan_file.h"
-#include "scan/scan_geometry.h"
+#include "page/page_record.h"
 
 extern "C" const ResourceTable kdModuleResources;
 

@@ -14,7 +14,7 @@
 #include "colour_fixture.h"
 #include "models/model_profile.h"
 #include "scan/colour_pass_steps.h"
-#include "scan/local_buffers.h"
+#include "core/local_buffers.h"
 #include "scan/row_conversion.h"
 
 namespace {
@@ -41,7 +41,10 @@ protected:
     }
     ResultCode runPasses() {
         ColourPassWork work{};
-        ResultCode result = runColourPasses(path.c_str(), params.data(), info, &work);
+        PageRecord page;
+        startPageRecord(page, params.data());
+        if (!openPageFile(page, path.c_str(), OF_READWRITE | OF_SHARE_EXCLUSIVE)) return ResultFileCreate;
+        ResultCode result = runColourPasses(page, info, &work);
         releaseColourPassWork(&work);
         return result;
     }

@@ -9,7 +9,7 @@
 #include "preview/prescan_picture.h"
 #include "preview/ruler_ticks.h"
 #include "preview_fixture.h"
-#include "scan/fixed_palette.h"
+#include "colour/fixed_palette.h"
 
 namespace {
 

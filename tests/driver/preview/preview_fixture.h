@@ -17,8 +17,8 @@
 #include "core/scan_params.h"
 #include "models/model_profile.h"
 #include "platform_testing.h"
-#include "scan/progress_panel.h"
-#include "scan/scan_geometry.h"
+#include "page/progress_panel.h"
+#include "page/page_record.h"
 #include "test_window.h"
 
 extern "C" const ResourceTable kdModuleResources;

@@ -5,9 +5,9 @@
  */
 #include <gtest/gtest.h>
 
-#include "core/exports.h"
+#include "preview/rulers.h"
 #include "preview_fixture.h"
-#include "setup/setup_params.h"
+#include "core/working_params.h"
 
 namespace {
 

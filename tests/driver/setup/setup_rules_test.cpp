@@ -11,7 +11,7 @@
 #include "preview/image_selection.h"
 #include "preview/image_window.h"
 #include "setup/area_arithmetic.h"
-#include "setup/setup_params.h"
+#include "core/working_params.h"
 #include "setup/setup_state.h"
 
 namespace {

@@ -28,6 +28,7 @@ struct Expected {
     uint16_t dataType;
     const char* pillow;       // format and mode
     const char* identify;     // ImageMagick's magick and colour space
+    double meanAllowed = -1;  // lossy formats: the mean difference allowed (the pattern is noisy), else exact
 };
 
 const Expected Table[] = {
@@ -55,6 +56,10 @@ const Expected Table[] = {
     {Format::Tiff, 0x0102, "TIFF P", "TIFF palette Zip"},
     {Format::Tiff, 0x0104, "TIFF P", "TIFF palette Zip"},
     {Format::Tiff, 0x0108, "TIFF RGB", "TIFF RGB Zip"},
+    {Format::Jpeg, 0x0002, "JPEG L", "JPEG Gray 75", 10},
+    {Format::Jpeg, 0x0004, "JPEG L", "JPEG Gray 75", 10},
+    {Format::Jpeg, 0x0008, "JPEG L", "JPEG Gray 75", 10},
+    {Format::Jpeg, 0x0108, "JPEG RGB", "JPEG sRGB 75", 10},
 };
 
 // ImageMagick's view of each format: its name for the file, then what the
@@ -63,6 +68,7 @@ const char* identifyFormat(Format format) {
     switch (format) {
     case Format::Png: return "%m %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] %wx%h\n";
     case Format::Tiff: return "%m %[tiff:photometric] %C %wx%h\n";
+    case Format::Jpeg: return "%m %[colorspace] %Q %wx%h\n";
     default: return "%m %[colorspace] %wx%h\n";
     }
 }
@@ -84,13 +90,15 @@ TEST_F(DocumentWriterTest, EveryTypeReadsBackAsTheScanFile) {
         EXPECT_EQ(runChecker({"describe", output}).out, describeLine(e.pillow, 37, 29, hasDpi ? "300,200" : "none"));
         const Checked identify = runCommand({"identify", "-format", identifyFormat(e.format), output});
         EXPECT_EQ(identify.out, std::string(e.identify) + " 37x29\n");
-        const Checked pixels = runChecker({"same-pixels", output, "1", path("page0.bmp")});
+        std::vector<std::string> check = {"same-pixels", output, "1", path("page0.bmp")};
+        if (e.meanAllowed >= 0) check.push_back(std::to_string(e.meanAllowed));
+        const Checked pixels = runChecker(check);
         EXPECT_EQ(pixels.status, 0) << pixels.out;
     }
 }
 
 TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
-    for (Format format : {Format::Pnm, Format::Png}) {
+    for (Format format : {Format::Pnm, Format::Png, Format::Jpeg}) {
         SCOPED_TRACE(host::output::nameOf(format));
         const PageSpec spec{0x0008, 16, 4};
         const std::string error = writeDocument(format, {spec, spec}, path("two"));
@@ -102,7 +110,7 @@ TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
 // end; whether opening, the page or the end fails first is the format's
 // business, but the cause must be named and the document stay failed.
 TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
-    for (Format format : {Format::Pnm, Format::Png, Format::Tiff}) {
+    for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg}) {
         SCOPED_TRACE(host::output::nameOf(format));
         const int fd = open("/dev/full", O_WRONLY);
         ASSERT_GE(fd, 0);
@@ -123,7 +131,7 @@ TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
 }
 
 TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
-    for (Format format : {Format::Pnm, Format::Png, Format::Tiff}) {
+    for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg}) {
         SCOPED_TRACE(host::output::nameOf(format));
         int rowsAllowed = 5;
         WriteOptions options;
@@ -140,6 +148,52 @@ TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
         EXPECT_EQ(reader.rowsRead(), 5u);
         EXPECT_FALSE(writer->finish(error));
         close(fd);
+    }
+}
+
+// The refusal comes before anything of the page is written, and the
+// document takes the next page it can hold.
+TEST_F(DocumentWriterTest, JpegRefusesMonochromeAndPalettePagesAndTakesTheNext) {
+    const int fd = open(path("page.jpg").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string error;
+    auto writer = host::output::openDocumentWriter(Format::Jpeg, fd, {}, error);
+    ASSERT_NE(writer, nullptr) << error;
+    for (uint16_t refused : {0x0001, 0x0101, 0x0102, 0x0104}) {
+        host::output::ScanFileReader reader;
+        ASSERT_TRUE(reader.open(scanFile({refused, 16, 4}), error)) << error;
+        EXPECT_FALSE(writer->addPage(reader, error));
+        EXPECT_EQ(error, host::output::formatRefusal(Format::Jpeg, refused));
+        EXPECT_EQ(reader.rowsRead(), 0u);
+    }
+    host::output::ScanFileReader grey;
+    ASSERT_TRUE(grey.open(scanFile({0x0008, 16, 4}), error)) << error;
+    EXPECT_TRUE(writer->addPage(grey, error)) << error;
+    EXPECT_TRUE(writer->finish(error)) << error;
+    close(fd);
+    EXPECT_EQ(runChecker({"describe", path("page.jpg")}).out, "JPEG 16x4 L dpi=300,300\n");
+}
+
+// A smooth page, where quality shows as closeness rather than noise.
+TEST_F(DocumentWriterTest, JpegQualityIsTheOneAskedFor) {
+    const PageSpec smooth{0x0108, 256, 4};
+    std::vector<long> sizes;
+    for (int quality : {30, 95}) {
+        SCOPED_TRACE(quality);
+        WriteOptions options;
+        options.jpegQuality = quality;
+        const std::string output = path("q" + std::to_string(quality) + ".jpg");
+        ASSERT_EQ(writeDocument(Format::Jpeg, {smooth}, output, options), "");
+        EXPECT_EQ(runCommand({"identify", "-format", "%Q", output}).out, std::to_string(quality));
+        sizes.push_back(static_cast<long>(readBytes(output).size()));
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    for (int bad : {0, 101}) {
+        WriteOptions options;
+        options.jpegQuality = bad;
+        std::string error;
+        EXPECT_EQ(host::output::openDocumentWriter(Format::Jpeg, 1, options, error), nullptr);
+        EXPECT_NE(error.find("not within 1..100"), std::string::npos) << error;
     }
 }
 

@@ -1,0 +1,4 @@
+#include "working_params.h"
+
+BYTE workingParams[ScanParamsSize];
+BYTE previewParams[ScanParamsSize];

@@ -1,4 +1,0 @@
-#include "setup_params.h"
-
-BYTE workingParams[ScanParamsSize];
-BYTE previewParams[ScanParamsSize];
