@@ -8,15 +8,14 @@ namespace host::output {
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
                                                    std::string& error) {
     if (fd < 0) return error = "no file to write to", nullptr;
+    if ((format == Format::Jpeg || format == Format::Pdf) && (options.jpegQuality < 1 || options.jpegQuality > 100))
+        return error = "the JPEG quality " + std::to_string(options.jpegQuality) + " is not within 1..100", nullptr;
     switch (format) {
     case Format::Pnm: return makePnmWriter(fd, options);
     case Format::Png: return makePngWriter(fd, options);
     case Format::Tiff: return makeTiffWriter(fd, options, error);
-    case Format::Jpeg:
-        if (options.jpegQuality < 1 || options.jpegQuality > 100)
-            return error = "the JPEG quality " + std::to_string(options.jpegQuality) + " is not within 1..100", nullptr;
-        return makeJpegWriter(fd, options);
-    case Format::Pdf: return error = std::string("the ") + nameOf(format) + " writer is not built yet", nullptr;
+    case Format::Jpeg: return makeJpegWriter(fd, options);
+    case Format::Pdf: return makePdfWriter(fd, options, error);
     case Format::Scan:
     case Format::Bmp: break;
     }

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "host/output/output_fixture.h"
@@ -110,7 +112,7 @@ TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
 // end; whether opening, the page or the end fails first is the format's
 // business, but the cause must be named and the document stay failed.
 TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
-    for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg}) {
+    for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg, Format::Pdf}) {
         SCOPED_TRACE(host::output::nameOf(format));
         const int fd = open("/dev/full", O_WRONLY);
         ASSERT_GE(fd, 0);
@@ -131,7 +133,7 @@ TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
 }
 
 TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
-    for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg}) {
+    for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg, Format::Pdf}) {
         SCOPED_TRACE(host::output::nameOf(format));
         int rowsAllowed = 5;
         WriteOptions options;
@@ -238,6 +240,97 @@ TEST_F(DocumentWriterTest, FiveSheetsMakeAFivePageTiff) {
               "TIFF 97x41 1 dpi=300,300\nTIFF 64x30 L dpi=200,200\nTIFF 40x52 RGB dpi=300,150\n"
               "TIFF 33x20 P dpi=100,100\nTIFF 200x10 1 dpi=300,300\n");
     for (int page = 1; page <= 5; ++page) {
+        const Checked pixels = runChecker({"same-pixels", output, std::to_string(page), path("page" + std::to_string(page - 1) + ".bmp")});
+        EXPECT_EQ(pixels.status, 0) << "page " << page << ": " << pixels.out;
+    }
+}
+
+// pdfimages' list, one line per image: "page WIDTHxHEIGHT colour components
+// bits encoding x-ppi,y-ppi".
+std::vector<std::string> pdfImages(const std::string& file) {
+    const Checked list = runCommand({"pdfimages", "-list", file});
+    std::vector<std::string> images;
+    std::istringstream lines(list.out);
+    std::string line;
+    for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {
+    }
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string page, num, type, width, height, colour, comp, bpc, enc, interp, object, gen, xppi, yppi;
+        words >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> gen >> xppi >> yppi;
+        images.push_back(page + " " + width + "x" + height + " " + colour + " " + comp + " " + bpc + " " + enc + " " + xppi +
+                         "," + yppi);
+    }
+    return images;
+}
+
+// The "Page N size" lines of pdfinfo, in points.
+std::vector<std::string> pdfPageSizes(const std::string& file, int pages) {
+    const Checked info = runCommand({"pdfinfo", "-f", "1", "-l", std::to_string(pages), file});
+    std::vector<std::string> sizes;
+    std::istringstream lines(info.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("Page ", 0) == 0 && line.find(" size:") != std::string::npos)
+            sizes.push_back(line.substr(line.find("size:") + 5 + line.substr(line.find("size:") + 5).find_first_not_of(' ')));
+    return sizes;
+}
+
+// Every type in one document, with grey and colour once as JPEG and once
+// through Flate: monochrome is always fax data, palettes always lossless.
+TEST_F(DocumentWriterTest, PdfPagesCarryTheirImagesAsChosen) {
+    struct Case {
+        uint16_t dataType;
+        const char* jpegImage;    // pdfimages' colour, components, bits, encoding with pdfJpeg
+        const char* flateImage;   // and without
+    };
+    const Case cases[] = {
+        {0x0001, "gray 1 1 ccitt", "gray 1 1 ccitt"}, {0x0002, "gray 1 8 jpeg", "gray 1 8 image"},
+        {0x0004, "gray 1 8 jpeg", "gray 1 8 image"},  {0x0008, "gray 1 8 jpeg", "gray 1 8 image"},
+        {0x0101, "rgb 3 8 image", "rgb 3 8 image"},   {0x0102, "rgb 3 8 image", "rgb 3 8 image"},
+        {0x0104, "rgb 3 8 image", "rgb 3 8 image"},   {0x0108, "rgb 3 8 jpeg", "rgb 3 8 image"},
+    };
+    std::vector<PageSpec> pages;
+    for (const Case& c : cases) pages.push_back({c.dataType, 37, 29, 300, 200, 100, 100});
+    for (bool jpeg : {true, false}) {
+        SCOPED_TRACE(jpeg ? "JPEG" : "Flate");
+        WriteOptions options;
+        options.pdfJpeg = jpeg;
+        const std::string output = path(jpeg ? "jpeg.pdf" : "flate.pdf");
+        ASSERT_EQ(writeDocument(Format::Pdf, pages, output, options), "");
+        const std::vector<std::string> images = pdfImages(output);
+        ASSERT_EQ(images.size(), pages.size());
+        EXPECT_EQ(pdfPageSizes(output, 8), std::vector<std::string>(8, "8.88 x 10.44 pts"));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            EXPECT_EQ(images[i], std::to_string(i + 1) + " 37x29 " + (jpeg ? cases[i].jpegImage : cases[i].flateImage) +
+                                     " 300,200");
+            std::vector<std::string> check = {"same-pixels", output, std::to_string(i + 1), path("page" + std::to_string(i) + ".bmp")};
+            if (images[i].find("jpeg") != std::string::npos) check.push_back("10");
+            const Checked pixels = runChecker(check);
+            EXPECT_EQ(pixels.status, 0) << pixels.out;
+        }
+    }
+}
+
+TEST_F(DocumentWriterTest, FiveSheetsMakeAFivePagePdf) {
+    WriteOptions options;
+    options.title = "Letter to the bank";
+    options.created = 1766400000;   // 2025-12-22 10:40 UTC
+    const std::string output = path("letter.pdf");
+    ASSERT_EQ(writeDocument(Format::Pdf, fiveSheets(), output, options), "");
+    const Checked info = runCommand({"pdfinfo", output});
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("Title:           Letter to the bank\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("CreationDate:    Mon Dec 22 10:40:00 2025 UTC\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << info.out;
+    // 97 px at 300 dpi = 23.28 pt; 40 px at 300 dpi by 52 px at 150 dpi; 200 px at 300 dpi.
+    EXPECT_EQ(pdfPageSizes(output, 5), (std::vector<std::string>{"23.28 x 9.84 pts", "23.04 x 10.8 pts",
+                                                                 "9.6 x 24.96 pts", "23.76 x 14.4 pts", "48 x 2.4 pts"}));
+    EXPECT_EQ(pdfImages(output), (std::vector<std::string>{"1 97x41 gray 1 1 ccitt 300,300", "2 64x30 gray 1 8 jpeg 200,200",
+                                                           "3 40x52 rgb 3 8 jpeg 300,150", "4 33x20 rgb 3 8 image 100,100",
+                                                           "5 200x10 gray 1 1 ccitt 300,300"}));
+    for (int page : {1, 4, 5}) {
         const Checked pixels = runChecker({"same-pixels", output, std::to_string(page), path("page" + std::to_string(page - 1) + ".bmp")});
         EXPECT_EQ(pixels.status, 0) << "page " << page << ": " << pixels.out;
     }
