@@ -23,17 +23,6 @@ namespace {
 
 constexpr WORD ResultCancelled = 129, ResultFeederNotReady = 81;
 
-using host::output::Format;
-
-Format outputFormatOf(PageFormat format) {
-    switch (format) {
-        case PageFormat::Pdf: return Format::Pdf;
-        case PageFormat::Jpeg: return Format::Jpeg;
-        case PageFormat::Png: return Format::Png;
-    }
-    return Format::Pdf;
-}
-
 void click(HWND dialog, int16_t id) {
     PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(GetDlgItem(dialog, id), BN_CLICKED));
 }

@@ -18,4 +18,13 @@ bool formatFromMediaType(const std::string& type, PageFormat& format) {
     return false;
 }
 
+host::output::Format outputFormatOf(PageFormat format) {
+    switch (format) {
+        case PageFormat::Pdf: return host::output::Format::Pdf;
+        case PageFormat::Jpeg: return host::output::Format::Jpeg;
+        case PageFormat::Png: return host::output::Format::Png;
+    }
+    return host::output::Format::Pdf;
+}
+
 }  // namespace serve

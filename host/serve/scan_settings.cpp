@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "format.h"
 #include "param_check.h"
 #include "xml_input.h"
 
@@ -171,8 +172,8 @@ bool buildJobSettings(const EsclScanRequest& request, const Bytes& info, const B
     job.format = PageFormat::Pdf;
     if (!request.documentFormat.empty() && !formatFromMediaType(request.documentFormat, job.format))
         return refusal = "the scanner delivers application/pdf, image/jpeg and image/png, not " + request.documentFormat, false;
-    if (job.format == PageFormat::Jpeg && dataType == 0x0001)
-        return refusal = "JPEG cannot hold a black-and-white page; choose Grayscale8 or RGB24, or PNG or PDF", false;
+    refusal = host::output::formatRefusal(outputFormatOf(job.format), static_cast<uint16_t>(dataType));
+    if (!refusal.empty()) return false;
     job.source = request.source;
 
     Bytes p = defaults;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "format.h"
 #include "host_blocks.h"
 
 namespace serve {
@@ -23,6 +24,7 @@ enum class PageFormat { Pdf, Jpeg, Png };
 
 const char* mediaTypeOf(PageFormat format);                     // "application/pdf", ...
 bool formatFromMediaType(const std::string& type, PageFormat& format);
+host::output::Format outputFormatOf(PageFormat format);
 
 // One job's settings, as installed in the driver.
 struct JobSettings {

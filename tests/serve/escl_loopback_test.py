@@ -32,7 +32,7 @@ MODELS = {
 MODES = {"BlackAndWhite1": "1", "Grayscale8": "L", "RGB24": "RGB"}
 FORMATS = ["image/png", "image/jpeg", "application/pdf"]
 # The formats whose writers host/output has built so far.
-PAGE_FORMATS = ["image/png"]
+PAGE_FORMATS = FORMATS
 
 
 def escl_units(pixels, base):
@@ -169,7 +169,7 @@ class Pages(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(data)
         info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
-        self.assertIn("Pages:          1", info)
+        self.assertRegex(info, r"Pages: +1\n")
         size = [line for line in info.splitlines() if line.startswith("Page size:")][0].split()
         self.assertAlmostEqual(float(size[2]), width_points, delta=0.5)
         self.assertAlmostEqual(float(size[4]), height_points, delta=0.5)
