@@ -1,79 +1,53 @@
-/* The scanner thread: the device, the driver, its pages and their conversion. */
+/* The scanner thread and the runs of the session's scan jobs. */
 #include "driver_backend.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <future>
+#include <sstream>
 
-#include "dialog_watch.h"
-#include "document_writer.h"
-#include "driver_session.h"
-#include "host_window.h"
-#include "param_check.h"
-#include "result_text.h"
-#include "scan_file_reader.h"
+#include "scan_job.h"
 
 namespace serve {
 
-namespace {
-
-constexpr WORD ResultCancelled = 129, ResultFeederNotReady = 81;
-
-void click(HWND dialog, int16_t id) {
-    PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(GetDlgItem(dialog, id), BN_CLICKED));
-}
-
-BOOL offerInputFor(void* context, BOOL wait) {
-    return static_cast<DriverBackend*>(context)->offerInput(wait != 0) ? TRUE : FALSE;
-}
-
-class PercentListener : public host::PanelListener {
-public:
-    explicit PercentListener(DriverBackend& backend) : backend_(backend) {}
-    void panelChanged(const host::PanelState& state) override { backend_.progressChanged(state.percent); }
-
-private:
-    DriverBackend& backend_;
+// One job's run on the scanner thread, and the requests waiting for its pages.
+struct DriverBackend::Run {
+    const std::function<bool()>* stop = nullptr;   // the waiting request's stop, while a page runs
+    bool ended = false;                            // the session's job has returned
+    bool cancelled = false;                        // the server ended the job
+    bool nextWanted = false;                       // a request waits for the next feeder sheet
+    bool pageReady = false;
+    ScannedPage page;
+    std::string pageError;                         // the placed page could not be opened
+    host::JobResult result;
 };
 
-// Converts the driver's scan file into the chosen format in an unlinked file.
-bool convertPage(const std::string& scanFile, const std::string& outputPath, PageFormat format,
-                 const std::function<bool()>& stop, ScannedPage& page, std::string& error) {
-    host::output::ScanFileReader reader;
-    if (!reader.open(scanFile, error)) return false;
-    int fd = open(outputPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return error = "cannot create " + outputPath + ": " + std::strerror(errno), false;
-    unlink(outputPath.c_str());
-    host::output::WriteOptions options;
-    options.title = "Scanned page";
-    options.created = std::time(nullptr);
-    options.keepGoing = [&stop] { return !stop(); };
-    auto writer = host::output::openDocumentWriter(outputFormatOf(format), fd, options, error);
-    bool ok = writer && writer->addPage(reader, error) && writer->finish(error);
-    struct stat status = {};
-    ok = ok && fstat(fd, &status) == 0 && lseek(fd, 0, SEEK_SET) == 0;
-    if (!ok) {
-        close(fd);
-        return false;
+namespace {
+
+// A refusal spread over lines, as the command line shows it, made one line for an HTTP answer:
+// "KD-7310 rejected these settings: first; second; result 1: ...".
+std::string oneLine(const std::string& text) {
+    std::string out, line;
+    std::istringstream lines(text);
+    while (std::getline(lines, line)) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        if (!out.empty()) out += out.back() == ':' ? " " : "; ";
+        out += line.substr(first);
     }
-    const host::output::PageInfo& info = reader.info();
-    page = {fd, static_cast<uint64_t>(status.st_size), info.width, info.height,
-            static_cast<unsigned>(host::output::rowBytesOf(info))};
-    return true;
+    return out;
+}
+
+unsigned bytesPerLineOf(unsigned dataType, unsigned width) {
+    if (dataType == 0x0001) return (width + 7) / 8;
+    return dataType == 0x0108 ? width * 3 : width;
 }
 
 }  // namespace
-
-struct DriverBackend::Driver {
-    host::InstalledDevice device;
-    host::DriverSession session;
-    host::HostWindow window;
-    std::unique_ptr<PercentListener> listener;
-};
 
 DriverBackend::DriverBackend() = default;
 
@@ -85,26 +59,18 @@ bool DriverBackend::start(const host::DeviceChoice& device, const std::string& m
     std::promise<std::string> started;
     auto outcome = started.get_future();
     thread_ = std::thread([this, device, model, &started] {
-        run([&] {
+        serveTasks([&] {
             std::string why;
-            auto driver = std::make_unique<Driver>();
+            auto session = std::make_unique<host::ScanSession>();
             Bytes info, defaults;
-            if (!driver->device.install(device, model, 0, 1, why) || !driver->session.load(model, why)) {
-            } else if (!driver->session.readInfo(info) || !driver->session.readParams(false, defaults)) {
-                why = "the driver has no memory for its blocks";
-            } else if (!driver->window.handle()) {
-                why = "cannot create the host window";
-            } else {
-                driver->listener = std::make_unique<PercentListener>(*this);
-                host::startDialogWatch(driver->listener.get());
-                SetHostInputSource(offerInputFor, this);
-                std::lock_guard<std::mutex> lock(stateMutex_);
+            if (session->open(model, device, 0, 1, why) && session->readInfo(info, why) && session->readDefaults(defaults, why)) {
+                std::lock_guard<std::mutex> lock(mutex_);
                 info_ = info;
                 defaults_ = defaults;
-                description_ = driver->session.description() + ", " + driver->device.description();
+                description_ = session->driver().description() + ", " + session->deviceDescription();
                 state_.feederInstalled = (host::byteAt(info, host::info::OptionUnitsInstalled) & 1) != 0;
                 state_.transparencyInstalled = (host::byteAt(info, host::info::OptionUnitsInstalled) & 2) != 0;
-                driver_ = driver.release();
+                session_ = std::move(session);
             }
             started.set_value(why);
         });
@@ -117,12 +83,12 @@ bool DriverBackend::start(const host::DeviceChoice& device, const std::string& m
     return true;
 }
 
-void DriverBackend::run(std::function<void()> setUp) {
+void DriverBackend::serveTasks(std::function<void()> setUp) {
     setUp();
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(tasksMutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return quit_ || !tasks_.empty(); });
-        if (tasks_.empty() && quit_) break;
+        tasksChanged_.wait(lock, [this] { return quit_ || !tasks_.empty(); });
+        if (tasks_.empty()) break;
         std::function<void()> task = std::move(tasks_.front());
         tasks_.pop_front();
         lock.unlock();
@@ -130,132 +96,174 @@ void DriverBackend::run(std::function<void()> setUp) {
         lock.lock();
     }
     lock.unlock();
-    if (driver_) {
-        SetHostInputSource(nullptr, nullptr);
-        host::stopDialogWatch();
-        delete driver_;
-        driver_ = nullptr;
-    }
+    session_.reset();
 }
 
 void DriverBackend::shutdown() {
     if (!thread_.joinable()) return;
+    endJob();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(tasksMutex_);
         quit_ = true;
     }
-    wake_.notify_all();
+    tasksChanged_.notify_all();
     thread_.join();
 }
 
-void DriverBackend::onScannerThread(std::function<void()> task) {
-    std::packaged_task<void()> work(std::move(task));
-    auto done = work.get_future();
+void DriverBackend::post(std::function<void()> task) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back([&work] { work(); });
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        tasks_.push_back(std::move(task));
     }
-    wake_.notify_all();
-    done.get();
+    tasksChanged_.notify_all();
+}
+
+void DriverBackend::onScannerThread(std::function<void()> task) {
+    std::promise<void> done;
+    auto finished = done.get_future();
+    post([&] {
+        task();
+        done.set_value();
+    });
+    finished.get();
 }
 
 Bytes DriverBackend::info() const {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return info_;
 }
 
 Bytes DriverBackend::defaults() const {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return defaults_;
 }
 
 std::string DriverBackend::description() const {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return description_;
 }
 
 ScannerState DriverBackend::state() {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return state_;
 }
 
 std::string DriverBackend::install(const Bytes& params) {
-    WORD result = 1;
-    onScannerThread([&] { result = driver_->session.installParams(params, 0); });
-    if (result == 0) return "";
-    std::string reasons;
-    for (const std::string& line : host::findRejectedFields(params, info()))
-        reasons += (reasons.empty() ? "" : "; ") + line;
-    return "the " + host::modelNameOf(info()) + " rejected these settings: " +
-           (reasons.empty() ? host::describeResult(result) : reasons);
+    std::string error;
+    bool ok = false;
+    onScannerThread([&] { ok = session_->install(params, error); });
+    return ok ? "" : oneLine(error);
 }
 
-bool DriverBackend::offerInput(bool wait) {
-    const bool stopping = stop_ && (*stop_)();
-    if (HWND prompt = host::openNextPagePrompt()) {
-        // Nobody stands at the scanner to feed a page by hand.
-        host::forgetNextPagePrompt();
-        click(prompt, host::dialog_ids::Cancel);
-        return true;
-    }
-    if (stopping && !cancelPosted_) {
-        if (HWND dialog = host::openProgressDialog()) {
-            click(dialog, host::dialog_ids::Cancel);
-            cancelPosted_ = true;
-            return true;
-        }
-    }
-    if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return false;
+void DriverBackend::endJob() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (run_) run_->cancelled = true;
+    run_.reset();
+    changed_.notify_all();
 }
 
 PageResult DriverBackend::scanPage(const JobSettings& job, unsigned index, const std::function<bool()>& stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (index == 0) {
+        run_ = std::make_shared<Run>();
+        std::shared_ptr<Run> run = run_;
+        post([this, run, job] { runJob(run, job); });
+    } else if (run_) {
+        run_->nextWanted = true;
+    }
+    std::shared_ptr<Run> run = run_;
     PageResult result;
-    onScannerThread([&] {
-        stop_ = &stop;
-        cancelPosted_ = false;
-        result = scanOnThread(job, index);
-        stop_ = nullptr;
-        percent_ = 0;
-    });
+    if (!run) {
+        result.outcome = PageOutcome::Cancelled;
+        return result;
+    }
+    run->stop = &stop;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return run->pageReady || !run->pageError.empty() || run->ended; });
+    run->stop = nullptr;
+    if (!run->pageError.empty()) {
+        result.outcome = PageOutcome::Failed;
+        result.error = run->pageError;
+        return result;
+    }
+    if (run->pageReady) {
+        run->pageReady = false;
+        result.outcome = PageOutcome::Scanned;
+        result.page = run->page;
+        return result;
+    }
+    const host::JobResult& end = run->result;
+    switch (end.end) {
+        case host::JobEnd::Done:
+        case host::JobEnd::FeederEmpty:
+        case host::JobEnd::Stopped:
+            result.outcome = PageOutcome::NoMorePages;
+            break;
+        case host::JobEnd::Cancelled:
+            result.outcome = PageOutcome::Cancelled;
+            break;
+        case host::JobEnd::Failed:
+            result.outcome = PageOutcome::Failed;
+            result.resultCode = end.code;
+            result.error = end.message;
+            break;
+    }
     return result;
 }
 
-PageResult DriverBackend::scanOnThread(const JobSettings& job, unsigned index) {
-    PageResult result;
-    const std::string stem = scratch_ + "/page-" + std::to_string(++pageSerial_);
-    const std::string scanFile = stem + ".scan";
-    const WORD code = driver_->session.getImage(scanFile, driver_->window.handle(), index > 0);
-    const bool stopped = (*stop_)();
-    if (code == 0) {
-        std::string error;
-        if (convertPage(scanFile, stem + host::output::extensionOf(outputFormatOf(job.format)), job.format, *stop_,
-                        result.page, error)) {
-            result.outcome = PageOutcome::Scanned;
-        } else if ((*stop_)()) {
-            result.outcome = PageOutcome::Cancelled;
-        } else {
-            result.outcome = PageOutcome::Failed;
-            result.error = "the page could not be converted: " + error;
-        }
-        unlink(scanFile.c_str());
-    } else {
-        unlink(scanFile.c_str());   // the driver removes a failed page's file; this is only a safeguard
-        result.resultCode = code;
-        if (code == ResultCancelled && stopped) {
-            result.outcome = PageOutcome::Cancelled;
-        } else if (code == ResultFeederNotReady && index > 0 && job.source == Source::Feeder) {
-            result.outcome = PageOutcome::NoMorePages;
-        } else {
-            result.outcome = PageOutcome::Failed;
-            result.error = host::describeResult(code);
-        }
+// On the scanner thread.
+void DriverBackend::runJob(const std::shared_ptr<Run>& run, const JobSettings& settings) {
+    const bool feeder = settings.source == Source::Feeder;
+    const std::string stem = scratch_ + "/job-" + std::to_string(++jobSerial_) + "-page-";
+    const char* extension = host::output::extensionOf(outputFormatOf(settings.format));
+    host::ScanJob job;
+    job.params = settings.params;
+    job.format = outputFormatOf(settings.format);
+    job.writeOptions.title = "Scanned page";
+    job.writeOptions.created = std::time(nullptr);
+    job.pageName = [stem, extension](long number) { return stem + std::to_string(number) + extension; };
+    job.feeder = feeder;
+    job.pageLimit = feeder ? 0 : 1;
+    job.cancelRequested = [this, run] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return run->cancelled || (run->stop && (*run->stop)());
+    };
+    job.onProgress = [this](const host::PageProgress& progress) { percent_ = progress.percent; };
+    const unsigned dataType = host::wordAt(settings.params, host::params::DataType);
+    job.onPageDone = [this, run, feeder, dataType](const host::PageResult& page) { deliver(*run, page, dataType, feeder); };
+    host::JobResult result = host::runScanJob(*session_, job);
+    percent_ = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (feeder) state_.feederEmpty = result.end == host::JobEnd::FeederEmpty;
+    run->result = result;
+    run->ended = true;
+    changed_.notify_all();
+}
+
+// On the scanner thread: the placed page goes to the waiting request as an
+// open, unlinked file; a feeder run then waits until the next sheet is wanted.
+void DriverBackend::deliver(Run& run, const host::PageResult& page, unsigned dataType, bool waitForNext) {
+    percent_ = 0;
+    ScannedPage scanned;
+    std::string error;
+    const int fd = open(page.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) error = "the page could not be opened: " + std::string(std::strerror(errno));
+    unlink(page.file.c_str());
+    struct stat status = {};
+    if (fd >= 0 && fstat(fd, &status) == 0) {
+        scanned = {fd, static_cast<uint64_t>(status.st_size), page.width, page.height, bytesPerLineOf(dataType, page.width)};
+    } else if (fd >= 0) {
+        error = "the page could not be read: " + std::string(std::strerror(errno));
+        close(fd);
     }
-    if (job.source == Source::Feeder) {
-        std::lock_guard<std::mutex> lock(stateMutex_);
-        state_.feederEmpty = code == ResultFeederNotReady;
-    }
-    return result;
+    std::unique_lock<std::mutex> lock(mutex_);
+    run.page = scanned;
+    run.pageReady = scanned.fd >= 0;
+    run.pageError = error;
+    changed_.notify_all();
+    if (!waitForNext || !error.empty()) return;
+    changed_.wait(lock, [&] { return run.nextWanted || run.cancelled; });
+    run.nextWanted = false;
 }
 
 }  // namespace serve

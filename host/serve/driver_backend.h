@@ -1,11 +1,12 @@
 /*
- * The real scanner behind the server: the chosen device installed, the
- * model's driver loaded through the platform, and every call into them made
- * on one scanner thread, because the platform and the driver are single-
- * threaded as the old desktop was.  A page is GETIMAGE into the private
- * scratch directory, then streamed by host/output's writer into the chosen
- * format; the finished file is unlinked at once and handed on open.
- * Cancel is a click of the driver's own progress dialog Cancel button.
+ * The real scanner behind the server: the host's scan session (the chosen
+ * device installed, the model's driver loaded through the platform), every
+ * call into it made on one scanner thread, because the platform and the
+ * driver are single-threaded as the old desktop was.  A job is one run of
+ * the session's scan job: its pages are placed in the private scratch
+ * directory, opened, unlinked at once and handed to the client's request;
+ * a feeder job scans its next sheet only when the client asks for it.
+ * Cancel goes through the session to the driver's own Cancel button.
  */
 #ifndef HOST_SERVE_DRIVER_BACKEND_H
 #define HOST_SERVE_DRIVER_BACKEND_H
@@ -14,12 +15,18 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "device_choice.h"
 #include "scanner_backend.h"
+
+namespace host {
+class ScanSession;
+struct PageResult;
+}
 
 namespace serve {
 
@@ -30,7 +37,7 @@ public:
     DriverBackend(const DriverBackend&) = delete;
     DriverBackend& operator=(const DriverBackend&) = delete;
 
-    // Starts the scanner thread and loads the driver there; false with why.
+    // Starts the scanner thread and opens the session there; false with why.
     bool start(const host::DeviceChoice& device, const std::string& model, const std::string& scratchDirectory,
                std::string& error);
     void shutdown();
@@ -42,33 +49,31 @@ public:
     std::string install(const Bytes& params) override;
     PageResult scanPage(const JobSettings& job, unsigned index, const std::function<bool()>& stop) override;
     unsigned pagePercent() const override { return percent_; }
-
-    // Internal: the platform's input source and the progress dialog's listener.
-    bool offerInput(bool wait);
-    void progressChanged(unsigned percent) { percent_ = percent; }
+    void endJob() override;
 
 private:
-    struct Driver;
-    void run(std::function<void()> setUp);
+    struct Run;
+    void serveTasks(std::function<void()> setUp);
+    void post(std::function<void()> task);
     void onScannerThread(std::function<void()> task);
-    PageResult scanOnThread(const JobSettings& job, unsigned index);
+    void runJob(const std::shared_ptr<Run>& run, const JobSettings& settings);
+    void deliver(Run& run, const host::PageResult& page, unsigned dataType, bool waitForNext);
 
     std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    std::mutex tasksMutex_;
+    std::condition_variable tasksChanged_;
     std::deque<std::function<void()>> tasks_;
     bool quit_ = false;
-    Driver* driver_ = nullptr;            // lives on the scanner thread
+    std::unique_ptr<host::ScanSession> session_;   // used on the scanner thread only
 
-    mutable std::mutex stateMutex_;
+    mutable std::mutex mutex_;                      // the fields below
+    std::condition_variable changed_;
     Bytes info_, defaults_;
     std::string description_;
     ScannerState state_;
     std::string scratch_;
-    unsigned pageSerial_ = 0;
-
-    const std::function<bool()>* stop_ = nullptr;   // set while a page runs
-    bool cancelPosted_ = false;
+    unsigned jobSerial_ = 0;
+    std::shared_ptr<Run> run_;                      // the job's run, while there is one
     std::atomic<unsigned> percent_{0};
 };
 

@@ -81,6 +81,7 @@ void JobManager::endJob(const std::shared_ptr<Job>& job, const char* state, cons
     job->state = state;
     job->reason = reason;
     active_.reset();
+    backend_.endJob();
     ended_.push_front(job);
     while (ended_.size() > RememberedJobs) ended_.pop_back();
     changed_.notify_all();

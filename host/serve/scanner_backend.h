@@ -71,6 +71,9 @@ public:
     virtual PageResult scanPage(const JobSettings& job, unsigned index, const std::function<bool()>& stop) = 0;
     // Percent of the page in progress, 0 when none.
     virtual unsigned pagePercent() const = 0;
+    // The job is over (its pages done, deleted, abandoned); whatever the
+    // scanner keeps for it may go.  Does not wait.
+    virtual void endJob() {}
 };
 
 }  // namespace serve

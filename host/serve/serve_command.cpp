@@ -70,7 +70,7 @@ struct ServeOptions {
 
 bool readOptions(const std::vector<std::string>& args, ServeOptions& o, std::string& error) {
     host::ParsedOptions parsed =
-        host::parseOptions(args, {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help"}});
+        host::parseOptions(args, {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help"}, {}});
     if (!parsed.error.empty()) return error = parsed.error, false;
     if (!parsed.operands.empty()) return error = "unexpected operand '" + parsed.operands[0] + "'", false;
     if (parsed.has("--model")) {

@@ -45,7 +45,19 @@ int openFlags(UINT style) {
     }
 }
 
+// DOS refuses to delete or create (truncate) a device or a directory by its
+// name, whatever the caller asks; so does this file system.
+bool isFileSystemObjectNotAFile(LPCSTR path, bool followLink) {
+    struct stat info;
+    if ((followLink ? stat(path, &info) : lstat(path, &info)) != 0) return false;
+    return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISDIR(info.st_mode);
+}
+
 HFILE deleteFile(LPCSTR path, OFSTRUCT* info) {
+    if (isFileSystemObjectNotAFile(path, false)) {
+        describe(info, path, DOSERR_ACCESS_DENIED);
+        return HFILE_ERROR;
+    }
     if (platform::injectedFailure(FAULT_FILE_DELETE) || unlink(path) != 0) {
         describe(info, path, errno == 0 ? DOSERR_ACCESS_DENIED : dosErrorOf(errno));
         return HFILE_ERROR;
@@ -57,6 +69,10 @@ HFILE deleteFile(LPCSTR path, OFSTRUCT* info) {
 HFILE openPath(LPCSTR path, OFSTRUCT* info, UINT style) {
     if (platform::injectedFailure(FAULT_FILE_OPEN) ||
         ((style & OF_CREATE) && platform::injectedFailure(FAULT_FILE_CREATE))) {
+        describe(info, path, DOSERR_ACCESS_DENIED);
+        return HFILE_ERROR;
+    }
+    if ((style & OF_CREATE) && isFileSystemObjectNotAFile(path, true)) {
         describe(info, path, DOSERR_ACCESS_DENIED);
         return HFILE_ERROR;
     }

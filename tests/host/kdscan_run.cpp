@@ -20,10 +20,15 @@ extern char** environ;
 
 namespace {
 
-std::vector<char*> environmentWithoutTesting() {
+// The environment without the test environment's KD_TESTING, with the
+// user's configuration directory beside the run's directory (so settings a
+// developer saved never reach a test, and a test's stay with it).
+std::vector<char*> environmentFor(const std::string& directory, std::string& configuration) {
     std::vector<char*> list;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "KD_TESTING=", 11) != 0) list.push_back(*e);
+        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) list.push_back(*e);
+    configuration = "XDG_CONFIG_HOME=" + directory + ".config";
+    list.push_back(configuration.data());
     list.push_back(nullptr);
     return list;
 }
@@ -44,7 +49,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, co
 #if defined(__GLIBC__)
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 #endif
-    std::vector<char*> env = environmentWithoutTesting();
+    std::string configuration;
+    std::vector<char*> env = environmentFor(directory, configuration);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -84,7 +90,7 @@ ScratchDirectory::ScratchDirectory() {
 }
 
 ScratchDirectory::~ScratchDirectory() {
-    std::string command = "rm -rf '" + path_ + "'";
+    std::string command = "rm -rf '" + path_ + "' '" + path_ + ".config'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 

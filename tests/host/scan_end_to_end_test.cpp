@@ -125,7 +125,7 @@ TEST_F(ScanEndToEnd, FormatBmpEqualsTheConvertersOutput) {
         ScratchDirectory dir;
         const std::vector<std::string> common = {"scan", "--type", type, "--area", "16,100,200,120"};
         std::vector<std::string> asScan = common, asBmp = common;
-        asScan.push_back(dir / "scan.bmp");
+        asScan.insert(asScan.end(), {"--format", "scan", dir / "scan.bmp"});
         asBmp.insert(asBmp.end(), {"--format", "bmp", dir / "plain.bmp"});
         ASSERT_EQ(runKdscan(dir.path(), asScan).status, 0);
         RunResult r = runKdscan(dir.path(), asBmp);
@@ -210,9 +210,9 @@ TEST_F(ScanEndToEnd, ARejectedOptionSetSaysWhichValueIsOutOfRange) {
 TEST_F(ScanEndToEnd, UsageErrorsExitWithTwoAndScanNothing) {
     const std::vector<std::vector<std::string>> lines = {
         {"--batch=page-%s.bmp"}, {"--batch=%n%d.bmp"}, {"--batch=p%d-%d.bmp"}, {"--batch=page.bmp"},
-        {"--batch=p%%d.bmp"},    {"--type", "sepia", "a.bmp"}, {"--format", "gif", "a.gif"}, {},
+        {"--batch=p%%d.bmp"},    {"--type", "sepia", "a.bmp"}, {"--format", "gif", "a.gif"}, {""},
         {"a.bmp", "b.bmp"},      {"--brightness", "many", "a.bmp"}, {"--area", "1,2,3", "a.bmp"},
-        {"--area", "0,0,64,64", "-l", "5", "a.bmp"}, {"--batch-count", "100", "--batch=p%d.bmp"},
+        {"--area", "0,0,64,64", "-l", "5", "a.bmp"}, {"--batch-count", "0", "--batch=p%d.bmp"}, {"--batch-count", "2", "one.png"},
         {"-d", "carrier-pigeon", "a.bmp"},
     };
     for (const auto& line : lines) {
@@ -242,9 +242,10 @@ TEST_F(ScanEndToEnd, SavedParametersScanTheSameAgain) {
     EXPECT_EQ(readFile(dir_ / "a.bmp"), readFile(dir_ / "b.bmp"));
 }
 
-TEST_F(ScanEndToEnd, ListShowsTheModelsAndTheDevice) {
-    RunResult r = runKdscan(dir_.path(), {"-L", "-d", "unix:/run/kdscan.sock"});
-    EXPECT_EQ(r.status, 0) << r.err;
+TEST_F(ScanEndToEnd, ListShowsTheModelsAndWhatAnswersOnTheDevice) {
+    RunResult r = runKdscan(dir_.path(), {"-L", "-d", "unix:" + dir_ / "none.sock"});
+    EXPECT_EQ(r.status, 1) << "nothing answers on a socket that does not exist";
     for (const char* model : {"KD-7310", "KD-7320", "KD-5210", "KD-5220"}) EXPECT_NE(r.out.find(model), std::string::npos);
-    EXPECT_NE(r.out.find("device unix:/run/kdscan.sock"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("device unix:" + dir_ / "none.sock"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("answers: nothing"), std::string::npos) << r.out;
 }

@@ -241,7 +241,7 @@ class Jobs(unittest.TestCase):
         self.assertEqual(status, 201)
         connection = server.connection()
         connection.request("GET", job + "/NextDocument")
-        self.wait_for(server, lambda: [f for f in server.scratch_files() if f.endswith(".scan")])
+        self.wait_for(server, server.scratch_files)   # the driver has begun the page
         return job, connection
 
     def wait_for(self, server, condition, seconds=20):

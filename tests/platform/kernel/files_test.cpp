@@ -1,5 +1,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <string>
@@ -84,6 +85,37 @@ TEST_F(FilesTest, DeleteAndMissingFiles) {
     EXPECT_EQ(OpenFile(file.c_str(), &info, OF_READ), HFILE_ERROR);
     EXPECT_EQ(info.nErrCode, DOSERR_FILE_NOT_FOUND);
     EXPECT_STREQ(info.szPathName, file.c_str());
+}
+
+TEST_F(FilesTest, DevicesFifosAndDirectoriesAreNeitherDeletedNorTruncated) {
+    struct Node {
+        const char* name;
+        int (*make)(const char* path);
+    } nodes[] = {
+        {"fifo", [](const char* p) { return mkfifo(p, 0600); }},
+        {"directory", [](const char* p) { return mkdir(p, 0700); }},
+        // a node like /dev/null's (needs the right to make device nodes)
+        {"null-device", [](const char* p) { return mknod(p, S_IFCHR | 0600, makedev(1, 3)); }},
+    };
+    for (const Node& node : nodes) {
+        SCOPED_TRACE(node.name);
+        const std::string file = path(node.name);
+        if (node.make(file.c_str()) != 0) {
+            EXPECT_STREQ(node.name, "null-device") << "only a device node may be beyond this process's rights";
+            continue;
+        }
+        struct stat before;
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+        OFSTRUCT info;
+        EXPECT_EQ(OpenFile(file.c_str(), &info, OF_DELETE), HFILE_ERROR);
+        EXPECT_EQ(info.nErrCode, DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(OpenFile(file.c_str(), &info, OF_CREATE | OF_READWRITE), HFILE_ERROR);
+        EXPECT_EQ(_lcreat(file.c_str(), 0), HFILE_ERROR);
+        struct stat after;
+        ASSERT_EQ(lstat(file.c_str(), &after), 0) << "still there";
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
 }
 
 TEST_F(FilesTest, InjectedFileFaults) {

@@ -8,19 +8,22 @@ namespace host {
 namespace {
 
 HHOOK hook = 0;
-PanelListener* listener = nullptr;
+PanelListener listener;
+DriverDialogs dialogs;
 HWND progressDialog = 0;
 HWND nextPagePrompt = 0;
 PanelState panel;
 
+bool has(HWND dialog, WORD id) { return GetDlgItem(dialog, static_cast<int16_t>(id)) != 0; }
+
 bool isProgressDialog(HWND dialog) {
-    return GetDlgItem(dialog, dialog_ids::Bar) && GetDlgItem(dialog, dialog_ids::Percent) &&
-           GetDlgItem(dialog, dialog_ids::Cancel);
+    const ProgressControls& c = dialogs.progress;
+    return has(dialog, c.bar) && has(dialog, c.percent) && has(dialog, c.pageNumber) && has(dialog, c.cancel);
 }
 
 bool isNextPagePrompt(HWND dialog) {
-    return GetDlgItem(dialog, dialog_ids::PromptText) && GetDlgItem(dialog, dialog_ids::Ok) &&
-           GetDlgItem(dialog, dialog_ids::Cancel) && !GetDlgItem(dialog, dialog_ids::Bar);
+    const PromptControls& c = dialogs.prompt;
+    return has(dialog, c.text) && has(dialog, c.ok) && has(dialog, c.cancel) && !has(dialog, dialogs.progress.bar);
 }
 
 unsigned numberIn(LPARAM text) {
@@ -29,14 +32,14 @@ unsigned numberIn(LPARAM text) {
 }
 
 void progressTextChanged(HWND control, LPARAM text) {
-    switch (GetDlgCtrlID(control)) {
-        case dialog_ids::PageNumber: panel.page = numberIn(text); break;
-        case dialog_ids::PageCount: panel.count = numberIn(text); break;
-        case dialog_ids::Percent: panel.percent = numberIn(text); break;
-        case dialog_ids::PhaseText: panel.secondPhase = true; break;
-        default: return;
-    }
-    if (listener) listener->panelChanged(panel);
+    const ProgressControls& c = dialogs.progress;
+    const WORD id = static_cast<WORD>(GetDlgCtrlID(control));
+    if (id == c.pageNumber) panel.page = numberIn(text);
+    else if (id == c.pageCount) panel.count = numberIn(text);
+    else if (id == c.percent) panel.percent = numberIn(text);
+    else if (id == c.phase) panel.secondPhase = true;
+    else return;
+    if (listener) listener(panel);
 }
 
 void dialogStarting(HWND dialog) {
@@ -65,8 +68,10 @@ LRESULT watchSentMessages(int16_t code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-bool startDialogWatch(PanelListener* panelListener) {
-    listener = panelListener;
+bool startDialogWatch(const DriverDialogs& driverDialogs, PanelListener panelListener) {
+    dialogs = driverDialogs;
+    listener = std::move(panelListener);
+    progressDialog = nextPagePrompt = 0;
     if (!hook) hook = SetWindowsHookEx(WH_CALLWNDPROC, watchSentMessages, 0, 0);
     return hook != 0;
 }
@@ -80,6 +85,10 @@ void stopDialogWatch() {
 HWND openProgressDialog() { return progressDialog && IsWindow(progressDialog) ? progressDialog : 0; }
 HWND openNextPagePrompt() { return nextPagePrompt && IsWindow(nextPagePrompt) ? nextPagePrompt : 0; }
 void forgetNextPagePrompt() { nextPagePrompt = 0; }
-const PanelState& panelState() { return panel; }
+const DriverDialogs& watchedDialogs() { return dialogs; }
+
+void clickDialogButton(HWND dialog, WORD id) {
+    PostMessage(dialog, WM_COMMAND, id, MAKELPARAM(GetDlgItem(dialog, static_cast<int16_t>(id)), BN_CLICKED));
+}
 
 }  // namespace host

@@ -1,3 +1,4 @@
+/* Reading an option line. */
 #include "command_line.h"
 
 namespace host {
@@ -23,7 +24,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionTab
             value = arg.substr(equals + 1);
             inlineValue = true;
         }
-        if (table.flags.count(name) && !inlineValue) {
+        if (table.optionalValue.count(name)) {
+            if (inlineValue) parsed.values[name].push_back(value);
+            else parsed.flags.insert(name);
+        } else if (table.flags.count(name) && !inlineValue) {
             parsed.flags.insert(name);
         } else if (table.withValue.count(name)) {
             if (!inlineValue) {

@@ -10,6 +10,8 @@
  */
 #include "setup_command.h"
 
+#include <iconv.h>
+
 #include "block_commands.h"
 #include "command_line.h"
 #include "device_choice.h"
@@ -18,6 +20,7 @@
 #include "param_file.h"
 #include "platform_testing.h"
 #include "result_text.h"
+#include "saved_settings.h"
 
 namespace host {
 
@@ -51,8 +54,8 @@ void printSetupHelp(FILE* out) {
 }
 
 bool readRequest(const std::vector<std::string>& args, SetupRequest& r, FILE* err) {
-    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--params", "--screenshot", "--save-params"},
-                                          {"--preview", "--ok", "--live", "--help", "-h"}});
+    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--device-name", "--params", "--screenshot", "--save-params"},
+                                          {"--preview", "--ok", "--live", "--help", "-h"}, {}});
     if (!o.error.empty() || !o.operands.empty()) {
         fprintf(err, "kdscan: setup: %s\n(see kdscan setup --help)\n",
                 o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
@@ -60,7 +63,7 @@ bool readRequest(const std::vector<std::string>& args, SetupRequest& r, FILE* er
     }
     r.help = o.has("--help") || o.has("-h");
     r.model = chosenModel(o.value("--model", o.value("-m")), err);
-    r.deviceOption = o.value("-d");
+    r.deviceOption = o.value("-d", o.value("--device-name"));
     r.paramsFile = o.value("--params");
     r.screenshot = o.value("--screenshot");
     r.saveParams = o.value("--save-params");
@@ -97,6 +100,39 @@ void paintEverything() {
 
 void finishStep(void*);
 
+// Code page 932 as UTF-8 for the terminal.
+std::string fromCodePage932(const std::string& text) {
+    iconv_t convert = iconv_open("UTF-8", "CP932");
+    if (convert == reinterpret_cast<iconv_t>(-1)) return text;
+    std::string out(text.size() * 3 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size(), outLeft = out.size();
+    char* to = &out[0];
+    const size_t done = iconv(convert, &in, &inLeft, &to, &outLeft);
+    iconv_close(convert);
+    if (done == static_cast<size_t>(-1)) return text;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The text of a message box: its lines, without its icon and buttons
+// (the platform's standard buttons have the ids 1..7).
+std::string messageBoxText(HWND box) {
+    std::string text;
+    HANDLE windows[256];
+    const DWORD count = PlatformListWindows(windows, 256);
+    for (DWORD i = 0; i < count && i < 256; i++) {
+        if (GetParent(windows[i]) != box) continue;
+        const int16_t id = GetDlgCtrlID(windows[i]);
+        char line[256] = {};
+        if ((id >= 1 && id <= 7) || GetWindowText(windows[i], line, sizeof line) <= 1) continue;
+        text += (text.empty() ? "" : " ") + std::string(line);
+    }
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text.empty() ? "(no text)" : "\"" + fromCodePage932(text) + "\"";
+}
+
 // Waits, one pump at a time, until the prescan has given the controls back;
 // a message box it shows on the way (no scanner, a unit not ready) is
 // reported and closed.
@@ -104,10 +140,10 @@ void waitForPreview(void*) {
     HWND dialog = setupItem(0);
     HWND active = GetActiveWindow();
     if (dialog != 0 && active != 0 && active != dialog) {
-        // The driver's messages are its own (Japanese, in its resources); the
-        // host says in its words what happened.
-        fprintf(script.err, "kdscan: setup: the preview failed and the driver showed a message (closed with OK); "
-                            "check the device with kdscan -L\n");
+        // The driver's messages are its own (Japanese, in its resources): the
+        // host shows their text and says in its words what to do.
+        fprintf(script.err, "kdscan: setup: the preview failed; the driver said: %s (closed with OK); "
+                            "check the device with kdscan -L\n", messageBoxText(active).c_str());
         script.previewFailed = true;
         PlatformScriptClickItem(NULL, IDOK);   // the message box is the active window
         PlatformScriptCall(waitForPreview, nullptr);
@@ -209,7 +245,13 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
         fprintf(err, "kdscan: setup: %s\n", describeResult(result).c_str());
         return ExitFailure;
     } else {
-        fprintf(out, "setup dialog confirmed: its settings are the current parameter block\n");
+        Bytes confirmed;
+        if (!session.readParams(true, confirmed) || !saveSettings(request.model, confirmed, error)) {
+            fprintf(err, "kdscan: setup: the dialog was confirmed, but its settings could not be kept: %s\n", error.c_str());
+            return ExitFailure;
+        }
+        fprintf(out, "setup dialog confirmed: its settings are saved in %s; kdscan scan --model %s starts from them "
+                     "(--defaults does not)\n", savedSettingsPath(request.model).c_str(), request.model.c_str());
     }
     if (!request.saveParams.empty()) {
         Bytes current;

@@ -1,3 +1,4 @@
+/* The progress line of a page. */
 #include "terminal_progress.h"
 
 namespace host {
@@ -16,9 +17,9 @@ std::string scanProgressLine(unsigned page, unsigned count, unsigned percent, bo
     return text;
 }
 
-void TerminalProgress::panelChanged(const PanelState& state) {
-    if (!enabled_ || state.page == 0) return;
-    std::string line = scanProgressLine(state.page, countKnown_ ? state.count : 0, state.percent, state.secondPhase);
+void TerminalProgress::show(unsigned page, unsigned percent, bool secondPhase) {
+    if (!enabled_ || page == 0) return;
+    std::string line = scanProgressLine(page, count_, percent, secondPhase);
     if (line == lastLine_) return;
     lastLine_ = line;
     fprintf(out_, "\r%s", line.c_str());

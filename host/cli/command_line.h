@@ -2,8 +2,8 @@
  * A small option reader in the usual style: --name VALUE, --name=VALUE,
  * -x VALUE, flags, and the remaining operands in order.
  */
-#ifndef HOST_COMMAND_LINE_H
-#define HOST_COMMAND_LINE_H
+#ifndef HOST_CLI_COMMAND_LINE_H
+#define HOST_CLI_COMMAND_LINE_H
 
 #include <map>
 #include <set>
@@ -15,6 +15,7 @@ namespace host {
 struct OptionTable {
     std::set<std::string> withValue;   // "--model", "-d", ...
     std::set<std::string> flags;       // "--raw", ...
+    std::set<std::string> optionalValue;   // a value only as --name=VALUE; bare, a flag ("--batch")
 };
 
 struct ParsedOptions {

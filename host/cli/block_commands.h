@@ -1,6 +1,10 @@
-/* kdscan info and kdscan params: the driver's blocks as readable tables or raw bytes. */
-#ifndef HOST_BLOCK_COMMANDS_H
-#define HOST_BLOCK_COMMANDS_H
+/*
+ * kdscan info, kdscan params and kdscan -L: the driver's blocks as readable
+ * tables or raw bytes, with the chosen device set up, and what answers on
+ * the device.
+ */
+#ifndef HOST_CLI_BLOCK_COMMANDS_H
+#define HOST_CLI_BLOCK_COMMANDS_H
 
 #include <cstdio>
 #include <string>
@@ -10,6 +14,7 @@ namespace host {
 
 int runInfoCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
 int runParamsCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
+int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
 // The --model option's value checked against the four models; "" after printing the error.
 std::string chosenModel(const std::string& requested, FILE* err);
 

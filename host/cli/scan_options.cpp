@@ -1,0 +1,521 @@
+/* Reading the scan options into a ScanParams block. */
+#include "scan_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "batch_pattern.h"
+#include "param_check.h"
+
+namespace host {
+
+namespace {
+
+constexpr long MaxPages = 1000000;
+
+bool parseLong(const std::string& text, long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0' && errno == 0;
+}
+
+bool parseMillimetres(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(value) && value >= 0;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string nameList(const std::vector<CodeName>& names, const char* separator = ", ") {
+    std::string text;
+    for (const CodeName& n : names) text += (text.empty() ? "" : separator) + std::string(n.name);
+    return text;
+}
+
+std::string millimetreText(double mm) {
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", mm);
+    return text;
+}
+
+// A numeric option into a word field; values outside 16 bits are usage errors.
+bool setWordOption(const ParsedOptions& o, const char* name, Bytes& p, unsigned offset, std::string& error) {
+    if (!o.has(name)) return true;
+    long value = 0;
+    if (!parseLong(o.value(name), value) || value < 0 || value > 0xFFFF)
+        return error = std::string(name) + " needs a whole number, not '" + o.value(name) + "'", false;
+    setWord(p, offset, static_cast<unsigned>(value));
+    return true;
+}
+
+// A signed step (brightness, sharpness) into its byte.
+bool setSignedOption(const ParsedOptions& o, const char* name, Bytes& p, unsigned offset, std::string& error) {
+    if (!o.has(name)) return true;
+    long value = 0;
+    if (!parseLong(o.value(name), value) || value < -128 || value > 127)
+        return error = std::string(name) + " needs a small whole number, not '" + o.value(name) + "'", false;
+    setByte(p, offset, static_cast<unsigned>(value) & 0xFF);
+    return true;
+}
+
+bool setNamedValue(const char* name, const std::string& value, const std::vector<CodeName>& names, Bytes& p,
+                   unsigned offset, bool word, std::string& error) {
+    const CodeName* found = findByName(names, value);
+    if (!found) return error = std::string(name) + " is one of " + nameList(names) + ", not '" + value + "'", false;
+    if (word) setWord(p, offset, found->code);
+    else setByte(p, offset, found->code);
+    return true;
+}
+
+bool setNamedOption(const ParsedOptions& o, const char* name, const std::vector<CodeName>& names, Bytes& p,
+                    unsigned offset, bool word, std::string& error) {
+    return !o.has(name) || setNamedValue(name, o.value(name), names, p, offset, word, error);
+}
+
+// Both axes from one option, or each from its own.
+bool setPair(const ParsedOptions& o, const char* both, const char* x, const char* y, Bytes& p, unsigned linkedOffset,
+             unsigned xOffset, unsigned yOffset, std::string& error) {
+    if (!setWordOption(o, both, p, xOffset, error) || !setWordOption(o, both, p, yOffset, error)) return false;
+    if (!setWordOption(o, x, p, xOffset, error) || !setWordOption(o, y, p, yOffset, error)) return false;
+    if (o.has(both) || o.has(x) || o.has(y)) setByte(p, linkedOffset, wordAt(p, xOffset) == wordAt(p, yOffset) ? 1 : 0);
+    return true;
+}
+
+unsigned cappedExtent(unsigned extent, unsigned start, unsigned limit) {
+    unsigned rest = extent > start ? extent - start : 0;
+    return limit != 0xFFFF && limit < rest ? limit : rest;
+}
+
+bool areaGiven(const ParsedOptions& o) {
+    return o.has("--area") || o.has("-l") || o.has("-t") || o.has("-x") || o.has("-y");
+}
+
+const char* sourceName(const Bytes& p) {
+    return byteAt(p, params::UseTransparencyUnit) ? "transparency unit" : byteAt(p, params::UseFeeder) ? "feeder" : "document table";
+}
+
+bool setPixelArea(const ParsedOptions& o, Bytes& p, std::string& error) {
+    std::stringstream items(o.value("--area"));
+    std::string item;
+    std::vector<long> values;
+    bool readable = true;
+    while (std::getline(items, item, ',')) {
+        long v = 0;
+        readable = readable && parseLong(item, v) && v >= 0 && v <= 0xFFFF;
+        values.push_back(v);
+    }
+    if (!readable || values.size() != 4)
+        return error = "--area is LEFT,TOP,WIDTH,HEIGHT in output pixels, not '" + o.value("--area") + "'", false;
+    const unsigned offsets[4] = {params::AreaLeft, params::AreaTop, params::AreaWidth, params::AreaHeight};
+    for (int i = 0; i < 4; ++i) setWord(p, offsets[i], static_cast<unsigned>(values[i]));
+    return true;
+}
+
+// The area from millimetres, checked in millimetres so the refusal speaks
+// the person's units.
+bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std::string& error) {
+    double mm[4] = {0, 0, 0, 0};
+    const char* names[4] = {"-l", "-t", "-x", "-y"};
+    for (int i = 0; i < 4; ++i)
+        if (o.has(names[i]) && !parseMillimetres(o.value(names[i]), mm[i]))
+            return error = std::string(names[i]) + " needs a distance in millimetres, not '" + o.value(names[i]) + "'", false;
+    const unsigned rx = wordAt(p, params::ResolutionX), ry = wordAt(p, params::ResolutionY);
+    const unsigned zx = wordAt(p, params::ZoomX), zy = wordAt(p, params::ZoomY);
+    const Extent extent = sourceExtent(p, info);
+    auto toMm = [](unsigned pixels, unsigned r, unsigned z) { return r && z ? pixels * 2540.0 / (r * z) : 0.0; };
+    const double sourceW = toMm(extent.width, rx, zx), sourceH = toMm(extent.height, ry, zy);
+    const std::string source = std::string("the ") + sourceName(p) + "'s " + millimetreText(sourceW) + " x " +
+                               millimetreText(sourceH) + " mm";
+    const unsigned left = millimetresToPixels(mm[0], rx, zx), top = millimetresToPixels(mm[1], ry, zy);
+    const unsigned minW = wordAt(info, info::MinAreaWidth), minH = wordAt(info, info::MinAreaHeight);
+    if (left + minW > extent.width)
+        return error = "-l " + o.value("-l") + " mm starts beyond " + source, false;
+    if (top + minH > extent.height)
+        return error = "-t " + o.value("-t") + " mm starts beyond " + source, false;
+    const unsigned widthLimit = wordAt(info, info::OutputWidthLimit), heightLimit = wordAt(info, info::OutputHeightLimit);
+    const unsigned maxW = cappedExtent(extent.width, left, widthLimit), maxH = cappedExtent(extent.height, top, heightLimit);
+    unsigned width = o.has("-x") ? millimetresToPixels(mm[2], rx, zx) : maxW;
+    unsigned height = o.has("-y") ? millimetresToPixels(mm[3], ry, zy) : maxH;
+    if (o.has("-x") && (width > maxW || width / 8 * 8 < minW))
+        return error = "-x " + o.value("-x") + " mm is outside " + millimetreText(toMm(minW, rx, zx)) + ".." +
+                       millimetreText(toMm(maxW, rx, zx)) + " mm: " +
+                       (widthLimit != 0xFFFF && maxW == widthLimit ? "the model's output width limit at this resolution and zoom"
+                                                                   : "what " + source + " leave right of -l"), false;
+    if (o.has("-y") && (height > maxH || height < minH))
+        return error = "-y " + o.value("-y") + " mm is outside " + millimetreText(toMm(minH, ry, zy)) + ".." +
+                       millimetreText(toMm(maxH, ry, zy)) + " mm: " +
+                       (heightLimit != 0xFFFF && maxH == heightLimit ? "the model's output height limit at this resolution and zoom"
+                                                                     : "what " + source + " leave below -t"), false;
+    setWord(p, params::AreaLeft, left);
+    setWord(p, params::AreaTop, top);
+    setWord(p, params::AreaWidth, width / 8 * 8);
+    setWord(p, params::AreaHeight, height);
+    return true;
+}
+
+// A saved block's area kept as the same place on the glass at a new
+// resolution or zoom; widths stay a multiple of 8.
+bool rescaleArea(const Bytes& before, Bytes& p, std::string& notes) {
+    const double sx = static_cast<double>(wordAt(p, params::ResolutionX)) * wordAt(p, params::ZoomX) /
+                      (static_cast<double>(wordAt(before, params::ResolutionX)) * wordAt(before, params::ZoomX));
+    const double sy = static_cast<double>(wordAt(p, params::ResolutionY)) * wordAt(p, params::ZoomY) /
+                      (static_cast<double>(wordAt(before, params::ResolutionY)) * wordAt(before, params::ZoomY));
+    if (!std::isfinite(sx) || !std::isfinite(sy) || (sx == 1 && sy == 1)) return true;
+    auto scaled = [](unsigned v, double s) { return static_cast<unsigned>(std::min(65535.0, std::floor(v * s + 0.5))); };
+    const unsigned width = scaled(wordAt(before, params::AreaWidth), sx) / 8 * 8;
+    setWord(p, params::AreaLeft, scaled(wordAt(before, params::AreaLeft), sx));
+    setWord(p, params::AreaTop, scaled(wordAt(before, params::AreaTop), sy));
+    setWord(p, params::AreaWidth, width < 8 ? 8 : width);
+    setWord(p, params::AreaHeight, std::max(1u, scaled(wordAt(before, params::AreaHeight), sy)));
+    notes += "the block's area was rescaled to the new resolution and zoom, the same place on the glass: left " +
+             std::to_string(wordAt(p, params::AreaLeft)) + ", top " + std::to_string(wordAt(p, params::AreaTop)) + ", " +
+             std::to_string(wordAt(p, params::AreaWidth)) + " x " + std::to_string(wordAt(p, params::AreaHeight)) +
+             " output pixels (give --area or -l -t -x -y to choose another)\n";
+    return true;
+}
+
+// --mode and --depth onto an image type name.
+bool typeFromMode(const std::string& modeText, const std::string& depthText, std::string& type, std::string& error) {
+    const std::string mode = lower(modeText);
+    long depth = 0;
+    if (!depthText.empty() && !parseLong(depthText, depth)) return error = "--depth needs a number of bits", false;
+    struct Row { const char* mode; long depth; const char* type; };
+    static const Row rows[] = {
+        {"lineart", 1, "mono"}, {"grey", 2, "grey4"}, {"grey", 4, "grey16"}, {"grey", 8, "grey256"},
+        {"colour", 3, "8"},     {"colour", 6, "64"},  {"colour", 8, "256"},  {"colour", 24, "full"},
+    };
+    const std::string canonical = mode == "gray" ? "grey" : mode == "color" ? "colour" : mode;
+    if (canonical != "lineart" && canonical != "grey" && canonical != "colour")
+        return error = "--mode is lineart, grey or colour, not '" + modeText + "'", false;
+    if (depthText.empty()) depth = canonical == "lineart" ? 1 : canonical == "grey" ? 8 : 24;
+    for (const Row& row : rows)
+        if (canonical == row.mode && depth == row.depth) return type = row.type, true;
+    std::string allowed;
+    for (const Row& row : rows)
+        if (canonical == row.mode) allowed += (allowed.empty() ? "" : ", ") + std::to_string(row.depth);
+    return error = "--depth for --mode " + canonical + " is " + allowed + ", not " + depthText, false;
+}
+
+bool readPageCount(const ParsedOptions& o, ScanRequest& r, std::string& error) {
+    long value = 0;
+    if (o.has("--batch-start")) {
+        if (!parseLong(o.value("--batch-start"), value) || value < -1000000000 || value > 1000000000)
+            return error = "--batch-start needs a page number", false;
+        r.batchStart = value;
+    }
+    if (o.has("--batch-increment")) {
+        if (!parseLong(o.value("--batch-increment"), value) || value == 0 || value < -1000000 || value > 1000000)
+            return error = "--batch-increment needs a whole number other than 0", false;
+        r.batchIncrement = value;
+    }
+    if (o.has("--batch-double")) r.batchIncrement = 2;
+    if (o.has("--batch-count")) {
+        if (!parseLong(o.value("--batch-count"), value) || value < 1 || value > MaxPages)
+            return error = "--batch-count is 1.." + std::to_string(MaxPages) + " pages", false;
+        r.pageLimit = value;
+        r.countGiven = true;
+    }
+    return true;
+}
+
+bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
+    if (o.operands.size() > 1) return error = "more than one FILE", false;
+    if (o.has("-o") && o.has("--output-file")) return error = "give -o or --output-file once", false;
+    const std::string named = o.value("-o", o.value("--output-file"));
+    if ((o.has("-o") || o.has("--output-file")) && !o.operands.empty()) return error = "give FILE or -o FILE, not both", false;
+    std::string file = o.operands.empty() ? named : o.operands[0];
+    const bool fileGiven = !o.operands.empty() || o.has("-o") || o.has("--output-file");
+    if (fileGiven && file.empty()) return error = "the output file name is empty", false;
+    const bool formatGiven = o.has("--format");
+    if (formatGiven && !output::formatFromName(o.value("--format"), r.format))
+        return error = "--format is scan, bmp, pnm, png, tiff, jpeg or pdf, not '" + o.value("--format") + "'", false;
+    if (o.has("--batch")) {
+        // --batch=PATTERN, --batch PATTERN (the pattern as FILE), or the default pattern.
+        r.batchPattern = o.values.count("--batch") ? o.value("--batch") : file;
+        if (r.batchPattern.empty())
+            r.batchPattern = defaultBatchPattern(output::extensionOf(formatGiven ? r.format : output::Format::Pnm));
+        if (o.values.count("--batch") && fileGiven) return error = "give either FILE or --batch=PATTERN, not both", false;
+    } else if (hasPageNumber(file)) {
+        r.batchPattern = file;
+    }
+    if (!r.batchPattern.empty()) {
+        if (!checkBatchPattern(r.batchPattern, error)) return false;
+        file = r.batchPattern;
+    }
+    r.file = r.batchPattern.empty() ? file : "";
+    // A name of no extension of ours (page.dib, page.scan) gets the driver's own scan file, as it always did.
+    if (!formatGiven && !file.empty() && !output::formatFromExtension(file, r.format)) r.format = output::Format::Scan;
+    return true;
+}
+
+// The model's image types (as --type spells them) and sources, joined by sep.
+std::string typeList(const Bytes& info, const char* sep) {
+    std::string types;
+    for (unsigned i = 0; i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
+        if (const char* name = nameOf(dataTypeNames(), wordAt(info, info::DataTypes + 2 * i)))
+            types = std::string(name) + (types.empty() ? "" : sep) + types;
+    return types;
+}
+
+std::string sourceList(const Bytes& info) {
+    std::string sources = "flatbed";
+    if (byteAt(info, info::OptionUnitsSupported) & 1) sources += "|adf";
+    if (byteAt(info, info::OptionUnitsSupported) & 2) sources += "|tpu";
+    return sources;
+}
+
+std::string resolutionList(const Bytes& info, const char* sep) {
+    std::string resolutions;
+    for (unsigned r : resolutionsOf(info)) resolutions += (resolutions.empty() ? "" : sep) + std::to_string(r);
+    return resolutions;
+}
+
+}  // namespace
+
+const OptionTable& scanOptionTable() {
+    static const OptionTable table = {
+        {"--model", "-m", "-d", "--device-name", "-o", "--output-file", "--batch-start", "--batch-count",
+         "--batch-increment", "--format", "--type", "--mode", "--depth", "--resolution", "--resolution-x",
+         "--resolution-y", "--zoom", "--zoom-x", "--zoom-y", "-l", "-t", "-x", "-y", "--area", "--source",
+         "--sequence", "--halftone", "--dropout", "--gamma", "--colour-correction", "--brightness", "--sharpness",
+         "--scan-mode", "--params", "--save-params", "--script", "--jpeg-quality", "--pdf-compression", "--title"},
+        {"-p", "--progress", "--help", "-h", "-A", "--all-options", "-n", "--dont-scan", "-v", "--verbose",
+         "--batch-prompt", "--batch-double", "--defaults"},
+        {"--batch"}};
+    return table;
+}
+
+unsigned millimetresToPixels(double mm, unsigned resolution, unsigned zoom) {
+    double pixels = mm * resolution * zoom / (25.4 * 100);
+    return pixels > 1e6 ? 1000000u : static_cast<unsigned>(std::lround(pixels));
+}
+
+bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error) {
+    r.help = o.has("--help") || o.has("-h");
+    r.forceProgress = o.has("-p") || o.has("--progress");
+    r.verbose = o.has("-v") || o.has("--verbose");
+    r.allOptions = o.has("-A") || o.has("--all-options");
+    r.dontScan = o.has("-n") || o.has("--dont-scan");
+    r.batchPrompt = o.has("--batch-prompt");
+    r.useDefaults = o.has("--defaults");
+    r.deviceOption = o.value("-d", o.value("--device-name"));
+    r.saveParams = o.value("--save-params");
+    r.paramsFile = o.value("--params");
+    r.script = o.value("--script");
+    if (o.has("--script") && r.script.empty()) return error = "--script needs a program", false;
+    if (o.has("--params") && r.useDefaults) return error = "give --params FILE or --defaults, not both", false;
+    if (r.help || r.allOptions) return true;
+    const std::string source = o.value("--source", "flatbed");
+    if (source == "flatbed") r.source = 0;
+    else if (source == "adf") r.source = 1;
+    else if (source == "tpu") r.source = 2;
+    else return error = "--source is flatbed, adf or tpu, not '" + source + "'", false;
+    if (o.has("--type") && (o.has("--mode") || o.has("--depth"))) return error = "give --type or --mode/--depth, not both", false;
+    if (o.has("--depth") && !o.has("--mode")) return error = "--depth goes with --mode", false;
+    r.typeName = o.value("--type");
+    if (o.has("--mode") && !typeFromMode(o.value("--mode"), o.value("--depth"), r.typeName, error)) return false;
+    if (o.has("--area") && (o.has("-l") || o.has("-t") || o.has("-x") || o.has("-y")))
+        return error = "give the area either with --area or with -l -t -x -y", false;
+    if (!readPageCount(o, r, error) || !readOutput(o, r, error)) return false;
+    if (r.dontScan) return true;
+    // How many pages: a count given; else a run until the feeder is empty or
+    // the person stops, when the pages have somewhere to go.
+    const bool manyPlaces = !r.batchPattern.empty() || output::formatHoldsManyPages(r.format) ||
+                            (r.file.empty() && r.format == output::Format::Pnm);
+    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
+    if (r.pageLimit != 1 && !manyPlaces)
+        return error = std::string("a ") + output::nameOf(r.format) + " file holds one page: give a name with %d "
+                       "(one file per page), or choose tiff or pdf for one document", false;
+    if (o.has("--jpeg-quality")) {
+        long quality = 0;
+        if (!parseLong(o.value("--jpeg-quality"), quality) || quality < 1 || quality > 100)
+            return error = "--jpeg-quality is 1..100", false;
+        r.writeOptions.jpegQuality = static_cast<int>(quality);
+    }
+    if (o.has("--pdf-compression")) {
+        const std::string c = o.value("--pdf-compression");
+        if (c != "jpeg" && c != "flate") return error = "--pdf-compression is jpeg or flate", false;
+        r.writeOptions.pdfJpeg = c == "jpeg";
+    }
+    r.writeOptions.title = o.value("--title", "Scanned with kdscan");
+    return true;
+}
+
+bool checkModelHasOptions(const ParsedOptions& o, const ScanRequest& r, const Bytes& info, std::string& error) {
+    const std::string model = modelNameOf(info);
+    const unsigned units = byteAt(info, info::OptionUnitsSupported);
+    std::string has = units == 0 ? "it scans from the document table only"
+                                 : std::string("it has the document table") + (units & 1 ? ", a feeder" : "") +
+                                       (units & 2 ? ", a transparency unit" : "");
+    if (r.source == 1 && !(units & 1)) return error = "--source adf: " + model + " has no feeder; " + has, false;
+    if (r.source == 2 && !(units & 2)) return error = "--source tpu: " + model + " has no transparency unit; " + has, false;
+    if (o.has("--sharpness") && byteAt(info, info::SharpnessLevels) == 0)
+        return error = "--sharpness: " + model + " has no sharpness setting (see kdscan scan --help --model " + model + ")", false;
+    if (o.has("--scan-mode") && byteAt(info, info::ScanModeCount) == 0)
+        return error = "--scan-mode: " + model + " has no scan modes (see kdscan scan --help --model " + model + ")", false;
+    if (!r.typeName.empty()) {
+        const CodeName* type = findByName(dataTypeNames(), r.typeName);
+        bool offered = false;
+        for (unsigned i = 0; type && i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
+            offered = offered || wordAt(info, info::DataTypes + 2 * i) == type->code;
+        if (type && !offered) return error = "--type " + r.typeName + ": " + model + " does not offer " + type->description, false;
+    }
+    return true;
+}
+
+bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& start, bool startIsBlock,
+                     const Bytes& info, Bytes& p, std::string& notes, std::string& error) {
+    p = start;
+    if (!r.typeName.empty() && !setNamedValue("--type", r.typeName, dataTypeNames(), p, params::DataType, true, error))
+        return false;
+    if (!setPair(o, "--resolution", "--resolution-x", "--resolution-y", p, params::ResolutionLinked, params::ResolutionX,
+                 params::ResolutionY, error))
+        return false;
+    if (!setPair(o, "--zoom", "--zoom-x", "--zoom-y", p, params::ZoomLinked, params::ZoomX, params::ZoomY, error))
+        return false;
+    if (o.has("--source") || !startIsBlock) {
+        setByte(p, params::UseFeeder, r.source == 1);
+        setByte(p, params::UseTransparencyUnit, r.source == 2);
+    }
+    if (o.has("--sequence")) {
+        const std::string sequence = o.value("--sequence");
+        if (sequence != "line" && sequence != "page") return error = "--sequence is line or page", false;
+        setByte(p, params::ColourSequence, sequence == "line" ? 2 : 1);
+    }
+    if (!setNamedOption(o, "--halftone", halftoneNames(), p, params::Halftone, false, error) ||
+        !setNamedOption(o, "--dropout", dropoutNames(), p, params::Dropout, false, error) ||
+        !setNamedOption(o, "--gamma", gammaNames(), p, params::Gamma, false, error) ||
+        !setNamedOption(o, "--colour-correction", colourCorrectionNames(), p, params::ColourCorrection, false, error) ||
+        !setSignedOption(o, "--brightness", p, params::Brightness, error) ||
+        !setSignedOption(o, "--sharpness", p, params::Sharpness, error))
+        return false;
+    if (o.has("--scan-mode")) {
+        const std::string mode = o.value("--scan-mode");
+        if (mode != "normal" && mode != "fast") return error = "--scan-mode is normal or fast", false;
+        setByte(p, params::ScanMode, mode == "fast" ? 1 : 0);
+    }
+    if (o.has("--area")) {
+        if (!setPixelArea(o, p, error)) return false;
+    } else if (areaGiven(o) || !startIsBlock) {
+        if (!setMillimetreArea(o, info, p, error)) return false;
+    } else if (!rescaleArea(start, p, notes)) {
+        return false;
+    }
+    const long pages = r.pageLimit == 0 || r.pageLimit > 99 ? 99 : r.pageLimit;
+    setByte(p, params::PageCount, static_cast<unsigned>(pages));
+    return true;
+}
+
+void printScanHelp(FILE* out, const Bytes& info) {
+    const std::string model = modelNameOf(info);
+    const std::string types = typeList(info, "|"), resolutions = resolutionList(info, " "), sources = sourceList(info);
+    const bool optionUnits = hasOptionUnits(info);
+    std::string halftones = optionUnits ? nameList(halftoneNames()) : "a, b, c, none";
+    const unsigned base = baseResolutionOf(info);
+    auto mm = [&](unsigned pixels) { return std::to_string(static_cast<int>(pixels * 25.4 / (base ? base : 1))); };
+    fprintf(out,
+            "usage: kdscan scan [options] [FILE | -o FILE]\n"
+            "       kdscan scan [options] --batch[=PATTERN] [--batch-start N] [--batch-count N]\n"
+            "Scans with %s (choose another with --model).  Without FILE the image goes to\n"
+            "standard output (PNM unless --format says otherwise).\n\n"
+            "  --model M, -m M            KD-7310, KD-7320, KD-5210, KD-5220\n"
+            "  -d, --device-name DEVICE   sim[:image=FILE,sheets=N,tpu-image=FILE,dpi=N,unit=none|adf|tpu,\n"
+            "                             fault=FAULT], unix:PATH or a device path (default: $KDSCAN_DEVICE, else sim)\n"
+            "  -o, --output-file FILE     the same as FILE; a name with %%d makes one file per page\n"
+            "  --format F                 scan|bmp|pnm|png|tiff|jpeg|pdf (default: from FILE's extension .pnm .pbm\n"
+            "                             .pgm .ppm .png .tif .tiff .jpg .jpeg .pdf .bmp; any other name gets scan,\n"
+            "                             the driver's own scan file); tiff and pdf hold many pages\n"
+            "  --jpeg-quality N           1..100 (default 75); --pdf-compression jpeg|flate for grey and colour\n"
+            "  --title TEXT               the document title written into PDF and TIFF\n"
+            "  --batch[=PATTERN]          one file per page; PATTERN holds one %%d (or %%03d) for the page number\n"
+            "                             (default out%%d with the format's extension, out%%d.pnm)\n"
+            "  --batch-start N            number of the first page (default 1)\n"
+            "  --batch-increment N        step between page numbers (default 1); --batch-double: 2\n"
+            "  --batch-count N            pages to scan (default: until the feeder is empty or you stop)\n"
+            "  --batch-prompt             ask before the first page too, not only before the following ones\n"
+            "  --script CMD               run CMD with each finished page's file name as its argument\n"
+            "  --type T                   %s\n"
+            "  --mode lineart|grey|colour with --depth: lineart 1 = mono; grey 2, 4, 8 = grey4, grey16, grey256;\n"
+            "                             colour 3, 6, 8, 24 = 8, 64, 256, full (default depth: 1, 8, 24)\n"
+            "  --resolution DPI           %s\n"
+            "  --resolution-x, --resolution-y DPI   each axis on its own\n"
+            "  --zoom PCT                 %u..%u (also --zoom-x, --zoom-y)\n"
+            "  -l -t -x -y MM             area: left, top, width, height in millimetres (document table %s x %s mm)\n"
+            "  --area L,T,W,H             area in output pixels (width a multiple of 8)\n"
+            "                             default: the whole source at the chosen resolution and zoom\n"
+            "  --source S                 %s\n"
+            "  --sequence line|page       how colour is delivered (default line)\n"
+            "  --halftone H               %s\n"
+            "  --dropout D                %s\n"
+            "  --gamma G                  %s\n"
+            "  --colour-correction C      %s\n"
+            "  --brightness N             -3..3\n",
+            model.c_str(), types.c_str(), resolutions.c_str(), wordAt(info, info::ZoomMin), wordAt(info, info::ZoomMax),
+            mm(wordAt(info, info::FlatbedMaxWidth)).c_str(), mm(wordAt(info, info::FlatbedMaxHeight)).c_str(),
+            sources.c_str(), halftones.c_str(), nameList(dropoutNames()).c_str(), nameList(gammaNames()).c_str(),
+            nameList(colourCorrectionNames()).c_str());
+    if (byteAt(info, info::SharpnessLevels)) fprintf(out, "  --sharpness N              -2..2\n");
+    if (byteAt(info, info::ScanModeCount)) fprintf(out, "  --scan-mode normal|fast\n");
+    fprintf(out,
+            "  --params FILE              start from a 64-byte parameter block (its area stays the same place\n"
+            "                             on the glass when --resolution or --zoom changes)\n"
+            "  --defaults                 start from the model's defaults, not the settings saved by kdscan setup\n"
+            "  --save-params FILE         save the block that was installed\n"
+            "  -A, --all-options          list every option with its values and the value in force; scan nothing\n"
+            "  -n, --dont-scan            install and check the settings, print the block; scan nothing\n"
+            "  -p, --progress             show progress even when standard error is not a terminal\n"
+            "  -v, --verbose              a line per page: file, size, time\n\n"
+            "A page appears only when it is complete: it replaces FILE at once, or is copied to a device,\n"
+            "FIFO or standard output once finished. After a failure or Ctrl+C, FILE keeps what it held and\n"
+            "a reader of standard output sees only whole pages (a pipe closed early may end with a short one).\n"
+            "Exit status: 0 done, 1 a failure, 2 a usage error, 128+N when stopped by signal N (130 Ctrl+C).\n");
+}
+
+void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::string& startedFrom) {
+    const std::string model = modelNameOf(info);
+    auto row = [out](const std::string& option, const std::string& values, const std::string& now) {
+        fprintf(out, "  %-22s %-52s [%s]\n", option.c_str(), values.c_str(), now.c_str());
+    };
+    auto nameNow = [](const std::vector<CodeName>& names, unsigned code) {
+        const char* name = nameOf(names, code);
+        return std::string(name ? name : "?");
+    };
+    const std::string types = typeList(info, "|"), resolutions = resolutionList(info, "|"), sources = sourceList(info);
+    fprintf(out, "Options of %s and the values in force (from %s):\n", model.c_str(), startedFrom.c_str());
+    row("--type", types, nameNow(dataTypeNames(), wordAt(p, params::DataType)));
+    row("--resolution-x/-y", resolutions, std::to_string(wordAt(p, params::ResolutionX)) + " x " + std::to_string(wordAt(p, params::ResolutionY)));
+    row("--zoom-x/-y", std::to_string(wordAt(info, info::ZoomMin)) + ".." + std::to_string(wordAt(info, info::ZoomMax)),
+        std::to_string(wordAt(p, params::ZoomX)) + " x " + std::to_string(wordAt(p, params::ZoomY)));
+    const unsigned rx = wordAt(p, params::ResolutionX), zx = wordAt(p, params::ZoomX);
+    const unsigned ry = wordAt(p, params::ResolutionY), zy = wordAt(p, params::ZoomY);
+    auto mmX = [&](unsigned v) { return millimetreText(rx && zx ? v * 2540.0 / (rx * zx) : 0); };
+    auto mmY = [&](unsigned v) { return millimetreText(ry && zy ? v * 2540.0 / (ry * zy) : 0); };
+    const Extent extent = sourceExtent(p, info);
+    row("-l -t -x -y (mm)", "within " + mmX(extent.width) + " x " + mmY(extent.height) + " mm",
+        mmX(wordAt(p, params::AreaLeft)) + ", " + mmY(wordAt(p, params::AreaTop)) + ", " + mmX(wordAt(p, params::AreaWidth)) +
+            " x " + mmY(wordAt(p, params::AreaHeight)));
+    row("--area (pixels)", "within " + std::to_string(extent.width) + " x " + std::to_string(extent.height) + ", width a multiple of 8",
+        std::to_string(wordAt(p, params::AreaLeft)) + "," + std::to_string(wordAt(p, params::AreaTop)) + "," +
+            std::to_string(wordAt(p, params::AreaWidth)) + "," + std::to_string(wordAt(p, params::AreaHeight)));
+    row("--source", sources, byteAt(p, params::UseTransparencyUnit) ? "tpu" : byteAt(p, params::UseFeeder) ? "adf" : "flatbed");
+    row("--sequence", "line|page", byteAt(p, params::ColourSequence) == 1 ? "page" : "line");
+    const bool optionUnits = hasOptionUnits(info);
+    row("--halftone", optionUnits ? nameList(halftoneNames(), "|") : "a|b|c|none", nameNow(halftoneNames(), byteAt(p, params::Halftone)));
+    row("--dropout", nameList(dropoutNames(), "|"), nameNow(dropoutNames(), byteAt(p, params::Dropout)));
+    row("--gamma", nameList(gammaNames(), "|"), nameNow(gammaNames(), byteAt(p, params::Gamma)));
+    row("--colour-correction", nameList(colourCorrectionNames(), "|"), nameNow(colourCorrectionNames(), byteAt(p, params::ColourCorrection)));
+    row("--brightness", "-3..3", std::to_string(signedByteAt(p, params::Brightness)));
+    if (byteAt(info, info::SharpnessLevels)) row("--sharpness", "-2..2", std::to_string(signedByteAt(p, params::Sharpness)));
+    if (byteAt(info, info::ScanModeCount)) row("--scan-mode", "normal|fast", byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+/* Making the output document from the driver's scan files. */
+#include "page_output.h"
+
+#include "hdrtrim_module.h"
+#include "png_export.h"
+#include "scan_file_reader.h"
+
+namespace host {
+
+namespace {
+
+bool usesWriter(output::Format format) { return format != output::Format::Scan && format != output::Format::Bmp; }
+
+}  // namespace
+
+bool startDocument(output::Format format, const Destination& destination, const output::WriteOptions& options,
+                   OutputDocument& document, std::string& error) {
+    document = OutputDocument();
+    document.format = format;
+    document.destination = destination;
+    if (!usesWriter(format)) return true;
+    document.file = std::make_unique<ScratchFile>();
+    if (!document.file->create(destination.scratchDirectory, error)) return false;
+    document.writer = output::openDocumentWriter(format, document.file->fd(), options, error);
+    if (!document.writer && format == output::Format::Png) {
+        // Until host/output writes PNG itself, the host's own exporter does.
+        error.clear();
+        return true;
+    }
+    return document.writer != nullptr;
+}
+
+bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& scanFile, std::string& error) {
+    if (document.pages > 0 && !usesWriter(document.format))
+        return error = std::string("this format holds one page"), false;
+    if (document.format == output::Format::Scan) {
+        document.file = std::move(scanFile);
+        if (!document.file->reopen(error)) return false;
+    } else if (document.format == output::Format::Bmp) {
+        document.file = std::make_unique<ScratchFile>();
+        if (!document.file->create(document.destination.scratchDirectory, error)) return false;
+        document.file->closeDescriptor();
+        if (!convertWithHdrtrim(scanFile->path(), document.file->path(), nullptr, error) || !document.file->reopen(error))
+            return false;
+    } else if (!document.writer) {
+        if (!exportPng(scanFile->path(), document.file->path(), error)) return false;
+    } else {
+        output::ScanFileReader reader;
+        if (!reader.open(scanFile->path(), error)) return error = "cannot read the page the driver wrote: " + error, false;
+        if (!document.writer->addPage(reader, error)) return false;
+    }
+    ++document.pages;
+    return true;
+}
+
+bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error) {
+    if (document.writer && !document.writer->finish(error)) return false;
+    return placeScratch(*document.file, document.destination, keepGoing, error);
+}
+
+}  // namespace host
