@@ -28,6 +28,19 @@ constexpr auto WatchInterval = std::chrono::milliseconds(100);
 
 bool singlePage(Source source) { return source != Source::Feeder; }
 
+JobAnswer answer(int status, const std::string& reason) {
+    JobAnswer a;
+    a.status = status;
+    a.reason = reason;
+    return a;
+}
+
+JobAnswer created(const std::string& uuid) {
+    JobAnswer a = answer(201, "");
+    a.uuid = uuid;
+    return a;
+}
+
 // Result codes of a unit that is missing or not ready: the client can put it right.
 bool unitNotReady(unsigned code) { return code == 81 || code == 97; }
 
@@ -89,13 +102,13 @@ void JobManager::endJob(const std::shared_ptr<Job>& job, const char* state, cons
 
 JobAnswer JobManager::create(const JobSettings& settings) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (active_) return {503, "the scanner is busy with another job; try again when it has ended", "", {}, ""};
+    if (active_) return answer(503, "the scanner is busy with another job; try again when it has ended");
     const std::string refusal = backend_.install(settings.params);
-    if (!refusal.empty()) return {409, refusal, "", {}, ""};
+    if (!refusal.empty()) return answer(409, refusal);
     active_ = std::make_shared<Job>();
     active_->uuid = newUuid();
     active_->settings = settings;
-    return {201, "", active_->uuid, {}, ""};
+    return created(active_->uuid);
 }
 
 JobAnswer JobManager::nextPage(const std::string& uuid, const std::function<bool()>& clientGone) {
@@ -104,10 +117,10 @@ JobAnswer JobManager::nextPage(const std::string& uuid, const std::function<bool
     {
         std::lock_guard<std::mutex> lock(mutex_);
         job = find(uuid);
-        if (!job) return {404, "no such job", "", {}, ""};
+        if (!job) return answer(404, "no such job");
         job->touched = Clock::now();
-        if (job != active_) return {404, "the job has no more pages", "", {}, ""};
-        if (job->pageRunning) return {503, "a page of this job is being scanned", "", {}, ""};
+        if (job != active_) return answer(404, "the job has no more pages");
+        if (job->pageRunning) return answer(503, "a page of this job is being scanned");
         job->pageRunning = true;
         index = job->pages;
     }
@@ -128,40 +141,45 @@ JobAnswer JobManager::nextPage(const std::string& uuid, const std::function<bool
                 static_cast<unsigned long long>(result.page.size), seconds);
         fflush(log_);
         if (singlePage(job->settings.source)) endJob(job, "Completed", "JobCompletedSuccessfully");
-        return {200, "", uuid, result.page, mediaTypeOf(job->settings.format)};
+        JobAnswer page = answer(200, "");
+        page.page = result.page;
+        page.mediaType = mediaTypeOf(job->settings.format);
+        return page;
     }
     if (result.page.fd >= 0) close(result.page.fd);   // finished after the job was ended
     switch (result.outcome) {
         case PageOutcome::Scanned:
-            return {404, "the job was cancelled", "", {}, ""};
+            return answer(404, "the job was cancelled");
         case PageOutcome::NoMorePages:
             endJob(job, "Completed", "JobCompletedSuccessfully");
-            return {404, "the feeder is empty", "", {}, ""};
+            return answer(404, "the feeder is empty");
         case PageOutcome::Cancelled:
-            if (job->cancelRequested) return {404, "the job was cancelled", "", {}, ""};
+            if (job->cancelRequested) return answer(404, "the job was cancelled");
             fprintf(log_, "kdscan serve: page %u of job %s cancelled: the client went away\n", index + 1, job->uuid.c_str());
             fflush(log_);
             endJob(job, "Aborted", "AbortedBySystem");
-            return {404, "the client went away", "", {}, ""};
+            return answer(404, "the client went away");
         case PageOutcome::Failed:
             break;
     }
     fprintf(log_, "kdscan serve: page %u of job %s failed: %s\n", index + 1, job->uuid.c_str(), result.error.c_str());
     fflush(log_);
     endJob(job, "Aborted", "AbortedBySystem");
-    return {unitNotReady(result.resultCode) ? 409 : 500, result.error, "", {}, ""};
+    JobAnswer failed = answer(unitNotReady(result.resultCode) ? 409 : 500, result.error);
+    failed.resultCode = result.resultCode;
+    return failed;
 }
 
 JobAnswer JobManager::cancel(const std::string& uuid) {
     std::unique_lock<std::mutex> lock(mutex_);
     std::shared_ptr<Job> job = find(uuid);
-    if (!job) return {404, "no such job", "", {}, ""};
-    if (job != active_) return {200, "", uuid, {}, ""};
+    if (!job) return answer(404, "no such job");
+    if (job != active_) return answer(200, "");
     job->cancelRequested = true;
     // The scanner is usable again only once the driver has stopped the page.
     changed_.wait_for(lock, std::chrono::seconds(CancelWaitSeconds), [&] { return !job->pageRunning; });
     endJob(job, "Canceled", "JobCanceledByUser");
-    return {200, "", uuid, {}, ""};
+    return answer(200, "");
 }
 
 bool JobManager::lastPage(const std::string& uuid, JobSummary& summary, ScannedPage& page) {
@@ -177,6 +195,12 @@ bool JobManager::lastPage(const std::string& uuid, JobSummary& summary, ScannedP
 bool JobManager::busy() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return active_ != nullptr;
+}
+
+unsigned JobManager::pagesOf(const std::string& uuid) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<Job> job = find(uuid);
+    return job ? job->pages : 0;
 }
 
 std::string JobManager::activeJob() const {

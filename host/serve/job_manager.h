@@ -32,6 +32,7 @@ struct JobAnswer {
     std::string uuid;             // the job (create)
     ScannedPage page;             // the page (next page)
     std::string mediaType;        // the page's format
+    unsigned resultCode = 0;      // the driver's code when the page failed
 };
 
 class JobManager {
@@ -53,6 +54,8 @@ public:
 
     bool busy() const;
     std::vector<JobSummary> summaries() const;
+    // The pages the job has given so far.
+    unsigned pagesOf(const std::string& uuid) const;
     // The active job's uuid, "" when none.
     std::string activeJob() const;
     // Ends an abandoned job; called by the manager's own timer, and by tests.

@@ -8,6 +8,7 @@ const char* mediaTypeOf(PageFormat format) {
         case PageFormat::Pdf: return "application/pdf";
         case PageFormat::Jpeg: return "image/jpeg";
         case PageFormat::Png: return "image/png";
+        case PageFormat::ScanFile: return "application/octet-stream";
     }
     return "application/octet-stream";
 }
@@ -23,6 +24,7 @@ host::output::Format outputFormatOf(PageFormat format) {
         case PageFormat::Pdf: return host::output::Format::Pdf;
         case PageFormat::Jpeg: return host::output::Format::Jpeg;
         case PageFormat::Png: return host::output::Format::Png;
+        case PageFormat::ScanFile: return host::output::Format::Scan;
     }
     return host::output::Format::Pdf;
 }

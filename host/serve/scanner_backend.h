@@ -20,7 +20,8 @@ namespace serve {
 using host::Bytes;
 
 enum class Source { Platen, Feeder, Transparency };
-enum class PageFormat { Pdf, Jpeg, Png };
+// ScanFile is the driver's own file, for pages the server keeps (not offered to eSCL clients).
+enum class PageFormat { Pdf, Jpeg, Png, ScanFile };
 
 const char* mediaTypeOf(PageFormat format);                     // "application/pdf", ...
 bool formatFromMediaType(const std::string& type, PageFormat& format);

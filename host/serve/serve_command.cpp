@@ -18,8 +18,11 @@
 #include "escl_service.h"
 #include "http_server.h"
 #include "job_manager.h"
+#include "page_store.h"
 #include "scratch_directory.h"
 #include "serve_limits.h"
+#include "web_files.h"
+#include "web_service.h"
 
 namespace serve {
 
@@ -141,14 +144,14 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     identity.makeAndModel = "KD " + options.model;
     identity.serialNumber = identity.uuid.substr(0, 8);
 
+    WebFiles files;
+    if (!files.load(installedWebDirectory(), error))
+        fprintf(err, "kdscan serve: %s; the scan page is not served, eSCL is\n", error.c_str());
     JobManager jobs(backend, std::chrono::seconds(options.jobTimeout), err);
     EsclService escl(backend, jobs, identity, options.tls);
-    HttpServer http(
-        [&](const HttpRequest& request) {
-            if (EsclService::owns(request.path)) return escl.handle(request);
-            return textResponse(404, "no such resource");
-        },
-        err, options.verbose);
+    PageStore pages(scratch.path());
+    WebService web(backend, jobs, escl, pages, files, options.name, identity.uuid);
+    HttpServer http([&](const HttpRequest& request) { return web.handle(request); }, err, options.verbose);
     if (!http.start(options.listen, options.tls ? &options.tlsMaterial : nullptr, error))
         return fprintf(err, "kdscan: serve: %s\n", error.c_str()), ExitFailure;
     const bool v6 = options.listen.host.find(':') != std::string::npos;

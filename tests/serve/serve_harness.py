@@ -104,6 +104,9 @@ class Server:
             found += [os.path.join(directory, f) for f in files]
         return found
 
+    def scratch_files_named(self, prefix):
+        return len([f for f in self.scratch_files() if os.path.basename(f).startswith(prefix)])
+
     def stop(self, sig=signal.SIGTERM):
         if self.process.poll() is None:
             self.process.send_signal(sig)
