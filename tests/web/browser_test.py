@@ -17,6 +17,9 @@ import unittest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
@@ -154,6 +157,16 @@ class ScanPage(unittest.TestCase):
         self.assertEqual(phone.find_element(By.ID, "scanner-state").text, "待機中")
         phone.find_element(By.ID, "preview-button").click()
         wait_for(lambda: "has-picture" in phone.find_element(By.ID, "preview-frame").get_attribute("class"), what="the preview")
+        # A finger drags the lower edge up.
+        before = area_pixels(phone)
+        edge = phone.find_element(By.CSS_SELECTOR, '.handle[data-edge="s"]')
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        touch = ActionBuilder(phone, mouse=finger)
+        touch.pointer_action.move_to(edge).pointer_down().move_by(0, -120).pointer_up()
+        touch.perform()
+        after = area_pixels(phone)
+        self.assertEqual(after[0], before[0])
+        self.assertLess(after[1], before[1])
         phone.execute_script("window.scrollTo(0, 0)")
         phone.save_screenshot(os.path.join(SCREENSHOTS, "phone-ja.png"))
         phone.execute_script("document.getElementById('pages-panel').scrollIntoView()")
