@@ -10,6 +10,8 @@
 #include <future>
 #include <sstream>
 
+#include "device_probe.h"
+#include "param_check.h"
 #include "scan_job.h"
 
 namespace serve {
@@ -70,6 +72,7 @@ bool DriverBackend::start(const host::DeviceChoice& device, const std::string& m
                 description_ = session->driver().description() + ", " + session->deviceDescription();
                 state_.feederInstalled = (host::byteAt(info, host::info::OptionUnitsInstalled) & 1) != 0;
                 state_.transparencyInstalled = (host::byteAt(info, host::info::OptionUnitsInstalled) & 2) != 0;
+                optionUnits_ = host::hasOptionUnits(info);
                 session_ = std::move(session);
             }
             started.set_value(why);
@@ -143,8 +146,22 @@ std::string DriverBackend::description() const {
     return description_;
 }
 
+// The feeder's state as the scanner reports it, asked at most once a second
+// and only while no job holds the scanner (a job's own pages tell it then).
 ScannerState DriverBackend::state() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool probe = optionUnits_ && !run_ && std::chrono::steady_clock::now() - probed_ > std::chrono::seconds(1);
+    if (!probe) return state_;
+    probed_ = std::chrono::steady_clock::now();
+    lock.unlock();
+    host::DeviceAnswer answer;
+    onScannerThread([&] { answer = host::probeDevice(); });
+    lock.lock();
+    if (answer.kind == host::DeviceAnswer::Kind::OptionUnitGeneration) {
+        state_.feederInstalled = (answer.feederState & host::UnitInstalledBit) != 0;
+        state_.feederEmpty = state_.feederInstalled && !(answer.feederState & host::UnitReadyBit);
+        state_.feederJammed = state_.feederInstalled && (answer.feederState & host::UnitErrorBit) != 0;
+    }
     return state_;
 }
 
@@ -235,6 +252,7 @@ void DriverBackend::runJob(const std::shared_ptr<Run>& run, const JobSettings& s
     percent_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     if (feeder) state_.feederEmpty = result.end == host::JobEnd::FeederEmpty;
+    probed_ = std::chrono::steady_clock::time_point();   // ask the scanner again at the next look
     run->result = result;
     run->ended = true;
     changed_.notify_all();

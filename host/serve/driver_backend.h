@@ -12,6 +12,7 @@
 #define HOST_SERVE_DRIVER_BACKEND_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -71,6 +72,8 @@ private:
     Bytes info_, defaults_;
     std::string description_;
     ScannerState state_;
+    bool optionUnits_ = false;                      // the model's generation has a status command
+    std::chrono::steady_clock::time_point probed_;  // when the feeder's state was last asked
     std::string scratch_;
     unsigned jobSerial_ = 0;
     std::shared_ptr<Run> run_;                      // the job's run, while there is one

@@ -127,7 +127,8 @@ std::string statusDocument(bool processing, const ScannerState& state, const std
     pugi::xml_node top = root(document, "scan:ScannerStatus");
     add(top, "pwg:Version", EsclVersion);
     add(top, "pwg:State", processing ? "Processing" : "Idle");
-    if (state.feederInstalled) add(top, "scan:AdfState", state.feederEmpty ? "ScannerAdfEmpty" : "ScannerAdfLoaded");
+    if (state.feederInstalled)
+        add(top, "scan:AdfState", state.feederJammed ? "ScannerAdfJam" : state.feederEmpty ? "ScannerAdfEmpty" : "ScannerAdfLoaded");
     pugi::xml_node list = add(top, "scan:Jobs");
     for (const JobSummary& job : jobs) {
         pugi::xml_node entry = add(list, "scan:JobInfo");

@@ -54,7 +54,8 @@ struct PageResult {
 struct ScannerState {
     bool feederInstalled = false;
     bool transparencyInstalled = false;
-    bool feederEmpty = false;     // the last feeder page found no sheet
+    bool feederEmpty = false;     // no sheet in the feeder
+    bool feederJammed = false;    // the feeder reports an error
 };
 
 class ScannerBackend {

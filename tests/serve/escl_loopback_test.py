@@ -68,6 +68,17 @@ class Capabilities(unittest.TestCase):
                     if film is not None:
                         self.assertEqual(int(text(film, "scan:MaxWidth")), escl_units(m["tpu"][0], m["base"]))
 
+    def test_feeder_state_from_the_scanner(self):
+        cases = [("sim:unit=adf,sheets=2", "ScannerAdfLoaded"), ("sim:unit=adf,sheets=0", "ScannerAdfEmpty"),
+                 ("sim:unit=adf,sheets=2,fault=unit:error", "ScannerAdfJam"), ("sim:unit=none", None)]
+        for device, expected in cases:
+            with self.subTest(device=device):
+                server = Server("-d", device)
+                try:
+                    self.assertEqual(text(server.xml("/eSCL/ScannerStatus"), "scan:AdfState"), expected)
+                finally:
+                    server.close()
+
     def test_uuid_is_kept_per_device(self):
         server = Server("-d", "sim")
         first = text(server.xml("/eSCL/ScannerCapabilities"), "scan:UUID")
