@@ -61,28 +61,30 @@ void runScript(const std::string& script, const std::string& file, FILE* err) {
                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), file.c_str());
 }
 
-// The block to start from: --params, else the saved settings (unless
-// --defaults), else the model's defaults.
-bool startingBlock(const ScanRequest& r, const ScanSession& session, Bytes& block, bool& isBlock, std::string& from,
-                   FILE* err) {
+// A block of the person's to start from: --params, else the settings saved
+// by kdscan setup (unless --defaults); false when there is none, and `failed`
+// when one was asked for and cannot be read.
+bool savedStartingBlock(const ScanRequest& r, Bytes& block, std::string& from, bool& failed, FILE* err) {
     std::string error;
-    isBlock = true;
+    failed = false;
     if (!r.paramsFile.empty()) {
         from = "--params " + r.paramsFile;
         if (readParamsFile(r.paramsFile, block, error)) return true;
         fprintf(err, "kdscan: scan: %s\n", error.c_str());
+        failed = true;
         return false;
     }
-    if (!r.useDefaults && loadSavedSettings(session.model(), block, error)) {
-        from = "the settings saved by kdscan setup in " + savedSettingsPath(session.model());
+    if (!r.useDefaults && loadSavedSettings(r.model, block, error)) {
+        from = "the settings saved by kdscan setup in " + savedSettingsPath(r.model);
         return true;
     }
     if (!error.empty()) fprintf(err, "kdscan: scan: the saved settings are not used: %s\n", error.c_str());
-    isBlock = false;
     from = "the model's defaults";
-    if (session.readDefaults(block, error)) return true;
-    fprintf(err, "kdscan: scan: %s\n", error.c_str());
     return false;
+}
+
+int sourceOf(const Bytes& block) {
+    return byteAt(block, params::UseTransparencyUnit) ? 2 : byteAt(block, params::UseFeeder) ? 1 : 0;
 }
 
 // A unit the block needs that the device says it does not have.
@@ -118,22 +120,28 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     request.model = chosenModel(options.value("--model", options.value("-m")), err);
     if (request.model.empty()) return usage(err, "choose one of the models listed");
     if (!readScanRequest(options, request, error)) return usage(err, error);
+    Bytes start;
+    bool failed = false;
+    std::string startedFrom, notes;
+    const bool startIsBlock = !request.help && savedStartingBlock(request, start, startedFrom, failed, err);
+    if (failed) return ExitFailure;
+    if (startIsBlock && !request.sourceGiven) request.source = sourceOf(start);
+    if (!decidePageCount(request, error)) return usage(err, error);
 
     DeviceChoice choice;
     if (!parseDeviceChoice(chosenDeviceText(request.deviceOption), choice, error)) return usage(err, error);
     ScanSession session;
     const int sheets = request.pageLimit > 0 ? static_cast<int>(std::min<long>(request.pageLimit, 100000)) : 1;
     if (!session.open(request.model, choice, request.source, sheets, error)) return failure(err, error);
-    Bytes info, start, params;
+    if (!request.help && !session.checkDeviceFitsModel(error)) return failure(err, error);
+    Bytes info, params;
     if (!session.readInfo(info, error)) return failure(err, error);
     if (request.help) {
         printScanHelp(out, info);
         return 0;
     }
     if (!checkModelHasOptions(options, request, info, error)) return usage(err, error);
-    bool startIsBlock = false;
-    std::string startedFrom, notes;
-    if (!startingBlock(request, session, start, startIsBlock, startedFrom, err)) return ExitFailure;
+    if (!startIsBlock && !session.readDefaults(start, error)) return failure(err, error);
     if (request.verbose) fprintf(err, "kdscan: scan: starting from %s\n", startedFrom.c_str());
     if (!buildScanParams(options, request, start, startIsBlock, info, params, notes, error)) return usage(err, error);
     if (!notes.empty()) fprintf(err, "kdscan: scan: %s", notes.c_str());
@@ -172,8 +180,10 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     job.pageLimit = request.pageLimit;
     job.feeder = request.source == 1;
     job.cancelRequested = [] { return stopRequested(); };
-    job.onProgress = [&progress](const PageProgress& p) {
-        progress.show(static_cast<unsigned>(p.index + 1), p.percent, p.secondPhase);
+    const std::string writing = std::string("writing ") + output::nameOf(request.format);
+    job.onProgress = [&progress, &writing](const PageProgress& p) {
+        progress.show(static_cast<unsigned>(p.index + 1), p.percent,
+                      p.writing ? writing : p.secondPhase ? "building the image" : "scanning");
     };
     const long count = request.countGiven ? request.pageLimit : 0;
     job.nextPage = [&](long number) {

@@ -145,16 +145,21 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
     const unsigned maxW = cappedExtent(extent.width, left, widthLimit), maxH = cappedExtent(extent.height, top, heightLimit);
     unsigned width = o.has("-x") ? millimetresToPixels(mm[2], rx, zx) : maxW;
     unsigned height = o.has("-y") ? millimetresToPixels(mm[3], ry, zy) : maxH;
+    auto limitText = [&](bool fixedLimit, const char* axis, double room, const char* from, const std::string& start) {
+        return fixedLimit ? std::string("the model's output ") + axis + " limit at this resolution and zoom"
+                          : std::string("the ") + sourceName(p) + " (" + millimetreText(sourceW) + " x " + millimetreText(sourceH) +
+                                " mm at this resolution and zoom) leaves " + millimetreText(room) + " mm " + from + " " + start + " mm";
+    };
     if (o.has("-x") && (width > maxW || width / 8 * 8 < minW))
         return error = "-x " + o.value("-x") + " mm is outside " + millimetreText(toMm(minW, rx, zx)) + ".." +
                        millimetreText(toMm(maxW, rx, zx)) + " mm: " +
-                       (widthLimit != 0xFFFF && maxW == widthLimit ? "the model's output width limit at this resolution and zoom"
-                                                                   : "what " + source + " leave right of -l"), false;
+                       limitText(widthLimit != 0xFFFF && maxW == widthLimit, "width", toMm(maxW, rx, zx), "right of -l",
+                                 o.value("-l", "0")), false;
     if (o.has("-y") && (height > maxH || height < minH))
         return error = "-y " + o.value("-y") + " mm is outside " + millimetreText(toMm(minH, ry, zy)) + ".." +
                        millimetreText(toMm(maxH, ry, zy)) + " mm: " +
-                       (heightLimit != 0xFFFF && maxH == heightLimit ? "the model's output height limit at this resolution and zoom"
-                                                                     : "what " + source + " leave below -t"), false;
+                       limitText(heightLimit != 0xFFFF && maxH == heightLimit, "height", toMm(maxH, ry, zy), "below -t",
+                                 o.value("-t", "0")), false;
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
     setWord(p, params::AreaWidth, width / 8 * 8);
@@ -319,6 +324,7 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     else if (source == "adf") r.source = 1;
     else if (source == "tpu") r.source = 2;
     else return error = "--source is flatbed, adf or tpu, not '" + source + "'", false;
+    r.sourceGiven = o.has("--source");
     if (o.has("--type") && (o.has("--mode") || o.has("--depth"))) return error = "give --type or --mode/--depth, not both", false;
     if (o.has("--depth") && !o.has("--mode")) return error = "--depth goes with --mode", false;
     r.typeName = o.value("--type");
@@ -326,15 +332,6 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     if (o.has("--area") && (o.has("-l") || o.has("-t") || o.has("-x") || o.has("-y")))
         return error = "give the area either with --area or with -l -t -x -y", false;
     if (!readPageCount(o, r, error) || !readOutput(o, r, error)) return false;
-    if (r.dontScan) return true;
-    // How many pages: a count given; else a run until the feeder is empty or
-    // the person stops, when the pages have somewhere to go.
-    const bool manyPlaces = !r.batchPattern.empty() || output::formatHoldsManyPages(r.format) ||
-                            (r.file.empty() && r.format == output::Format::Pnm);
-    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
-    if (r.pageLimit != 1 && !manyPlaces)
-        return error = std::string("a ") + output::nameOf(r.format) + " file holds one page: give a name with %d "
-                       "(one file per page), or choose tiff or pdf for one document", false;
     if (o.has("--jpeg-quality")) {
         long quality = 0;
         if (!parseLong(o.value("--jpeg-quality"), quality) || quality < 1 || quality > 100)
@@ -347,6 +344,17 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
         r.writeOptions.pdfJpeg = c == "jpeg";
     }
     r.writeOptions.title = o.value("--title", "Scanned with kdscan");
+    return true;
+}
+
+bool decidePageCount(ScanRequest& r, std::string& error) {
+    if (r.dontScan) return true;
+    const bool manyPlaces = !r.batchPattern.empty() || output::formatHoldsManyPages(r.format) ||
+                            (r.file.empty() && r.format == output::Format::Pnm);
+    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
+    if (r.pageLimit != 1 && !manyPlaces)
+        return error = std::string("a ") + output::nameOf(r.format) + " file holds one page: give a name with %d "
+                       "(one file per page), or choose tiff or pdf for one document", false;
     return true;
 }
 

@@ -39,6 +39,7 @@ struct ScanRequest {
     std::string script;            // --script: run on each finished page
     std::string typeName;          // --type, or what --mode/--depth map onto; "" when neither
     int source = 0;                // 0 document table, 1 feeder, 2 transparency unit
+    bool sourceGiven = false;      // --source; else the starting block's
     output::WriteOptions writeOptions;
 };
 
@@ -46,6 +47,11 @@ const OptionTable& scanOptionTable();
 
 // Reads what does not need the driver; false with a usage error.
 bool readScanRequest(const ParsedOptions& options, ScanRequest& request, std::string& error);
+
+// How many pages, once the source is known: a count given, else a run until
+// the feeder is empty or the person stops, when the pages have somewhere to
+// go; false with a usage error.
+bool decidePageCount(ScanRequest& request, std::string& error);
 
 // What the model offers that the line asks for; false with the refusal.
 bool checkModelHasOptions(const ParsedOptions& options, const ScanRequest& request, const Bytes& info,

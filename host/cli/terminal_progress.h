@@ -11,14 +11,14 @@
 namespace host {
 
 // The line without the leading carriage return; count 0 leaves "of m" out.
-std::string scanProgressLine(unsigned page, unsigned count, unsigned percent, bool secondPhase);
+std::string scanProgressLine(unsigned page, unsigned count, unsigned percent, const std::string& phase);
 
 class TerminalProgress {
 public:
     // count: the pages of the run when known, else 0.
     TerminalProgress(FILE* out, bool enabled, unsigned count) : out_(out), enabled_(enabled), count_(count) {}
     // page: 1 for the first page of the run.
-    void show(unsigned page, unsigned percent, bool secondPhase);
+    void show(unsigned page, unsigned percent, const std::string& phase);
     // Ends the line of a page, if one was drawn.
     void finishLine();
 

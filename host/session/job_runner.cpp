@@ -81,7 +81,7 @@ private:
     }
 
     void panelChanged(const PanelState& panel) {
-        if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase});
+        if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
     }
 
     bool askNextPage() { return job_.nextPage && job_.nextPage(number_); }
@@ -167,6 +167,7 @@ private:
                 return fail(0, "cannot write " + destination.shown + ": " + error), PageEnd::Failed;
             }
         }
+        if (job_.onProgress) job_.onProgress({index_, number_, 100, false, true});
         if (!addPageToDocument(*document_, scanFile, error)) return pageNotWritten(destination, error);
         PageResult page;
         page.number = number_;
@@ -222,13 +223,10 @@ private:
 
     std::string explainFailure(unsigned code, const Destination& destination) {
         const std::string device = session_.deviceChoice().text;
-        const std::string seeAttached = "run `kdscan -L -d " + device + "` to see what is attached";
         if (code == ResultNotAck || code == ResultLink || code == ResultFeederNotReady || code == ResultTransparencyNotReady) {
             const DeviceAnswer answer = probeDevice();
             if (answerContradicts(answer, hasOptionUnits(info_)))
-                return "result " + std::to_string(code) + ": the device " + device + " answers as " + describeAnswer(answer) +
-                       ", not as a " + session_.model() + "; the model does not fit the device: " + seeAttached +
-                       " and choose its model with --model.";
+                return "result " + std::to_string(code) + ": " + session_.mismatchText(answer) + ".";
             const bool feeder = job_.feeder, tpu = byteAt(runBlock_, params::UseTransparencyUnit) != 0;
             const uint8_t state = feeder ? answer.feederState : tpu ? answer.transparencyState : 0;
             const char* unit = feeder ? "feeder" : "transparency unit";

@@ -33,6 +33,7 @@ struct PageProgress {
     long number = 0;            // the page's number
     unsigned percent = 0;       // of the current phase
     bool secondPhase = false;   // the colour pass runs
+    bool writing = false;       // the driver is done; the page is being written in the job's format
 };
 
 struct PageResult {
@@ -109,6 +110,13 @@ public:
     bool install(const Bytes& params, std::string& error) const;
 
     HWND hostWindow() const;
+
+    // Asks the device what it is (not the built-in scanner, which plays the
+    // model asked for); false with the reason when it answers as a scanner
+    // of the other generation.
+    bool checkDeviceFitsModel(std::string& error) const;
+    // The words for a device that answered as the other generation.
+    std::string mismatchText(const struct DeviceAnswer& answer) const;
 
 private:
     std::string model_;

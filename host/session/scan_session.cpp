@@ -1,6 +1,7 @@
 /* One driver with its device: opening, the blocks, installing a block. */
 #include "scan_job.h"
 
+#include "device_probe.h"
 #include "host_window.h"
 #include "param_check.h"
 #include "result_text.h"
@@ -40,6 +41,22 @@ bool ScanSession::readDefaults(Bytes& params, std::string& error) const {
 bool ScanSession::readCurrent(Bytes& params, std::string& error) const {
     if (driver_.readParams(true, params)) return true;
     return error = "the driver has no memory for its parameter blocks", false;
+}
+
+bool ScanSession::checkDeviceFitsModel(std::string& error) const {
+    if (choice_.kind == DeviceKind::BuiltIn) return true;
+    Bytes info;
+    if (!readInfo(info, error)) return false;
+    const DeviceAnswer answer = probeDevice();
+    if (!answerContradicts(answer, hasOptionUnits(info))) return true;
+    error = mismatchText(answer);
+    return false;
+}
+
+std::string ScanSession::mismatchText(const DeviceAnswer& answer) const {
+    return "the device " + choice_.text + " answers as " + describeAnswer(answer) + ", not as a " + model_ +
+           ": the model does not fit the device; run `kdscan -L -d " + choice_.text +
+           "` to see what is attached, and choose its model with --model";
 }
 
 bool ScanSession::install(const Bytes& params, std::string& error) const {

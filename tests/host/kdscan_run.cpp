@@ -90,7 +90,7 @@ ScratchDirectory::ScratchDirectory() {
 }
 
 ScratchDirectory::~ScratchDirectory() {
-    std::string command = "rm -rf '" + path_ + "' '" + path_ + ".config'";
+    std::string command = "rm -rf '" + path_ + "' '" + path_ + ".config' '" + path_ + ".sim'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 
@@ -113,12 +113,17 @@ RunResult runKdscan(const std::string& directory, const std::vector<std::string>
 }
 
 RunResult runKdscanInterrupted(const std::string& directory, const std::vector<std::string>& args,
-                               const std::string& trigger) {
+                               const std::string& trigger, int signal) {
+    return runProgramInterrupted(kdscanPath(), directory, args, trigger, signal);
+}
+
+RunResult runProgramInterrupted(const std::string& program, const std::string& directory,
+                                const std::vector<std::string>& args, const std::string& trigger, int signal) {
     StreamFiles files(directory, "");
-    pid_t pid = spawn(kdscanPath(), args, directory, files.in, files.out, files.err);
+    pid_t pid = spawn(program, args, directory, files.in, files.out, files.err);
     for (int i = 0; pid > 0 && i < 6000; ++i) {
         if (readFile(files.err).find(trigger) != std::string::npos) {
-            kill(pid, SIGINT);
+            kill(pid, signal);
             break;
         }
         int status = 0;
@@ -130,6 +135,33 @@ RunResult runKdscanInterrupted(const std::string& directory, const std::vector<s
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return files.result(waitFor(pid));
+}
+
+RunResult runProgram(const std::string& program, const std::string& directory, const std::vector<std::string>& args) {
+    StreamFiles files(directory, "");
+    return files.result(waitFor(spawn(program, args, directory, files.in, files.out, files.err)));
+}
+
+SimulatorProcess::SimulatorProcess(const std::string& directory, const std::vector<std::string>& options)
+    : socket_(directory + ".sock") {
+    std::vector<std::string> args = {"--listen", socket_};
+    args.insert(args.end(), options.begin(), options.end());
+    const std::string log = directory + ".sim";
+    pid_ = spawn(std::string(KD_BINARY_DIR) + "/bin/kdscan-sim", args, directory, "/dev/null", log, log);
+    for (int i = 0; i < 400 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+SimulatorProcess::~SimulatorProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitFor(pid_);
+    }
+    unlink(socket_.c_str());
+}
+
+bool SimulatorProcess::listening() const {
+    struct stat info;
+    return stat(socket_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 RunResult runChecker(const std::vector<std::string>& args) {

@@ -31,9 +31,28 @@ std::string kdscanPath();
 // kdscan with the arguments, in `directory`, without the test environment's
 // KD_TESTING, standard input from `input`.
 RunResult runKdscan(const std::string& directory, const std::vector<std::string>& args, const std::string& input = "");
-// As runKdscan, but sends SIGINT once standard error contains `trigger`.
+// As runKdscan, but sends `signal` once standard error contains `trigger`.
 RunResult runKdscanInterrupted(const std::string& directory, const std::vector<std::string>& args,
-                               const std::string& trigger);
+                               const std::string& trigger, int signal = 2);
+// A program other than kdscan, run the same way.
+RunResult runProgram(const std::string& program, const std::string& directory, const std::vector<std::string>& args);
+RunResult runProgramInterrupted(const std::string& program, const std::string& directory,
+                                const std::vector<std::string>& args, const std::string& trigger, int signal);
+
+// kdscan-sim serving one scanner on a socket beside `directory` while the object lives.
+class SimulatorProcess {
+public:
+    SimulatorProcess(const std::string& directory, const std::vector<std::string>& options);
+    ~SimulatorProcess();
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+    bool listening() const;
+    std::string device() const { return "unix:" + socket_; }
+
+private:
+    std::string socket_;
+    int pid_ = -1;
+};
 // The independent reader: Debian's python3 with Pillow on tests/host/check_image.py.
 RunResult runChecker(const std::vector<std::string>& args);
 

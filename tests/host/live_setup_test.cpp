@@ -48,14 +48,18 @@ bool onPath(const std::string& program) {
 }
 
 // Starts a program with the test's environment less KD_TESTING (kdscan is
-// run as a user runs it) and with DISPLAY set; output to the files given,
-// and `extraFd`, when given, passed on as descriptor 3.
+// run as a user runs it) and with DISPLAY set, the configuration directory
+// beside the run's; output to the files given, and `extraFd`, when given,
+// passed on as descriptor 3.
 pid_t start(const std::vector<std::string>& words, const std::string& display, const std::string& directory,
             const std::string& outFile, const std::string& errFile, int extraFd = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 &&
+            std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env.push_back(*e);
     env.push_back("DISPLAY=" + display);
+    env.push_back("XDG_CONFIG_HOME=" + directory + ".config");
     std::vector<std::string> argvWords = words;
     std::vector<char*> argv, envp;
     for (std::string& w : argvWords) argv.push_back(w.data());
