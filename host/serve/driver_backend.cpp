@@ -148,20 +148,27 @@ std::string DriverBackend::description() const {
 
 // The feeder's state as the scanner reports it, asked at most once a second
 // and only while no job holds the scanner (a job's own pages tell it then).
+// A caller waits for an answer being asked for, but never long: a probe
+// queued behind a job that has just begun runs when the scanner is free.
 ScannerState DriverBackend::state() {
+    constexpr auto Fresh = std::chrono::seconds(1), LongestWait = std::chrono::seconds(2);
     std::unique_lock<std::mutex> lock(mutex_);
-    const bool probe = optionUnits_ && !run_ && std::chrono::steady_clock::now() - probed_ > std::chrono::seconds(1);
-    if (!probe) return state_;
-    probed_ = std::chrono::steady_clock::now();
-    lock.unlock();
-    host::DeviceAnswer answer;
-    onScannerThread([&] { answer = host::probeDevice(); });
-    lock.lock();
-    if (answer.kind == host::DeviceAnswer::Kind::OptionUnitGeneration) {
-        state_.feederInstalled = (answer.feederState & host::UnitInstalledBit) != 0;
-        state_.feederEmpty = state_.feederInstalled && !(answer.feederState & host::UnitReadyBit);
-        state_.feederJammed = state_.feederInstalled && (answer.feederState & host::UnitErrorBit) != 0;
+    if (optionUnits_ && !run_ && !probing_ && std::chrono::steady_clock::now() - probed_ > Fresh) {
+        probing_ = true;
+        probed_ = std::chrono::steady_clock::now();
+        post([this] {
+            const host::DeviceAnswer answer = host::probeDevice();
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (answer.kind == host::DeviceAnswer::Kind::OptionUnitGeneration) {
+                state_.feederInstalled = (answer.feederState & host::UnitInstalledBit) != 0;
+                state_.feederEmpty = state_.feederInstalled && !(answer.feederState & host::UnitReadyBit);
+                state_.feederJammed = state_.feederInstalled && (answer.feederState & host::UnitErrorBit) != 0;
+            }
+            probing_ = false;
+            changed_.notify_all();
+        });
     }
+    changed_.wait_for(lock, LongestWait, [this] { return !probing_; });
     return state_;
 }
 

@@ -73,6 +73,7 @@ private:
     std::string description_;
     ScannerState state_;
     bool optionUnits_ = false;                      // the model's generation has a status command
+    bool probing_ = false;                          // a status question is on its way
     std::chrono::steady_clock::time_point probed_;  // when the feeder's state was last asked
     std::string scratch_;
     unsigned jobSerial_ = 0;
