@@ -25,12 +25,17 @@ A4_REGION = (0, 0, 2480, 3508)            # three-hundredths of an inch: 210 x 2
 FORMATS = {"image/jpeg": "jpeg", "application/pdf": "pdf", "image/png": "png"}
 
 
-def rss_kb(pid):
+def status_kb(pid, field):
+    """A memory figure of /proc/PID/status: VmRSS now, VmHWM the peak so far."""
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return -1
+
+
+def rss_kb(pid):
+    return status_kb(pid, "VmRSS")
 
 
 def one_page(server, format):
@@ -91,16 +96,17 @@ def feeder_memory(kdscan, pages):
             print("feeder job refused: %s" % body.decode())
             return
         samples = [rss_kb(server.process.pid)]
+        peaks = []
         for _ in range(pages):
             status, _, page = server.request("GET", job + "/NextDocument", timeout=300)
             if status != 200:
                 print("page failed: %d %s" % (status, page[:200]))
                 return
             samples.append(rss_kb(server.process.pid))
-        peak = max(samples)
+            peaks.append(status_kb(server.process.pid, "VmHWM"))
         print("feeder job of %d A4 pages at 300 dpi (PNG): server RSS before %d kB, after page 1 %d kB, "
-              "after page %d %d kB, peak %d kB, growth from page 1 to the last %+d kB"
-              % (pages, samples[0], samples[1], pages, samples[-1], peak, samples[-1] - samples[1]))
+              "after page %d %d kB; peak RSS after page 1 %d kB, after page %d %d kB (growth %+d kB)"
+              % (pages, samples[0], samples[1], pages, samples[-1], peaks[0], pages, peaks[-1], peaks[-1] - peaks[0]))
     finally:
         server.close()
 
