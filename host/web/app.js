@@ -321,7 +321,7 @@ function renderState() {
   const working = Boolean(state.job);
   $("scan-button").disabled = working || state.busyElsewhere;
   $("preview-button").disabled = working || state.busyElsewhere;
-  $("cancel-button").disabled = !working || state.cancelling;
+  $("cancel-button").disabled = !working || state.job === "preview" || state.cancelling;
   $("scan-button").textContent = state.values.source === "feeder" ? text("scanAll") : text("scanButton");
   $("progress").value = working ? state.progress : 0;
   const message = $("message");

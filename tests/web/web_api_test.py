@@ -94,6 +94,20 @@ class WebApi(unittest.TestCase):
         self.assertEqual(settings["sharpness"], [-2, 2])
         self.assertTrue(scanner["units"]["feeder"])
 
+    def test_settings_of_the_earlier_generation(self):
+        server = Server("--model", "KD-5220", "-d", "sim:unit=adf")
+        try:
+            settings = json.loads(server.request("GET", "/kdscan/scanner")[2])["settings"]
+        finally:
+            server.close()
+        self.assertEqual(settings["generation"], "earlier")
+        self.assertEqual(settings["sources"], ["flatbed"])
+        self.assertEqual(settings["halftones"], ["a", "b", "c", "none"])
+        self.assertIsNone(settings["sharpness"])
+        self.assertIsNone(settings["modes"])
+        self.assertEqual(settings["outputLimit"][0], 4096)
+        self.assertEqual((settings["base"], settings["areas"]["flatbed"]), (400, [3424, 4640]))
+
     def test_pages_as_png_jpeg_and_one_pdf(self):
         grey = self.web_page({"type": "grey256", "resolution": 150, "left": 0, "top": 0, "width": 304, "height": 150})
         mono = self.web_page({"type": "mono", "resolution": 200, "zoom": 50, "halftone": "b", "width": 400, "height": 200})
