@@ -79,9 +79,11 @@ bool isAction(const HttpRequest& request) {
 WebService::WebService(ScannerBackend& backend, JobManager& jobs, EsclService& escl, PageStore& pages,
                        const WebFiles& files, std::string name, std::string uuid)
     : backend_(backend), jobs_(jobs), escl_(escl), pages_(pages), files_(files), name_(std::move(name)),
-      uuid_(std::move(uuid)), token_(newToken()) {}
+      uuid_(std::move(uuid)), token_(newToken()), machine_(machineName()) {}
 
 HttpResponse WebService::handle(const HttpRequest& request) {
+    if (isBrowserRequest(request) && !acceptableHost(request.header("host"), machine_))
+        return jsonError(403, "open the scanner's page at its own address (an IP address, localhost or a .local name)");
     if (isAction(request)) {
         const std::string refusal = refuseAction(request, escl_.origin(request), token_);
         if (!refusal.empty()) return jsonError(403, refusal);

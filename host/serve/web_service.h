@@ -41,7 +41,7 @@ private:
     EsclService& escl_;
     PageStore& pages_;
     const WebFiles& files_;
-    std::string name_, uuid_, token_;
+    std::string name_, uuid_, token_, machine_;
 };
 
 bool isAction(const HttpRequest& request);

@@ -39,6 +39,20 @@ TEST(RequestGuard, BrowserActionsNeedTheOriginAndTheToken) {
     }
 }
 
+TEST(RequestGuard, BrowsersMustNameTheScannerByItsOwnAddress) {
+    struct Case {
+        const char* host;
+        bool accepted;
+    } cases[] = {
+        {"127.0.0.1:8080", true},    {"192.168.1.20", true},        {"[::1]:8080", true},
+        {"localhost:8080", true},    {"LOCALHOST", true},           {"office-pc.local:8080", true},
+        {"office-pc.local.", true},  {"scanhost", true},            {"ScanHost:80", true},
+        {"evil.example:8080", false}, {"127.0.0.1.evil.example", false}, {"local", false},
+        {"", false},                 {"[not-an-address]", false},   {"[::1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(acceptableHost(c.host, "scanhost"), c.accepted) << c.host;
+}
+
 TEST(RequestGuard, WhatCountsAsAnAction) {
     struct Case {
         const char* method;

@@ -79,6 +79,11 @@ class WebApi(unittest.TestCase):
         self.assertEqual(status, 201)
         self.assertEqual(self.server.request("GET", job + "/NextDocument", headers={"Sec-Fetch-Site": "cross-site"})[0], 403)
         self.assertEqual(self.server.request("GET", job + "/NextDocument")[0], 200)
+        # Another site's name resolved to this address (DNS rebinding) is not the scanner's page.
+        rebound = {"Host": "evil.example:%d" % self.server.port, "Sec-Fetch-Site": "same-origin",
+                   "Origin": "http://evil.example:%d" % self.server.port}
+        self.assertEqual(self.server.request("GET", "/kdscan/session", headers=rebound)[0], 403)
+        self.assertEqual(self.server.request("GET", "/kdscan/pages", headers=rebound)[0], 403)
         # No request that changes anything is a GET.
         for path in ["/kdscan/jobs", "/kdscan/preview"]:
             self.assertEqual(self.server.request("GET", path)[0], 405, path)
