@@ -179,8 +179,28 @@ class ScanPage(unittest.TestCase):
         first.find_element(By.ID, "scan-button").click()
         wait_for(lambda: second.find_element(By.ID, "scan-button").get_attribute("disabled"), what="the busy state")
         self.assertIn("別のクライアント", second.find_element(By.ID, "scanner-state").text)
+        second.save_screenshot(os.path.join(SCREENSHOTS, "desktop-ja-busy.png"))
         first.find_element(By.ID, "cancel-button").click()
         wait_for(lambda: not second.find_element(By.ID, "scan-button").get_attribute("disabled"), what="the scanner free again")
+
+
+class Errors(unittest.TestCase):
+    def test_an_empty_feeder_is_told_in_words(self):
+        server = Server("-d", "sim:unit=adf,sheets=0")
+        driver = browser("en", 1280, 900, tempfile.mkdtemp(prefix="kdscan-downloads-"))
+        try:
+            driver.get("http://127.0.0.1:%d/" % server.port)
+            wait_for(lambda: driver.find_element(By.ID, "scanner-name").text, what="the scanner")
+            Select(driver.find_element(By.NAME, "source")).select_by_value("feeder")
+            driver.find_element(By.ID, "scan-button").click()
+            message = driver.find_element(By.ID, "message")
+            wait_for(lambda: "feeder is not ready" in message.text, what="the message: " + message.text)
+            self.assertIn("error", message.get_attribute("class"))
+            self.assertEqual(driver.find_elements(By.CSS_SELECTOR, "#pages li"), [])
+            self.assertFalse(driver.find_element(By.ID, "scan-button").get_attribute("disabled"))
+        finally:
+            driver.quit()
+            server.close()
 
 
 if __name__ == "__main__":
