@@ -8,6 +8,7 @@ Testing directory).
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,10 +32,12 @@ SCREENSHOTS = os.environ.get("SCREENSHOTS") or tempfile.mkdtemp(prefix="kdscan-s
 
 
 def browser(language, width, height, downloads):
+    """A headless Chromium with a fresh profile; quit() removes the profile."""
+    profile = tempfile.mkdtemp(prefix="kdscan-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for argument in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--user-data-dir=" + tempfile.mkdtemp(prefix="kdscan-chromium-"),
+                     "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
                      "--window-size=%d,%d" % (width, height), "--lang=" + language]:
         options.add_argument(argument)
     if os.geteuid() == 0:
@@ -43,6 +46,12 @@ def browser(language, width, height, downloads):
                                               "download.prompt_for_download": False})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    quit = driver.quit
+
+    def quit_and_clean():
+        quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    driver.quit = quit_and_clean
     driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
     if width < 500:   # below a desktop window's smallest width: a phone's screen
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -79,6 +88,7 @@ class ScanPage(unittest.TestCase):
         for driver in self.drivers:
             driver.quit()
         self.server.close()
+        shutil.rmtree(self.downloads, ignore_errors=True)
 
     def open(self, language="en", width=1280, height=900):
         driver = browser(language, width, height, self.downloads)
@@ -187,7 +197,7 @@ class ScanPage(unittest.TestCase):
 class Errors(unittest.TestCase):
     def test_an_empty_feeder_is_told_in_words(self):
         server = Server("-d", "sim:unit=adf,sheets=0")
-        driver = browser("en", 1280, 900, tempfile.mkdtemp(prefix="kdscan-downloads-"))
+        driver = browser("en", 1280, 900, server.root)
         try:
             driver.get("http://127.0.0.1:%d/" % server.port)
             wait_for(lambda: driver.find_element(By.ID, "scanner-name").text, what="the scanner")
