@@ -64,8 +64,17 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
     const host::Bytes defaults = blockBytes(driver.getScannerParms(0), 64);
     const host::Bytes info = blockBytes(driver.getScannerInfo(), 256);
 
-    host::Bytes params;
-    if (!host::buildScanParams(options, request, defaults, info, params, error)) {
+    // A parameter file is the block the options start from, as kdscan scan takes it.
+    host::Bytes start = defaults, params;
+    std::string notes;
+    const bool startIsBlock = !request.paramsFile.empty();
+    if (startIsBlock && !host::readParamsFile(request.paramsFile, start, error)) {
+        trace("parameter file refused: " + error);
+        FUZZ_CHECK(!error.empty(), "a refused parameter file says why");
+        if (request.paramsFile == paramsPath && paramsFile.size() == 64) fail(__FILE__, __LINE__, "a 64-byte parameter file was refused: " + error);
+        return;
+    }
+    if (!host::buildScanParams(options, request, start, startIsBlock, info, params, notes, error)) {
         trace("block refused: " + error);
         FUZZ_CHECK(!error.empty(), "a refused block says why");
         if (request.paramsFile == paramsPath && paramsFile.size() == 64 && args.size() == 2)
