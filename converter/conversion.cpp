@@ -55,7 +55,8 @@ void adjustOffsets(BYTE* headers) {
     using scanfile::getDword;
     using scanfile::putDword;
     putDword(headers, scanfile::BfSizeOffset, getDword(headers, scanfile::BfSizeOffset) - scanfile::ParamsBlockBytes);
-    putDword(headers, scanfile::BfOffBitsOffset, getDword(headers, scanfile::BfOffBitsOffset) - scanfile::ParamsBlockBytes);
+    putDword(headers, scanfile::BfOffBitsOffset,
+             getDword(headers, scanfile::BfOffBitsOffset) - scanfile::ParamsBlockBytes);
 }
 
 class Copier {
@@ -128,8 +129,7 @@ private:
     uint32_t done_ = 0;
 };
 
-Outcome copyBody(HFILE source, HFILE destination, const BYTE* headers, const Layout& layout,
-                 const ProgressSink& sink) {
+Outcome copyBody(HFILE source, HFILE destination, const BYTE* headers, const Layout& layout, const ProgressSink& sink) {
     Copier copier(source, destination, layout, sink);
     Outcome outcome = copier.copyHeaders(headers);
     if (outcome == Outcome::Converted) outcome = copier.copyColourTable();
@@ -138,7 +138,7 @@ Outcome copyBody(HFILE source, HFILE destination, const BYTE* headers, const Lay
     return outcome;
 }
 
-}  // namespace
+}   // namespace
 
 Outcome convertScanFile(LPCSTR source, LPCSTR destination, const ProgressSink& sink) {
     if (lstrcmpi(source, destination) == 0) return Outcome::SamePath;
@@ -165,4 +165,4 @@ Outcome convertScanFile(LPCSTR source, LPCSTR destination, const ProgressSink& s
     return Outcome::Converted;
 }
 
-}  // namespace hdrtrim
+}   // namespace hdrtrim

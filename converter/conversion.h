@@ -19,15 +19,15 @@ struct ProgressSink {
 
 enum class Outcome {
     Converted,
-    SamePath,               // the names are equal ignoring case: nothing done
-    SameFile,               // the destination is the source under another name: nothing done
-    SourceUnreadable,       // cannot be opened or measured
-    NotScanFile,            // headers that do not describe a copyable scan file
+    SamePath,           // the names are equal ignoring case: nothing done
+    SameFile,           // the destination is the source under another name: nothing done
+    SourceUnreadable,   // cannot be opened or measured
+    NotScanFile,        // headers that do not describe a copyable scan file
     DestinationUncreated,
     ShortRead,
     ShortWrite,
-    NoBuffer,               // a buffer could not be allocated or locked
-    CloseFailed,            // the destination's close reported failure
+    NoBuffer,      // a buffer could not be allocated or locked
+    CloseFailed,   // the destination's close reported failure
 };
 
 // Converts source into destination.  On every outcome but Converted no
@@ -36,6 +36,6 @@ enum class Outcome {
 // was written before the failure.
 Outcome convertScanFile(LPCSTR source, LPCSTR destination, const ProgressSink& sink);
 
-}  // namespace hdrtrim
+}   // namespace hdrtrim
 
 #endif

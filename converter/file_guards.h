@@ -87,6 +87,6 @@ private:
     bool kept_ = false;
 };
 
-}  // namespace hdrtrim
+}   // namespace hdrtrim
 
 #endif

@@ -14,7 +14,7 @@ EXPORT int16_t FILECONVERT(HWND window, LPCSTR source, LPCSTR destination);
 
 namespace {
 
-constexpr WORD HeapSize = 1024;     // the library allocates nothing locally
+constexpr WORD HeapSize = 1024;   // the library allocates nothing locally
 constexpr WORD HeapReserve = 0;
 
 HINSTANCE libraryInstance = 0;
@@ -30,9 +30,7 @@ void sendProgress(void* window, int32_t percent) {
     SendMessage(*static_cast<HWND*>(window), WM_COMMAND, ConvertProgress, percent);
 }
 
-void sendDone(void* window) {
-    SendMessage(*static_cast<HWND*>(window), WM_COMMAND, ConvertDone, 0);
-}
+void sendDone(void* window) { SendMessage(*static_cast<HWND*>(window), WM_COMMAND, ConvertDone, 0); }
 
 const ModuleExport exportTable[] = {
     {1, "WEP", reinterpret_cast<FARPROC>(WEP)},
@@ -41,11 +39,9 @@ const ModuleExport exportTable[] = {
 
 const ResourceTable noResources = {0, NULL, 0, NULL, 0, NULL};
 
-}  // namespace
+}   // namespace
 
-int16_t WEP(int16_t exitCode) {
-    return 1;
-}
+int16_t WEP(int16_t exitCode) { return 1; }
 
 // Always 0: the interface has no other value.  Whether the file was written
 // shows in ConvertDone having been sent.

@@ -13,4 +13,4 @@ int32_t percentDone(uint32_t done, int32_t total) {
     return static_cast<int32_t>(percent);
 }
 
-}  // namespace hdrtrim
+}   // namespace hdrtrim

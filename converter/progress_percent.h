@@ -14,6 +14,6 @@ namespace hdrtrim {
 // converted, as that conversion would be undefined.
 int32_t percentDone(uint32_t done, int32_t total);
 
-}  // namespace hdrtrim
+}   // namespace hdrtrim
 
 #endif

@@ -11,10 +11,10 @@
 enum { ColourCacheBytes = 8192 };   // 4096 entries of 16 bits: palette index + 1, 0 unknown
 
 struct ColourCache {
-    HLOCAL handle;          // the cache of the page being scanned; 0 when none
-    WORD* entries;          // while a pass holds it locked
-    HPALETTE palette;       // the palette the entries refer to, during a pass
-    DWORD searches;         // nearest-entry searches asked of the drawing layer
+    HLOCAL handle;      // the cache of the page being scanned; 0 when none
+    WORD* entries;      // while a pass holds it locked
+    HPALETTE palette;   // the palette the entries refer to, during a pass
+    DWORD searches;     // nearest-entry searches asked of the drawing layer
 };
 
 extern ColourCache colourCache;

@@ -9,8 +9,8 @@
 #include "core/guards.h"
 #include "core/scan_params.h"
 #include "dib_header.h"
-#include "page/progress_panel.h"
 #include "page/page_record.h"
+#include "page/progress_panel.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ bool readLine(HFILE file, DWORD offset, BYTE* line, WORD bytes) {
 
 // The offset of row r's line of a plane in the raw area.
 DWORD lineOffset(const ScanGeometry& g, DWORD rawStart, WORD row, int plane, bool pageSequential) {
-    DWORD lineNumber = pageSequential ? static_cast<DWORD>(plane) * g.areaHeight + row : 3u * row + plane;
+    DWORD lineNumber =
+        pageSequential ? static_cast<DWORD>(plane) * g.areaHeight + row : 3u * row + static_cast<DWORD>(plane);
     return rawStart + lineNumber * g.planeLineBytes;
 }
 
@@ -69,7 +70,7 @@ void countPixels(BYTE* bins, const SampleLines& lines, WORD pixels, WORD pixelSt
     }
 }
 
-ResultCode sampleRows(const PageRecord& page, BYTE* bins, SampleLines& lines, bool pageSequential) {
+ResultCode sampleRows(PageRecord& page, BYTE* bins, SampleLines& lines, bool pageSequential) {
     const ScanGeometry& g = page.geometry;
     const HFILE file = page.file.get();
     const DWORD rawStart = page.layout.rawStart;
@@ -78,18 +79,19 @@ ResultCode sampleRows(const PageRecord& page, BYTE* bins, SampleLines& lines, bo
     const WORD pixelStep = pixels / SampledPixels > 0 ? pixels / SampledPixels : 1;
     for (DWORD r = 0; r < g.areaHeight; r += rowStep) {
         WORD row = static_cast<WORD>(r);
-        pumpMessages();
-        if (cancelRequested()) return ResultCancelled;
+        pumpMessages(*page.panel);
+        if (cancelRequested(*page.panel)) return ResultCancelled;
         for (int c = 0; c < PlaneCount; c++)
             if (!readLine(file, lineOffset(g, rawStart, row, c, pageSequential), lines.line[c], g.planeLineBytes))
                 return ResultFileIo;
         countPixels(bins, lines, pixels, pixelStep);
-        showPercent(g.areaHeight == 1 ? SamplingPercent : static_cast<WORD>(r * SamplingPercent / g.areaHeight));
+        showPercent(*page.panel,
+                    g.areaHeight == 1 ? SamplingPercent : static_cast<WORD>(r * SamplingPercent / g.areaHeight));
     }
     return ResultSuccess;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -107,17 +109,19 @@ ResultCode sample(PageRecord& page, LPCSTR path, HGLOBAL histogram, BYTE colourS
             result = ResultFileIo;
         } else {
             GlobalLockGuard bins(histogram);
-            if (bins.bytes() == NULL) result = ResultNoMemory;
-            else result = sampleRows(page, bins.bytes(), lines, pageSequential);
+            if (bins.bytes() == NULL)
+                result = ResultNoMemory;
+            else
+                result = sampleRows(page, bins.bytes(), lines, pageSequential);
         }
         if (path != nullptr) page.file.close();
     }
     // The sampling phase ends at 30 whatever stopped it.
-    showPercent(SamplingPercent);
+    showPercent(*page.panel, SamplingPercent);
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode sampleHistogram(PageRecord& page, HGLOBAL histogram, BYTE colourSequence) {
     return sample(page, nullptr, histogram, colourSequence);

@@ -14,10 +14,10 @@ enum {
     ColourKeyCount = 4096,
     HistogramBinBytes = 7,
     HistogramBytes = ColourKeyCount * HistogramBinBytes,   // 0x7000
-    HistogramBlueOffset = 0,        // each component's 4-bit level x 17
+    HistogramBlueOffset = 0,                               // each component's 4-bit level x 17
     HistogramGreenOffset = 1,
     HistogramRedOffset = 2,
-    HistogramCountOffset = 3,       // 32-bit sample count
+    HistogramCountOffset = 3,   // 32-bit sample count
     PaletteSlots = 256
 };
 

@@ -10,14 +10,14 @@
 #include "colour_cache.h"
 #include "core/byte_access.h"
 #include "core/guards.h"
+#include "core/local_buffers.h"
 #include "core/scan_params.h"
 #include "dib_header.h"
 #include "models/model_profile.h"
-#include "plane_rows.h"
-#include "platform.h"
-#include "core/local_buffers.h"
 #include "page/page_record.h"
 #include "page/progress_panel.h"
+#include "plane_rows.h"
+#include "platform.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool obtainGlobal(GlobalBuffer& buffer, DWORD need) {
 
 void placeChunkAreas(const ReductionPage& page, ReductionBuffers& b) {
     const DWORD planeBytes = b.rowsPerChunk * page.geometry.planeLineBytes;
-    for (int c = 0; c < PlaneCount; c++) b.chunk[c] = b.local.bytes() + c * planeBytes;
+    for (int c = 0; c < PlaneCount; c++) b.chunk[c] = b.local.bytes() + static_cast<DWORD>(c) * planeBytes;
 }
 
 // One local block: the chunk areas, then the row area.
@@ -107,10 +107,12 @@ bool allocateSplit(const ReductionPage& page, ReductionBuffers& b) {
 bool readChunk(const ReductionPage& page, const ReductionBuffers& b, DWORD rowsDone, DWORD rows) {
     const ScanGeometry& g = page.geometry;
     if (!page.pageSequential)
-        return readPageBytes(page.record, page.rawStart + rowsDone * linesNeed(page), b.chunk[0], rows * linesNeed(page));
+        return readPageBytes(page.record, page.rawStart + rowsDone * linesNeed(page), b.chunk[0],
+                             rows * linesNeed(page));
     for (int c = 0; c < PlaneCount; c++) {
         DWORD firstLine = static_cast<DWORD>(c) * g.areaHeight + rowsDone;
-        if (!readPageBytes(page.record, page.rawStart + firstLine * g.planeLineBytes, b.chunk[c], rows * g.planeLineBytes))
+        if (!readPageBytes(page.record, page.rawStart + firstLine * g.planeLineBytes, b.chunk[c],
+                           rows * g.planeLineBytes))
             return false;
     }
     return true;
@@ -135,7 +137,8 @@ void convertChunkRow(const ReductionPage& page, const ReductionBuffers& b, DWORD
 
 WORD reductionPercent(const ReductionPage& page, DWORD converted) {
     const DWORD height = page.geometry.areaHeight;
-    if (page.geometry.dataType == DataTypeColour256) return static_cast<WORD>(SamplingPercent + converted * 70 / height);
+    if (page.geometry.dataType == DataTypeColour256)
+        return static_cast<WORD>(SamplingPercent + converted * 70 / height);
     return static_cast<WORD>(converted * 100 / height);
 }
 
@@ -159,16 +162,16 @@ struct RowWriter {
         if (pending == 0) return true;
         DWORD rows = pending;
         pending = 0;
-        return writePageBytes(page.record, page.dataStart, buffers.rowArea + (buffers.rowsPerRowArea - rows) * page.rowBytes,
-                              rows * page.rowBytes);
+        return writePageBytes(page.record, page.dataStart,
+                              buffers.rowArea + (buffers.rowsPerRowArea - rows) * page.rowBytes, rows * page.rowBytes);
     }
 };
 
 ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWriter& writer) {
     const DWORD height = page.geometry.areaHeight;
     for (DWORD done = 0; done < height;) {
-        pumpMessages();
-        if (cancelRequested()) return ResultCancelled;
+        pumpMessages(*page.record.panel);
+        if (cancelRequested(*page.record.panel)) return ResultCancelled;
         DWORD rows = atMost(b.rowsPerChunk, height - done);
         if (!readChunk(page, b, done, rows)) return ResultFileIo;
         for (DWORD k = 0; k < rows; k++) {
@@ -176,7 +179,7 @@ ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWr
             writer.converted++;
             writer.pending++;
             if (writer.pending >= b.rowsPerRowArea && !writer.flush()) return ResultFileIo;
-            showPercent(reductionPercent(page, writer.converted));
+            showPercent(*page.record.panel, reductionPercent(page, writer.converted));
         }
         done += rows;
     }
@@ -188,11 +191,12 @@ ResultCode chunkLoop(const ReductionPage& page, const ReductionBuffers& b, RowWr
 // success, so that failure counts like any other failure of the file.
 ResultCode finish(RowWriter& writer, ResultCode result) {
     if (!writer.flushTail() && result == ResultSuccess) result = ResultFileIo;
-    showPercent(100);
+    showPercent(*writer.page.record.panel, 100);
     BYTE fileHeader[FileHeaderBytes];
     if (!readPageBytes(writer.page.record, 0, fileHeader, FileHeaderBytes)) return ResultFileIo;
     WORD dosResult = 0;
-    if (!DosSetFileLength(static_cast<WORD>(writer.page.record.file.get()), getDword(fileHeader, BfSizeOffset), &dosResult) &&
+    if (!DosSetFileLength(static_cast<WORD>(writer.page.record.file.get()), getDword(fileHeader, BfSizeOffset),
+                          &dosResult) &&
         result == ResultSuccess)
         result = ResultFileIo;
     return result;
@@ -216,7 +220,8 @@ ResultCode runPass(LPCSTR path, ReductionPage& page, const ReductionBuffers& buf
 
 using Allocator = bool (*)(const ReductionPage&, ReductionBuffers&);
 
-ResultCode reduce(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette, bool pageSequential, Allocator allocate) {
+ResultCode reduce(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette, bool pageSequential,
+                  Allocator allocate) {
     ReductionPage page{record, record.geometry, pageSequential, 0, 0, 0};
     ResultCode result = preparePage(info, &page);
     if (result != ResultSuccess) return result;
@@ -230,7 +235,8 @@ ResultCode reducePages(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE p
     ReductionPage page{record, record.geometry, true, 0, 0, 0};
     ResultCode result = preparePage(info, &page);
     if (result != ResultSuccess) return result;
-    if (record.plan.reductionNeed <= largestLocalBlock()) return reduce(record, path, info, palette, true, allocateNear);
+    if (record.plan.reductionNeed <= largestLocalBlock())
+        return reduce(record, path, info, palette, true, allocateNear);
     // The earlier generation has no split variant.
     if (!hasOptionUnits(modelProfile)) return ResultNoMemory;
     return reduce(record, path, info, palette, true, allocateSplit);
@@ -254,7 +260,7 @@ ResultCode lines(PageRecord& record, LPCSTR path, HGLOBAL info, HPALETTE palette
     return reduce(record, path, info, palette, false, allocateNear);
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode reducePageSequential(PageRecord& page, HGLOBAL info, HPALETTE palette) {
     return reducePages(page, nullptr, info, palette);

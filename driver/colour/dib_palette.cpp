@@ -33,7 +33,7 @@ PALETTEENTRY tableEntry(const BYTE* table, DWORD i) {
     return e;
 }
 
-}  // namespace
+}   // namespace
 
 HPALETTE createPaletteFromDib(const BYTE* header) {
     if (header == NULL || getDword(header, BiSizeOffset) != BitmapInfoHeaderSize) return 0;

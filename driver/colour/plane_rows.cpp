@@ -1,9 +1,9 @@
 #include "plane_rows.h"
 
+#include "colour/fixed_palette.h"
 #include "colour_cache.h"
 #include "colour_histogram.h"
 #include "core/scan_params.h"
-#include "colour/fixed_palette.h"
 
 namespace {
 
@@ -12,7 +12,8 @@ void colour8(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, B
     for (WORD i = 0; i < bytes; i++) {
         for (int high = 7; high > 0; high -= 2) {
             int low = high - 1;
-            BYTE first = FixedIndex8[((blue[i] >> high) & 1) * 4 + ((green[i] >> high) & 1) * 2 + ((red[i] >> high) & 1)];
+            BYTE first =
+                FixedIndex8[((blue[i] >> high) & 1) * 4 + ((green[i] >> high) & 1) * 2 + ((red[i] >> high) & 1)];
             BYTE second = FixedIndex8[((blue[i] >> low) & 1) * 4 + ((green[i] >> low) & 1) * 2 + ((red[i] >> low) & 1)];
             *row++ = static_cast<BYTE>((first << 4) | second);
         }
@@ -23,7 +24,8 @@ void colour8(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, B
 void colour64(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, BYTE* row) {
     for (WORD i = 0; i < bytes; i++)
         for (int shift = 6; shift >= 0; shift -= 2)
-            *row++ = FixedIndex64[((blue[i] >> shift) & 3) * 16 + ((green[i] >> shift) & 3) * 4 + ((red[i] >> shift) & 3)];
+            *row++ =
+                FixedIndex64[((blue[i] >> shift) & 3) * 16 + ((green[i] >> shift) & 3) * 4 + ((red[i] >> shift) & 3)];
 }
 
 // 4-bit components: the high nibbles make the first pixel, the low ones the
@@ -48,7 +50,7 @@ void fullColour(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes
     }
 }
 
-}  // namespace
+}   // namespace
 
 void convertPlanes(WORD dataType, const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, BYTE* row) {
     switch (dataType) {

@@ -18,7 +18,7 @@ void releaseBlock(HGLOBAL& block) {
     block = 0;
 }
 
-}  // namespace
+}   // namespace
 
 bool copyInfoImage() {
     BYTE* info = static_cast<BYTE*>(GlobalLock(library.infoBlock));

@@ -20,22 +20,22 @@ struct TypeSizes {
 
 TypeSizes sizesFor(WORD dataType) {
     switch (dataType) {
-        case DataTypeMonochrome: return {1, 2};
-        case DataTypeGrey4:
-        case DataTypeGrey16:
-        case DataTypeColour8: return {4, 16};
-        case DataTypeGrey256:
-        case DataTypeColour64: return {8, 256};
-        case DataTypeColour256: return {hasOptionUnits(modelProfile) ? 8u : 12u, 256};
-        case DataTypeFullColour: return {24, 0};
-        default: return {0, 0};
+    case DataTypeMonochrome: return {1, 2};
+    case DataTypeGrey4:
+    case DataTypeGrey16:
+    case DataTypeColour8: return {4, 16};
+    case DataTypeGrey256:
+    case DataTypeColour64: return {8, 256};
+    case DataTypeColour256: return {hasOptionUnits(modelProfile) ? 8u : 12u, 256};
+    case DataTypeFullColour: return {24, 0};
+    default: return {0, 0};
     }
 }
 
 // The figures of the last query that succeeded; a failed query leaves them.
 DosFreeSpace lastFreeSpace = {0, 0, 0, 0};
 
-}  // namespace
+}   // namespace
 
 DWORD estimateFileSize(const BYTE* p) {
     const WORD dataType = getWord(p, DataTypeOffset);
@@ -52,8 +52,8 @@ DWORD estimateFileSize(const BYTE* p) {
 bool checkDiskSpace(LPCSTR path, DWORD needed) {
     DosFreeSpace space;
     if (DosGetFreeSpace(path, &space)) lastFreeSpace = space;
-    uint64_t freeBytes = (uint64_t)lastFreeSpace.availableClusters * lastFreeSpace.sectorsPerCluster *
-                         lastFreeSpace.bytesPerSector;
+    uint64_t freeBytes =
+        (uint64_t)lastFreeSpace.availableClusters * lastFreeSpace.sectorsPerCluster * lastFreeSpace.bytesPerSector;
     if (freeBytes > 0xFFFFFFFFull) freeBytes = 0xFFFFFFFFull;
     return (DWORD)freeBytes > needed;
 }

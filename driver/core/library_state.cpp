@@ -12,6 +12,6 @@ LibraryState initialState() {
     return state;
 }
 
-}  // namespace
+}   // namespace
 
 LibraryState library = initialState();

@@ -11,13 +11,13 @@
 #include "scanner_info.h"
 
 struct LibraryState {
-    HGLOBAL infoBlock;               /* ScannerInfo, shared with the host by handle */
-    HGLOBAL defaultParamsBlock;      /* always holds defaultParamsImage */
-    HGLOBAL currentParamsBlock;      /* what the next scan uses */
-    HGLOBAL retainedPreview;         /* the last preview picture; outlives the setup dialog */
-    HINSTANCE instance;              /* the instance the loader gave the library */
-    HINSTANCE moduleInstance;        /* set once the window classes are registered */
-    int16_t pageCounter;             /* page of the current run; 0 until a first GETIMAGE */
+    HGLOBAL infoBlock;          /* ScannerInfo, shared with the host by handle */
+    HGLOBAL defaultParamsBlock; /* always holds defaultParamsImage */
+    HGLOBAL currentParamsBlock; /* what the next scan uses */
+    HGLOBAL retainedPreview;    /* the last preview picture; outlives the setup dialog */
+    HINSTANCE instance;         /* the instance the loader gave the library */
+    HINSTANCE moduleInstance;   /* set once the window classes are registered */
+    int16_t pageCounter;        /* page of the current run; 0 until a first GETIMAGE */
     char deviceName[64];
     BYTE infoImage[ScannerInfoSize];
     BYTE defaultParamsImage[ScanParamsSize];

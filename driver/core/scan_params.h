@@ -16,7 +16,7 @@ enum ScanParamsOffset {
     ResolutionXOffset = 0x04,
     ResolutionYOffset = 0x06,
     ZoomLinkedOffset = 0x08,
-    ZoomXOffset = 0x09,                 /* a word at an odd offset */
+    ZoomXOffset = 0x09, /* a word at an odd offset */
     ZoomYOffset = 0x0b,
     AreaLeftOffset = 0x0d,
     AreaTopOffset = 0x0f,

@@ -22,18 +22,18 @@ void putModelName(BYTE* image, const char* name) {
     image[0x12] = 0;
 }
 
-}  // namespace
+}   // namespace
 
 void buildInfoImage(const ModelProfile& profile, BYTE image[ScannerInfoSize]) {
     const bool optionUnits = hasOptionUnits(profile);
     memset(image, 0, ScannerInfoSize);
-    putByte(image, Code00Offset, 1);
-    putByte(image, Code01Offset, profile.code01);
+    putByte(image, HostCode00Offset, 1);
+    putByte(image, HostCode01Offset, profile.hostCode01);
     putModelName(image, profile.moduleName);
-    putByte(image, Code13Offset, 2);
+    putByte(image, HostCode13Offset, 2);
     putByte(image, OptionUnitsSupportedOffset, optionUnits ? (OptionUnitFeeder | OptionUnitTransparency) : 0);
     putByte(image, OptionUnitsInstalledOffset, 0);
-    memcpy(image + Codes38Offset, codes38, sizeof codes38);
+    memcpy(image + HostCodes38Offset, codes38, sizeof codes38);
     putWord(image, MinAreaWidthOffset, 8);
     putWord(image, MinAreaHeightOffset, 1);
     putWord(image, FlatbedMaxWidthOffset, profile.flatbed.width);
@@ -44,20 +44,20 @@ void buildInfoImage(const ModelProfile& profile, BYTE image[ScannerInfoSize]) {
     putWord(image, TransparencyMaxHeightOffset, profile.transparency.height);
     putWord(image, OutputWidthLimitOffset, profile.outputWidthLimit);
     putWord(image, OutputHeightLimitOffset, NoOutputLimit);
-    putByte(image, Code51Offset, 2);
+    putByte(image, HostCode51Offset, 2);
     putByte(image, ResolutionCountOffset, profile.resolutionCount);
     for (unsigned i = 0; i < profile.resolutionCount; ++i)
         putWord(image, ResolutionsOffset + 2 * i, profile.resolutions[i]);
-    putByte(image, Code93Offset, 0x12);
-    putByte(image, Code94Offset, 1);
+    putByte(image, HostCode93Offset, 0x12);
+    putByte(image, HostCode94Offset, 1);
     putWord(image, ZoomMinOffset, 50);
     putWord(image, ZoomMaxOffset, 200);
     putByte(image, DataTypeCountOffset, 8);
     for (unsigned i = 0; i < 8; ++i) putWord(image, DataTypesOffset + 2 * i, offeredDataTypes[i]);
-    putByte(image, CodeC2Offset, 2);
-    putByte(image, CodeC3Offset, 1);
+    putByte(image, HostCodeC2Offset, 2);
+    putByte(image, HostCodeC3Offset, 1);
     putByte(image, HalftoneCountOffset, profile.halftoneCount);
-    putByte(image, CodeC5Offset, profile.codeC5);
+    putByte(image, HostCodeC5Offset, profile.hostCodeC5);
     putByte(image, BrightnessLevelsOffset, 7);
     putByte(image, GammaCountOffset, 5);
     putByte(image, ColourCorrectionCountOffset, 4);

@@ -11,14 +11,16 @@ struct ModelProfile;
 
 enum { ScannerInfoSize = 256 };
 
+/* The HostCode bytes are codes for the host, fixed per model: the driver
+   stores and reports them and never reads them. */
 enum ScannerInfoOffset {
-    Code00Offset = 0x00,
-    Code01Offset = 0x01,
-    ModelNameOffset = 0x02,             /* 16 characters, blank-padded, zero at 0x12 */
-    Code13Offset = 0x13,
+    HostCode00Offset = 0x00,
+    HostCode01Offset = 0x01,
+    ModelNameOffset = 0x02, /* 16 characters, blank-padded, zero at 0x12 */
+    HostCode13Offset = 0x13,
     OptionUnitsSupportedOffset = 0x14,
     OptionUnitsInstalledOffset = 0x15,
-    Codes38Offset = 0x38,
+    HostCodes38Offset = 0x38,
     MinAreaWidthOffset = 0x3d,
     MinAreaHeightOffset = 0x3f,
     FlatbedMaxWidthOffset = 0x41,
@@ -29,19 +31,19 @@ enum ScannerInfoOffset {
     TransparencyMaxHeightOffset = 0x4b,
     OutputWidthLimitOffset = 0x4d,
     OutputHeightLimitOffset = 0x4f,
-    Code51Offset = 0x51,
+    HostCode51Offset = 0x51,
     ResolutionCountOffset = 0x52,
-    ResolutionsOffset = 0x53,           /* 32 words */
-    Code93Offset = 0x93,
-    Code94Offset = 0x94,
+    ResolutionsOffset = 0x53, /* 32 words */
+    HostCode93Offset = 0x93,
+    HostCode94Offset = 0x94,
     ZoomMinOffset = 0x95,
     ZoomMaxOffset = 0x97,
     DataTypeCountOffset = 0xa1,
-    DataTypesOffset = 0xa2,             /* 16 words */
-    CodeC2Offset = 0xc2,
-    CodeC3Offset = 0xc3,
+    DataTypesOffset = 0xa2, /* 16 words */
+    HostCodeC2Offset = 0xc2,
+    HostCodeC3Offset = 0xc3,
     HalftoneCountOffset = 0xc4,
-    CodeC5Offset = 0xc5,
+    HostCodeC5Offset = 0xc5,
     BrightnessLevelsOffset = 0xc6,
     GammaCountOffset = 0xc7,
     ColourCorrectionCountOffset = 0xc8,

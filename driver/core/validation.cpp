@@ -76,7 +76,7 @@ bool halftoneAcceptable(BYTE halftone) {
     return isOneOf(halftone, {0x00, 0x01, 0x10, 0x20});
 }
 
-}  // namespace
+}   // namespace
 
 bool paramsAcceptable(const BYTE* p) {
     const bool optionUnits = hasOptionUnits(modelProfile);

@@ -4,28 +4,31 @@
  * the page needs it, and the page scan runs with the locked current block.
  */
 #include "core/blocks.h"
-#include "core/guards.h"
 #include "core/disk_space.h"
-#include "exports.h"
+#include "core/guards.h"
 #include "core/library_state.h"
+#include "core/page_counter.h"
+#include "core/scan_params.h"
+#include "core/validation.h"
+#include "exports.h"
 #include "link/command_protocol.h"
 #include "link/device_channel.h"
 #include "models/model_profile.h"
-#include "core/page_counter.h"
 #include "scan/page_scan.h"
-#include "core/scan_params.h"
-#include "core/validation.h"
 
 namespace {
 
-bool usesOptionUnit(const BYTE* params) { return params[UseFeederOffset] == 1 || params[UseTransparencyUnitOffset] == 1; }
+bool usesOptionUnit(const BYTE* params) {
+    return params[UseFeederOffset] == 1 || params[UseTransparencyUnitOffset] == 1;
+}
 
 // Before the page: the unit the page needs on, or an installed one off.
 ResultCode prepareOptionUnit(const BYTE* params) {
     if (usesOptionUnit(params)) return setOptionUnit(true);
     ResultCode result = readStatus(linkBuffers.status);
     if (result != ResultSuccess) return result;
-    if ((linkBuffers.status[StatusFeederState] & UnitInstalled) || (linkBuffers.status[StatusTransparencyState] & UnitInstalled))
+    if ((linkBuffers.status[StatusFeederState] & UnitInstalled) ||
+        (linkBuffers.status[StatusTransparencyState] & UnitInstalled))
         return setOptionUnit(false);
     return ResultSuccess;
 }
@@ -58,7 +61,7 @@ ResultCode scanPage(LPCSTR path, HWND window, WORD nextPage, const BYTE* params)
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" WORD GETIMAGE(LPCSTR path, HWND window, WORD nextPage) {
     loadDeviceName();

@@ -6,13 +6,13 @@
 #include <string.h>
 
 #include "core/blocks.h"
-#include "exports.h"
 #include "core/library_state.h"
 #include "core/result_codes.h"
+#include "core/validation.h"
+#include "exports.h"
 #include "link/command_protocol.h"
 #include "models/model_profile.h"
 #include "setup/setup_dialog.h"
-#include "core/validation.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ BYTE installedOptionUnits() {
     return installed;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" HGLOBAL GETSCANNERINFO(void) {
     if (!ensureBlocks()) return 0;

@@ -5,8 +5,8 @@
 #include <string.h>
 
 #include "core/blocks.h"
-#include "exports.h"
 #include "core/library_state.h"
+#include "exports.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct ClassDescription {
     const char* name;
     WNDPROC procedure;
     LPCSTR cursor;
-    WORD background;     /* a system colour index + 1 */
+    WORD background; /* a system colour index + 1 */
 };
 
 const ClassDescription classDescriptions[] = {
@@ -51,7 +51,7 @@ void registerWindowClasses(HINSTANCE instance) {
     LocalFree(descriptionBlock);
 }
 
-}  // namespace
+}   // namespace
 
 BOOL libraryStart(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine) {
     kdModuleDataSegment = dataSegment;

@@ -2,11 +2,11 @@
  * What the platform's loader reads of this library: its name, start
  * routine, exports with their ordinals, resources and heap.
  */
-#include "exports.h"
 #include "core/library_state.h"
+#include "exports.h"
 #include "models/model_profile.h"
-#include "scan/page_scan.h"
 #include "page/progress_panel.h"
+#include "scan/page_scan.h"
 
 extern "C" const ResourceTable kdModuleResources;
 
@@ -30,7 +30,7 @@ const ModuleExport exportTable[] = {
 
 const WORD allExports = sizeof exportTable / sizeof exportTable[0];
 
-}  // namespace
+}   // namespace
 
 extern "C" EXPORT const ModuleDescriptor kdModuleDescriptor = {
     MODULE_DESCRIPTOR_VERSION,

@@ -31,7 +31,7 @@ ResultCode readStatusData(DeviceChannel channel, BYTE* status, WORD announced) {
     return ResultSuccess;
 }
 
-}  // namespace
+}   // namespace
 
 bool sendExact(DeviceChannel channel, const BYTE* bytes, WORD count) {
     return writeDevice(channel, bytes, count) == count;
@@ -108,8 +108,8 @@ ResultCode downloadSettings(const BYTE* p) {
         {'L', p + BrightnessOffset, 1},
         {'Z', p + GammaOffset, 1},
         {'M', p + ColourCorrectionOffset, 1},
-        {'Q', p + SharpnessOffset, 1},      // option-unit generation only
-        {'g', p + ScanModeOffset, 1},       // option-unit generation only
+        {'Q', p + SharpnessOffset, 1},   // option-unit generation only
+        {'g', p + ScanModeOffset, 1},    // option-unit generation only
     };
     const unsigned count = hasOptionUnits(modelProfile) ? 11 : 9;
     for (unsigned i = 0; i < count; ++i) {

@@ -44,7 +44,7 @@ void loadDeviceName() {
 
 ResultCode OpenChannel::open() {
     close();
-    loadDeviceName();     // every exchange names the device afresh
+    loadDeviceName();   // every exchange names the device afresh
     handle_ = openDevice(library.deviceName);
     if (handle_ == 0) return ResultNoDevice;
     if (!setRawMode(handle_)) {

@@ -7,10 +7,10 @@
 #ifndef DRIVER_LINK_DEVICE_CHANNEL_H
 #define DRIVER_LINK_DEVICE_CHANNEL_H
 
-#include "platform/types.h"
 #include "core/result_codes.h"
+#include "platform/types.h"
 
-typedef WORD DeviceChannel;   /* a DOS handle; 0 = no channel */
+typedef WORD DeviceChannel; /* a DOS handle; 0 = no channel */
 
 DeviceChannel openDevice(LPCSTR name);
 bool setRawMode(DeviceChannel channel);

@@ -1,14 +1,14 @@
 #include "image_transfer.h"
 
-#include "core/byte_access.h"
 #include "command_protocol.h"
+#include "core/byte_access.h"
 
 namespace {
 
 const BYTE StartBlockSize[2] = {ControlEsc, 'd'};
 const BYTE StartScan[2] = {ControlEsc, 'G'};
 
-}  // namespace
+}   // namespace
 
 ResultCode startBlockTransfer(DeviceChannel channel, BYTE linesPerBlock) {
     if (!sendExact(channel, StartBlockSize, sizeof StartBlockSize)) return ResultLinkFailure;

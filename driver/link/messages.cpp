@@ -12,10 +12,11 @@ enum { MessageBufferSize = 128 };
 char formatBuffer[MessageBufferSize];
 char textBuffer[MessageBufferSize];
 
-}  // namespace
+}   // namespace
 
-void showMessage(HWND owner, UINT style, UINT stringId, ...) {
-    if (LoadString(library.instance, stringId, formatBuffer, MessageBufferSize) == 0) formatBuffer[0] = '\0';
+void showMessage(HWND owner, UINT style, unsigned stringId, ...) {
+    if (LoadString(library.instance, static_cast<UINT>(stringId), formatBuffer, MessageBufferSize) == 0)
+        formatBuffer[0] = '\0';
     va_list args;
     va_start(args, stringId);
     wvsnprintf(textBuffer, MessageBufferSize, formatBuffer, args);
@@ -28,14 +29,14 @@ void showMessage(HWND owner, UINT style, UINT stringId, ...) {
 
 UINT messageForResult(ResultCode code) {
     switch (code) {
-        case ResultScannerRefused:
-        case ResultLinkFailure: return MessageScannerNotReady;
-        case ResultNoDevice:
-        case ResultNoRawMode: return MessageDriverNotFound;
-        case ResultFeederNotReady: return MessageFeederNotReady;
-        case ResultTransparencyNotReady: return MessageTransparencyNotReady;
-        case ResultNoMemory: return MessageNoPreviewMemory;
-        default: return 0;
+    case ResultScannerRefused:
+    case ResultLinkFailure: return MessageScannerNotReady;
+    case ResultNoDevice:
+    case ResultNoRawMode: return MessageDriverNotFound;
+    case ResultFeederNotReady: return MessageFeederNotReady;
+    case ResultTransparencyNotReady: return MessageTransparencyNotReady;
+    case ResultNoMemory: return MessageNoPreviewMemory;
+    default: return 0;
     }
 }
 

@@ -9,8 +9,8 @@
 #include "platform/types.h"
 
 enum Generation {
-    OptionUnitGeneration,   /* feeder, transparency unit, extended status, block transfer */
-    EarlierGeneration       /* line-by-line transfer, no option units */
+    OptionUnitGeneration, /* feeder, transparency unit, extended status, block transfer */
+    EarlierGeneration     /* line-by-line transfer, no option units */
 };
 
 struct Extent {
@@ -19,25 +19,25 @@ struct Extent {
 };
 
 struct ModelProfile {
-    const char* moduleName;          /* "KD-7310" */
-    const char* moduleDescription;   /* "KD-7310.DLL Ver1.11J" */
+    const char* moduleName;        /* "KD-7310" */
+    const char* moduleDescription; /* "KD-7310.DLL Ver1.11J" */
     Generation generation;
-    BYTE code01;                     /* information-block codes that differ per model */
-    BYTE codeC5;
-    Extent flatbed;                  /* maximum areas, base-resolution pixels */
+    BYTE hostCode01; /* the information block's codes for the host that differ per model */
+    BYTE hostCodeC5;
+    Extent flatbed; /* maximum areas, base-resolution pixels */
     Extent feeder;
     Extent transparency;
-    WORD outputWidthLimit;           /* 0xFFFF: bound computed from the area */
-    Extent defaultArea;              /* output pixels at 100 dpi, 100 % */
-    WORD baseResolution;             /* the largest entry of resolutions */
+    WORD outputWidthLimit; /* 0xFFFF: bound computed from the area */
+    Extent defaultArea;    /* output pixels at 100 dpi, 100 % */
+    WORD baseResolution;   /* the largest entry of resolutions */
     BYTE resolutionCount;
-    WORD resolutions[32];            /* ascending; also the set validation accepts */
+    WORD resolutions[32]; /* ascending; also the set validation accepts */
     BYTE halftoneCount;
-    Extent previewExtent;            /* preview control and rulers, pixels */
-    Extent previewArea;              /* the preview scan area on the document table */
-    bool setupAreaUnbounded;         /* the setup dialog keeps the output width and the halftone list
-                                        whatever the colour type, and bounds a drag by the largest
-                                        selection (KD-7320) */
+    Extent previewExtent;    /* preview control and rulers, pixels */
+    Extent previewArea;      /* the preview scan area on the document table */
+    bool setupAreaUnbounded; /* the setup dialog keeps the output width and the halftone list
+                                whatever the colour type, and bounds a drag by the largest
+                                selection (KD-7320) */
 };
 
 /* The one profile of this library. */

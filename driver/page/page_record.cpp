@@ -12,26 +12,26 @@ enum { FileHeaderBytes = 14, InfoHeaderBytes = 40, ParamsCopyBytes = 64 };
 DWORD announcedColours(const FileTypeLayout& type) {
     if (type.colourCount != 0) return type.colourCount;
     switch (type.bitCount) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
     }
 }
 
-}  // namespace
+}   // namespace
 
 FileTypeLayout fileTypeLayoutOf(WORD dataType) {
     switch (dataType) {
-        case DataTypeMonochrome: return {1, 0, 2};
-        case DataTypeGrey4: return {4, 4, 16};
-        case DataTypeGrey16: return {4, 0, 16};
-        case DataTypeGrey256: return {8, 0, 256};
-        case DataTypeColour8: return {4, 8, 16};
-        case DataTypeColour64: return {8, 64, 256};
-        case DataTypeColour256: return {8, 0, 256};
-        case DataTypeFullColour: return {24, 0, 0};
-        default: return {0, 0, 0};
+    case DataTypeMonochrome: return {1, 0, 2};
+    case DataTypeGrey4: return {4, 4, 16};
+    case DataTypeGrey16: return {4, 0, 16};
+    case DataTypeGrey256: return {8, 0, 256};
+    case DataTypeColour8: return {4, 8, 16};
+    case DataTypeColour64: return {8, 64, 256};
+    case DataTypeColour256: return {8, 0, 256};
+    case DataTypeFullColour: return {24, 0, 0};
+    default: return {0, 0, 0};
     }
 }
 

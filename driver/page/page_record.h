@@ -9,34 +9,35 @@
 
 #include "core/guards.h"
 #include "platform/types.h"
+#include "progress_panel.h"
 
 // What the scanner delivers and what the file makes of it.
 struct ScanGeometry {
     WORD dataType;
     BYTE colourSequence;
     bool colour;
-    bool lineSequentialColour;  // colourSequence 2: a row's green, red and blue lines in turn
-    bool pageSequentialColour;  // colourSequence 1: all green lines, then red, then blue
-    WORD componentBits;         // bits per component the scanner delivers
-    WORD planes;                // 3 for colour, 1 otherwise
+    bool lineSequentialColour;   // colourSequence 2: a row's green, red and blue lines in turn
+    bool pageSequentialColour;   // colourSequence 1: all green lines, then red, then blue
+    WORD componentBits;          // bits per component the scanner delivers
+    WORD planes;                 // 3 for colour, 1 otherwise
     WORD areaWidth;
     WORD areaHeight;
-    WORD planeLineBytes;        // one scanner line: one colour plane of one row
+    WORD planeLineBytes;   // one scanner line: one colour plane of one row
     WORD fileBitsPerPixel;
-    DWORD rowBytes;             // the file's row stride, a multiple of 4
-    DWORD imageBytes;           // rowBytes x areaHeight
-    DWORD totalLines;           // planes x areaHeight
+    DWORD rowBytes;     // the file's row stride, a multiple of 4
+    DWORD imageBytes;   // rowBytes x areaHeight
+    DWORD totalLines;   // planes x areaHeight
 };
 
 // Where the parts of the scan file lie, as offsets from its start.
 struct ScanFileLayout {
-    DWORD colourTableOffset;    // behind the file and information headers
-    DWORD colourTableBytes;     // 4 x the colour count
-    DWORD paramsCopyOffset;     // the 64-byte parameter copy
-    DWORD dataStart;            // the first pixel row (the file's bottom row)
-    DWORD rawStart;             // the raw area behind the image area
-    DWORD rawAreaBytes;         // 3 x areaHeight x planeLineBytes
-    DWORD fileBytes;            // bfSize: the finished file's length
+    DWORD colourTableOffset;   // behind the file and information headers
+    DWORD colourTableBytes;    // 4 x the colour count
+    DWORD paramsCopyOffset;    // the 64-byte parameter copy
+    DWORD dataStart;           // the first pixel row (the file's bottom row)
+    DWORD rawStart;            // the raw area behind the image area
+    DWORD rawAreaBytes;        // 3 x areaHeight x planeLineBytes
+    DWORD fileBytes;           // bfSize: the finished file's length
 };
 
 // How reception and the colour pass meet the 64 KB heaps.
@@ -48,17 +49,19 @@ enum class ReceptionStrategy {
 };
 
 struct BufferPlan {
-    bool rawLines;              // page-sequential colour and 256 colours keep raw lines
-    DWORD nearNeed;             // what one local block must hold beside nothing else
-    DWORD receiveNeed;          // the split strategy's receive area (planes x planeLineBytes)
-    DWORD reductionNeed;        // a colour row and its three lines, for the reduction pass
+    bool rawLines;         // page-sequential colour and 256 colours keep raw lines
+    DWORD nearNeed;        // what the one local block of the near or raw strategy must hold
+    DWORD receiveNeed;     // the split strategy's receive area (planes x planeLineBytes)
+    DWORD reductionNeed;   // a colour row and its three lines, for the reduction pass
 };
 
 struct PageRecord {
     ScanGeometry geometry;
     ScanFileLayout layout;
     BufferPlan plan;
-    FileGuard file;             // the page's scan file, open from its creation to the page's end
+    FileGuard file;                       // the page's scan file, open from its creation to the page's end
+    ProgressPanel quietPanel{};           // for a step run on its own: pumps, shows nothing
+    ProgressPanel* panel = &quietPanel;   // the run's panel, which every loop of the page reports to
 };
 
 ScanGeometry scanGeometryOf(const BYTE* params);

@@ -7,8 +7,7 @@
 #include "progress_panel.h"
 
 #include "core/library_state.h"
-
-ProgressPanel progressPanel;
+#include "core/window_pointer.h"
 
 namespace {
 
@@ -17,99 +16,100 @@ enum { PhaseTwoStringId = 51, PhaseTextSize = 64 };
 const COLORREF BarGrey = RGB(128, 128, 128);
 const COLORREF BarWhite = RGB(255, 255, 255);
 
-void selectBarTools(COLORREF colour) {
-    progressPanel.barPen = CreatePen(PS_SOLID, 0, colour);
-    progressPanel.barBrush = CreateSolidBrush(colour);
-    HGDIOBJ oldPen = SelectObject(progressPanel.barContext, progressPanel.barPen);
-    HGDIOBJ oldBrush = SelectObject(progressPanel.barContext, progressPanel.barBrush);
-    if (progressPanel.previousPen == 0) progressPanel.previousPen = oldPen;
-    if (progressPanel.previousBrush == 0) progressPanel.previousBrush = oldBrush;
+void selectBarTools(ProgressPanel& panel, COLORREF colour) {
+    panel.barPen = CreatePen(PS_SOLID, 0, colour);
+    panel.barBrush = CreateSolidBrush(colour);
+    HGDIOBJ oldPen = SelectObject(panel.barContext, panel.barPen);
+    HGDIOBJ oldBrush = SelectObject(panel.barContext, panel.barBrush);
+    if (panel.previousPen == 0) panel.previousPen = oldPen;
+    if (panel.previousBrush == 0) panel.previousBrush = oldBrush;
 }
 
 // Puts the context's own pen and brush back and deletes the bar's.
-void releaseBarTools() {
-    if (progressPanel.barContext == 0) return;
-    if (progressPanel.previousPen) SelectObject(progressPanel.barContext, progressPanel.previousPen);
-    if (progressPanel.previousBrush) SelectObject(progressPanel.barContext, progressPanel.previousBrush);
-    if (progressPanel.barPen) DeleteObject(progressPanel.barPen);
-    if (progressPanel.barBrush) DeleteObject(progressPanel.barBrush);
-    progressPanel.barPen = 0;
-    progressPanel.barBrush = 0;
+void releaseBarTools(ProgressPanel& panel) {
+    if (panel.barContext == 0) return;
+    if (panel.previousPen) SelectObject(panel.barContext, panel.previousPen);
+    if (panel.previousBrush) SelectObject(panel.barContext, panel.previousBrush);
+    if (panel.barPen) DeleteObject(panel.barPen);
+    if (panel.barBrush) DeleteObject(panel.barBrush);
+    panel.barPen = 0;
+    panel.barBrush = 0;
 }
 
-}  // namespace
+}   // namespace
 
-ResultCode openProgressPanel(HWND host, WORD page, WORD count) {
-    progressPanel = ProgressPanel{};
-    progressPanel.cancelRequested = 0;
-    progressPanel.progressDialog = CreateDialog(library.instance, "Scan", host, SCANDLGPROC);
-    if (progressPanel.progressDialog == 0) return ResultNoDialog;
-    progressPanel.barOpen = true;
-    progressPanel.barControl = GetDlgItem(progressPanel.progressDialog, ScanBar);
-    progressPanel.barContext = GetDC(progressPanel.barControl);
-    selectBarTools(BarGrey);
-    GetClientRect(progressPanel.barControl, &progressPanel.barRect);
-    SetDlgItemInt(progressPanel.progressDialog, ScanPageCount, count, FALSE);
-    SetDlgItemInt(progressPanel.progressDialog, ScanPageNumber, page, FALSE);
-    progressPanel.lastPercent = 0;
+ResultCode openProgressPanel(ProgressPanel& panel, HWND host, WORD page, WORD count) {
+    panel = ProgressPanel{};
+    panel.cancelRequested = 0;
+    panel.progressDialog = CreateDialog(library.instance, "Scan", host, SCANDLGPROC);
+    if (panel.progressDialog == 0) return ResultNoDialog;
+    attachProgressPanel(panel.progressDialog, &panel);
+    panel.barOpen = true;
+    panel.barControl = GetDlgItem(panel.progressDialog, ScanBar);
+    panel.barContext = GetDC(panel.barControl);
+    selectBarTools(panel, BarGrey);
+    GetClientRect(panel.barControl, &panel.barRect);
+    SetDlgItemInt(panel.progressDialog, ScanPageCount, count, FALSE);
+    SetDlgItemInt(panel.progressDialog, ScanPageNumber, page, FALSE);
+    panel.lastPercent = 0;
     return ResultSuccess;
 }
 
-void closeProgressPanel() {
-    if (!progressPanel.barOpen) return;
-    releaseBarTools();
-    if (progressPanel.barContext) ReleaseDC(progressPanel.barControl, progressPanel.barContext);
-    progressPanel.barContext = 0;
+void closeProgressPanel(ProgressPanel& panel) {
+    if (!panel.barOpen) return;
+    releaseBarTools(panel);
+    if (panel.barContext) ReleaseDC(panel.barControl, panel.barContext);
+    panel.barContext = 0;
     // After Cancel the dialog is already gone.
-    if (IsWindow(progressPanel.progressDialog)) DestroyWindow(progressPanel.progressDialog);
-    progressPanel.progressDialog = 0;
-    progressPanel.barOpen = false;
+    if (IsWindow(panel.progressDialog)) DestroyWindow(panel.progressDialog);
+    panel.progressDialog = 0;
+    panel.barOpen = false;
 }
 
-void startSecondPhase() {
-    if (!progressPanel.barOpen) return;
-    const RECT& r = progressPanel.barRect;
-    HPEN greyPen = progressPanel.barPen;
-    HBRUSH greyBrush = progressPanel.barBrush;
+void startSecondPhase(ProgressPanel& panel) {
+    if (!panel.barOpen) return;
+    const RECT& r = panel.barRect;
+    HPEN greyPen = panel.barPen;
+    HBRUSH greyBrush = panel.barBrush;
     HPEN whitePen = CreatePen(PS_SOLID, 0, BarWhite);
     HBRUSH whiteBrush = CreateSolidBrush(BarWhite);
-    SelectObject(progressPanel.barContext, whitePen);
-    SelectObject(progressPanel.barContext, whiteBrush);
+    SelectObject(panel.barContext, whitePen);
+    SelectObject(panel.barContext, whiteBrush);
     DeleteObject(greyPen);
     DeleteObject(greyBrush);
-    Rectangle(progressPanel.barContext, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-    selectBarTools(BarGrey);
+    Rectangle(panel.barContext, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    selectBarTools(panel, BarGrey);
     DeleteObject(whitePen);
     DeleteObject(whiteBrush);
     char text[PhaseTextSize];
     if (LoadString(library.instance, PhaseTwoStringId, text, sizeof text) == 0) text[0] = '\0';
-    SetDlgItemText(progressPanel.progressDialog, ScanPhaseText, text);
-    progressPanel.lastPercent = 0;
-    SetDlgItemInt(progressPanel.progressDialog, ScanPercent, 0, FALSE);
+    SetDlgItemText(panel.progressDialog, ScanPhaseText, text);
+    panel.lastPercent = 0;
+    SetDlgItemInt(panel.progressDialog, ScanPercent, 0, FALSE);
 }
 
-void drawProgress(WORD oldPercent, WORD newPercent) {
-    if (newPercent == oldPercent || !progressPanel.barOpen) return;
-    const RECT& r = progressPanel.barRect;
+void drawProgress(ProgressPanel& panel, WORD oldPercent, WORD newPercent) {
+    if (newPercent == oldPercent || !panel.barOpen) return;
+    const RECT& r = panel.barRect;
     const unsigned inner = (unsigned)(r.right - r.left - 2);
-    Rectangle(progressPanel.barContext, r.left + 1, r.top + 1, (int16_t)(r.left + 1 + inner * newPercent / 100),
-              r.bottom - 1);
+    Rectangle(panel.barContext, r.left + 1, r.top + 1,
+              (int16_t)(r.left + 1 + static_cast<int>(inner * newPercent / 100)), r.bottom - 1);
 }
 
-void showPercent(WORD percent) {
-    if (!progressPanel.barOpen) return;
-    drawProgress(progressPanel.lastPercent, percent);
-    if (percent != progressPanel.lastPercent) {
-        progressPanel.lastPercent = percent;
-        SetDlgItemInt(progressPanel.progressDialog, ScanPercent, percent, FALSE);
+void showPercent(ProgressPanel& panel, WORD percent) {
+    if (!panel.barOpen) return;
+    drawProgress(panel, panel.lastPercent, percent);
+    if (percent != panel.lastPercent) {
+        panel.lastPercent = percent;
+        SetDlgItemInt(panel.progressDialog, ScanPercent, percent, FALSE);
     }
 }
 
-void pumpMessages() {
-    if (progressPanel.cancelRequested) return;
+void pumpMessages(ProgressPanel& panel) {
+    if (panel.cancelRequested) return;
     MSG msg;
     if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) return;
-    if (progressPanel.progressDialog != 0 && IsDialogMessage(progressPanel.progressDialog, &msg)) return;
+    if (panel.progressDialog != 0 && IsDialogMessage(panel.progressDialog, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
 }
@@ -117,10 +117,16 @@ void pumpMessages() {
 extern "C" BOOL SCANDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return TRUE;
     if (message == WM_COMMAND && wParam == IDCANCEL) {
-        progressPanel.cancelRequested = 1;
+        if (ProgressPanel* panel = progressPanelOf(dialog)) panel->cancelRequested = 1;
         EnableWindow(GetParent(dialog), TRUE);
         DestroyWindow(dialog);
         return TRUE;
     }
     return FALSE;
+}
+
+void attachProgressPanel(HWND window, ProgressPanel* panel) { putWindowPointer(window, ProgressPanelOffset, panel); }
+
+ProgressPanel* progressPanelOf(HWND window) {
+    return static_cast<ProgressPanel*>(windowPointer(window, ProgressPanelOffset));
 }

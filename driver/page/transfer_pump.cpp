@@ -7,7 +7,6 @@
 #include "transfer_pump.h"
 
 #include "link/image_transfer.h"
-#include "progress_panel.h"
 
 namespace {
 
@@ -37,11 +36,12 @@ ResultCode readUnitHeader(DeviceChannel channel, const TransferPlan& plan, Trans
 // the scanner counts it.
 WORD unitBytes(const TransferUnit& unit) { return static_cast<WORD>(unit.lineCount * unit.lineBytes); }
 
-}  // namespace
+}   // namespace
 
 BYTE lineEndMaskFor(bool lineSequentialColour) { return lineSequentialColour ? LineSequentialEndMask : PageEndMask; }
 
-ResultCode pumpTransfer(DeviceChannel channel, const TransferPlan& plan, DWORD totalLines, TransferSink& sink) {
+ResultCode pumpTransfer(DeviceChannel channel, const TransferPlan& plan, DWORD totalLines, TransferSink& sink,
+                        const ProgressPanel& panel) {
     ResultCode result = startTransfer(channel, plan);
     if (result != ResultSuccess) return result;
     while (sink.linesTaken(sink.context) < totalLines) {
@@ -55,7 +55,7 @@ ResultCode pumpTransfer(DeviceChannel channel, const TransferPlan& plan, DWORD t
             if ((result = sink.planeEnded(sink.context)) != ResultSuccess) return result;
             continue;
         }
-        if ((result = answerTransfer(channel, cancelRequested())) != ResultSuccess) return result;
+        if ((result = answerTransfer(channel, cancelRequested(panel))) != ResultSuccess) return result;
         if ((result = sink.answered(sink.context)) != ResultSuccess) return result;
     }
     return ResultSuccess;

@@ -13,16 +13,17 @@
 #define DRIVER_PAGE_TRANSFER_PUMP_H
 
 #include "link/device_channel.h"
+#include "progress_panel.h"
 
 enum class TransferForm {
-    Blocks,     // option-unit generation: blocks of lines behind a 6-byte header, block size asked for
-    Lines       // earlier generation: single lines behind a 4-byte header
+    Blocks,   // option-unit generation: blocks of lines behind a 6-byte header, block size asked for
+    Lines     // earlier generation: single lines behind a 4-byte header
 };
 
 struct TransferPlan {
     TransferForm form;
-    BYTE linesPerBlock;         // the block size sent after ESC d (blocks)
-    BYTE lineEndMask;           // status bits that together end the page or a plane (lines)
+    BYTE linesPerBlock;   // the block size sent after ESC d (blocks)
+    BYTE lineEndMask;     // status bits that together end the page or a plane (lines)
 };
 
 // The status bits that end the page or a plane on the earlier generation:
@@ -32,8 +33,8 @@ BYTE lineEndMaskFor(bool lineSequentialColour);
 // One unit as its header announced it.
 struct TransferUnit {
     WORD lineBytes;
-    WORD lineCount;             // 1 for a line
-    bool endsPlane;             // the end flag (blocks) or the end mask (lines)
+    WORD lineCount;   // 1 for a line
+    bool endsPlane;   // the end flag (blocks) or the end mask (lines)
 };
 
 // What a receiver does with the units.  context is the receiver's own state.
@@ -56,6 +57,8 @@ struct TransferSink {
 // Runs the exchange over an open channel until the sink has taken
 // totalLines lines or a step fails; 0, or the first failure's code (17 and 2
 // for the link, 129 for a cancel the scanner acknowledged, or the sink's).
-ResultCode pumpTransfer(DeviceChannel channel, const TransferPlan& plan, DWORD totalLines, TransferSink& sink);
+// A cancel is asked of the panel at the end of each unit that is answered.
+ResultCode pumpTransfer(DeviceChannel channel, const TransferPlan& plan, DWORD totalLines, TransferSink& sink,
+                        const ProgressPanel& panel);
 
 #endif

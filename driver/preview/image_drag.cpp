@@ -8,7 +8,7 @@ namespace {
 struct DragState {
     HDC dc;
     HWND dialog;
-    RECT* frame;                // the control's selection
+    RECT* frame;   // the control's selection
     HitZone zone;
     POINT anchor;
     LONG selectionLimitX;
@@ -28,8 +28,10 @@ void toggleFrameAndReport(const DragState& drag, const RECT& rect) {
 
 void limitSpan(int16_t* moving, int16_t other, LONG limit) {
     LONG span = *moving - other;
-    if (span > limit) *moving = (int16_t)(other + limit);
-    else if (-span > limit) *moving = (int16_t)(other - limit);
+    if (span > limit)
+        *moving = (int16_t)(other + limit);
+    else if (-span > limit)
+        *moving = (int16_t)(other - limit);
 }
 
 int16_t clampTo(LONG v, int16_t bound) {
@@ -73,7 +75,9 @@ void moveFrame(DragState& d, int16_t x, int16_t y) {
 bool dragsLeft(HitZone z) { return z == ZoneTopLeft || z == ZoneBottomLeft || z == ZoneLeft; }
 bool dragsRight(HitZone z) { return z == ZoneOutside || z == ZoneBottomRight || z == ZoneTopRight || z == ZoneRight; }
 bool dragsTop(HitZone z) { return z == ZoneTopLeft || z == ZoneTopRight || z == ZoneTop; }
-bool dragsBottom(HitZone z) { return z == ZoneOutside || z == ZoneBottomRight || z == ZoneBottomLeft || z == ZoneBottom; }
+bool dragsBottom(HitZone z) {
+    return z == ZoneOutside || z == ZoneBottomRight || z == ZoneBottomLeft || z == ZoneBottom;
+}
 
 // Each axis is independent: a horizontal edge follows x, a vertical one y,
 // and the edge that moved is kept within the control's bounds.
@@ -109,7 +113,7 @@ POINT pointerIn(HWND window, const MSG& message) {
     return p;
 }
 
-}  // namespace
+}   // namespace
 
 void trackSelection(HWND window, int16_t x, int16_t y) {
     RECT client;

@@ -20,7 +20,7 @@ namespace {
 
 bool near(int v, int coordinate) { return v - 2 <= coordinate && coordinate <= v + 2; }
 
-}  // namespace
+}   // namespace
 
 HitZone hitTestSelection(RECT* rect, int16_t x, int16_t y) {
     normaliseRect(rect);

@@ -10,11 +10,11 @@
 #include <map>
 
 #include "core/scan_params.h"
+#include "core/working_params.h"
 #include "image_drag.h"
 #include "image_paint.h"
 #include "image_selection.h"
 #include "models/model_profile.h"
-#include "core/working_params.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void adoptSelection(HWND window) {
     ReleaseDC(window, dc);
 }
 
-}  // namespace
+}   // namespace
 
 ImageSelection* imageSelectionOf(HWND control) {
     auto found = selections.find(control);
@@ -75,26 +75,15 @@ extern "C" LRESULT IMAGEWNDFN(HWND window, UINT message, WPARAM wParam, LPARAM l
         SetWindowWord(window, PictureWord, 0);
         selections[window] = ImageSelection{};
         return 0;
-    case WM_DESTROY:
-        selections.erase(window);
-        return 0;
-    case WM_PAINT:
-        paint(window);
-        return 0;
-    case WM_MOUSEMOVE:
-        setZoneCursor(window, x, y);
-        return 0;
+    case WM_DESTROY: selections.erase(window); return 0;
+    case WM_PAINT: paint(window); return 0;
+    case WM_MOUSEMOVE: setZoneCursor(window, x, y); return 0;
     case WM_LBUTTONDOWN:
         setZoneCursor(window, x, y);
         trackSelection(window, x, y);
         return 0;
-    case ImageSetPicture:
-        setPicture(window, (HGLOBAL)LOWORD(lParam));
-        return 0;
-    case ImageAdoptSelection:
-        adoptSelection(window);
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    case ImageSetPicture: setPicture(window, (HGLOBAL)LOWORD(lParam)); return 0;
+    case ImageAdoptSelection: adoptSelection(window); return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }

@@ -12,8 +12,8 @@
 #include "platform.h"
 
 enum ImageMessage {
-    ImageSetPicture = WM_USER + 1,       /* lParam: picture handle (low word) or 0 */
-    ImageAdoptSelection = WM_USER + 3    /* show proposedSelection and make it the selection */
+    ImageSetPicture = WM_USER + 1,    /* lParam: picture handle (low word) or 0 */
+    ImageAdoptSelection = WM_USER + 3 /* show proposedSelection and make it the selection */
 };
 
 /* Sent by the control to its parent dialog during a drag, lParam a pointer
@@ -34,8 +34,8 @@ struct ImageSelectionLimits {
 
 struct ImageSelection {
     RECT selection;
-    RECT proposedSelection;     /* what the dialog wants shown next */
-    bool dragActive;            /* a drag rewrites the dialog's output-size edits */
+    RECT proposedSelection; /* what the dialog wants shown next */
+    bool dragActive;        /* a drag rewrites the dialog's output-size edits */
 };
 
 /* The selection of a preview control; null for a window that is none. */

@@ -97,7 +97,7 @@ ResultCode choosePalette(HGLOBAL picture, PaletteWork& work) {
     return ResultSuccess;
 }
 
-ResultCode preparePalette(const PageRecord& page, HGLOBAL picture, PaletteWork& work) {
+ResultCode preparePalette(PageRecord& page, HGLOBAL picture, PaletteWork& work) {
     work.block = allocatePreviewColourBlock();
     if (work.block == 0) return ResultNoMemory;
     ResultCode result = samplePreviewColours(picture, page, work.block);
@@ -106,13 +106,14 @@ ResultCode preparePalette(const PageRecord& page, HGLOBAL picture, PaletteWork& 
     return choosePalette(picture, work);
 }
 
-}  // namespace
+}   // namespace
 
-ResultCode prescanExchange(const BYTE* params, HWND dialog, HGLOBAL picture) {
+ResultCode prescanExchange(const BYTE* params, HWND dialog, HGLOBAL picture, ProgressPanel& panel) {
     ResultCode result = prepareScanner(params, dialog);
     if (result != ResultSuccess) return result;
     PageRecord page;
     startPageRecord(page, params);
+    page.panel = &panel;
     result = receivePrescan(picture, page);
     if (result != ResultSuccess) return reported(dialog, result);
     PaletteWork work;
@@ -127,14 +128,14 @@ ResultCode prescanExchange(const BYTE* params, HWND dialog, HGLOBAL picture) {
 
 HGLOBAL prescan(const BYTE* previewParams, HWND setupDialog) {
     loadDeviceName();
-    PrescanPumpScope pump(setupDialog);
+    PrescanPanelScope scope(setupDialog);
     SetFocus(setupDialog);
     HGLOBAL picture = createPreviewPicture(previewParams);
     if (picture == 0) {
         showMessage(setupDialog, MessageStyle, MessageNoPreviewMemory);
         return 0;
     }
-    const ResultCode result = prescanExchange(previewParams, setupDialog, picture);
+    const ResultCode result = prescanExchange(previewParams, setupDialog, picture, scope.panel());
     if (result != ResultSuccess) {
         GlobalFree(picture);
         picture = 0;

@@ -22,7 +22,6 @@
 #include "prescan_colours.h"
 #include "prescan_picture.h"
 #include "prescan_pump.h"
-#include "page/progress_panel.h"
 
 namespace {
 
@@ -32,6 +31,7 @@ struct BuildBuffers {
 
 struct Build {
     ScanGeometry geometry;
+    ProgressPanel* panel;
     BYTE* pixels;
     DWORD rowBytes;
     BuildBuffers buffers;
@@ -62,8 +62,8 @@ void widenGrey4(const BYTE* line, WORD bytes, BYTE* row) {
 ResultCode buildGrey(Build& b) {
     const ScanGeometry& g = b.geometry;
     for (DWORD r = 0; r < g.areaHeight; r++) {
-        pumpPrescanMessage();
-        if (cancelRequested()) return ResultCancelled;
+        pumpPrescanMessage(*b.panel);
+        if (cancelRequested(*b.panel)) return ResultCancelled;
         const BYTE* line = slotOf(b, r, 0);
         if (g.dataType == DataTypeGrey4)
             widenGrey4(line, g.planeLineBytes, b.buffers.row.bytes());
@@ -77,8 +77,8 @@ ResultCode buildGrey(Build& b) {
 ResultCode buildColour(Build& b) {
     const ScanGeometry& g = b.geometry;
     for (DWORD r = 0; r < g.areaHeight; r++) {
-        pumpMessages();
-        if (cancelRequested()) return ResultCancelled;
+        pumpMessages(*b.panel);
+        if (cancelRequested(*b.panel)) return ResultCancelled;
         loadPlanes(b, r, 0);
         convertPlanes(g.dataType, b.buffers.green.bytes(), b.buffers.red.bytes(), b.buffers.blue.bytes(),
                       g.planeLineBytes, b.buffers.row.bytes());
@@ -95,8 +95,8 @@ ResultCode buildColour256(Build& b, HPALETTE palette, BYTE* cache) {
     BYTE* green = b.buffers.green.bytes();
     loadPlanes(b, g.areaHeight - 1, 0);
     for (DWORD built = 0; built < g.areaHeight; built++) {
-        pumpMessages();
-        if (cancelRequested()) return ResultCancelled;
+        pumpMessages(*b.panel);
+        if (cancelRequested(*b.panel)) return ResultCancelled;
         const DWORD row = g.areaHeight - 1 - built;
         if (row > 0) loadPlanes(b, row - 1, bytes);
         BYTE* out = b.buffers.row.bytes();
@@ -115,12 +115,12 @@ ResultCode buildColour256(Build& b, HPALETTE palette, BYTE* cache) {
 // Bytes a converted row fills, per byte of each raw line.
 DWORD rowBytesPerLineByte(WORD dataType) {
     switch (dataType) {
-        case DataTypeGrey4:
-        case DataTypeColour256: return 2;
-        case DataTypeFullColour: return 3;
-        case DataTypeColour8:
-        case DataTypeColour64: return 4;
-        default: return 1;
+    case DataTypeGrey4:
+    case DataTypeColour256: return 2;
+    case DataTypeFullColour: return 3;
+    case DataTypeColour8:
+    case DataTypeColour64: return 4;
+    default: return 1;
     }
 }
 
@@ -137,18 +137,20 @@ bool allocateBuffers(Build& b) {
     if (b.rowBytes == 0 || b.rowBytes > 0xFFFF) return false;
     if (!b.buffers.row.allocate(LHND, static_cast<UINT>(b.rowBytes)) || !b.buffers.row.lock()) return false;
     if (!g.colour) return true;
-    const UINT planeBytes = (g.dataType == DataTypeColour256 ? 2u : 1u) * g.planeLineBytes;
-    if (planeBytes == 0) return false;
+    // 256 colours hold two rows' lines a buffer; a local block is at most 64 KB.
+    const DWORD planeBytes = (g.dataType == DataTypeColour256 ? 2u : 1u) * g.planeLineBytes;
+    if (planeBytes == 0 || planeBytes > 0xFFFF) return false;
     for (LocalBuffer* buffer : {&b.buffers.blue, &b.buffers.red, &b.buffers.green})
-        if (!buffer->allocate(LHND, planeBytes) || !buffer->lock()) return false;
+        if (!buffer->allocate(LHND, static_cast<UINT>(planeBytes)) || !buffer->lock()) return false;
     return true;
 }
 
-}  // namespace
+}   // namespace
 
-ResultCode buildPreviewPixels(const PageRecord& page, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock) {
+ResultCode buildPreviewPixels(PageRecord& page, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock) {
     Build b{};
     b.geometry = page.geometry;
+    b.panel = page.panel;
     const ScanGeometry& g = b.geometry;
     GlobalLockGuard header(picture);
     if (header.bytes() == NULL) return ResultNoMemory;

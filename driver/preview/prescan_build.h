@@ -12,7 +12,7 @@
 // 0 when every row is built; 162 when a buffer or the picture cannot be
 // had, 129 on cancel.  For 256 colours the palette and the colour block
 // (as index cache) give each pixel its index; the other types ignore them.
-ResultCode buildPreviewPixels(const PageRecord& page, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock);
+ResultCode buildPreviewPixels(PageRecord& page, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock);
 ResultCode buildPreviewPixels(const BYTE* params, HGLOBAL picture, HPALETTE palette, HLOCAL colourBlock);
 
 #endif

@@ -11,12 +11,13 @@
 
 #include "colour/colour_histogram.h"
 #include "colour/dib_header.h"
+#include "colour/dib_palette.h"
 #include "core/guards.h"
 #include "core/scan_params.h"
 #include "models/model_profile.h"
+#include "page/progress_panel.h"
 #include "prescan_picture.h"
 #include "prescan_pump.h"
-#include "page/progress_panel.h"
 
 WORD previewColourCount;
 
@@ -42,7 +43,8 @@ bool sameColour(const BYTE* e, BYTE blue, BYTE green, BYTE red) {
 
 class LocalLockGuard {
 public:
-    explicit LocalLockGuard(HLOCAL block) : block_(block), bytes_(block ? static_cast<BYTE*>(LocalLock(block)) : NULL) {}
+    explicit LocalLockGuard(HLOCAL block)
+        : block_(block), bytes_(block ? static_cast<BYTE*>(LocalLock(block)) : NULL) {}
     ~LocalLockGuard() {
         if (bytes_ != NULL) LocalUnlock(block_);
     }
@@ -60,7 +62,7 @@ BYTE nibbleOf(const BYTE* line, DWORD pixel) {
     return (pixel % 2 == 0) ? static_cast<BYTE>(b >> 4) : static_cast<BYTE>(b & 0x0F);
 }
 
-}  // namespace
+}   // namespace
 
 HLOCAL allocatePreviewColourBlock() { return LocalAlloc(LHND, PreviewColourBlockBytes); }
 
@@ -70,7 +72,7 @@ ResultCode samplePreviewColours(HGLOBAL picture, const BYTE* params, HLOCAL bloc
     return samplePreviewColours(picture, page, block);
 }
 
-ResultCode samplePreviewColours(HGLOBAL picture, const PageRecord& page, HLOCAL block) {
+ResultCode samplePreviewColours(HGLOBAL picture, PageRecord& page, HLOCAL block) {
     const ScanGeometry& g = page.geometry;
     if (g.dataType != DataTypeColour256) return ResultNoMemory;
     previewColourCount = 0;
@@ -84,8 +86,8 @@ ResultCode samplePreviewColours(HGLOBAL picture, const PageRecord& page, HLOCAL 
     const DWORD pixelsPerLine = 2u * g.planeLineBytes;
     const DWORD pixelStep = pixelsPerLine / SampledPixels > 1 ? pixelsPerLine / SampledPixels : 1;
     for (DWORD row = 0; row < g.areaHeight; row += rowStep) {
-        pumpPrescanMessage();
-        if (cancelRequested()) return ResultCancelled;
+        pumpPrescanMessage(*page.panel);
+        if (cancelRequested(*page.panel)) return ResultCancelled;
         memcpy(blue.bytes(), pixels + rawSlotOf(g, row, 2) * g.planeLineBytes, g.planeLineBytes);
         memcpy(red.bytes(), pixels + rawSlotOf(g, row, 1) * g.planeLineBytes, g.planeLineBytes);
         memcpy(green.bytes(), pixels + rawSlotOf(g, row, 0) * g.planeLineBytes, g.planeLineBytes);
@@ -161,7 +163,7 @@ bool fillPreviewCache(HPALETTE palette, HLOCAL block) {
     for (DWORD i = 0; i < previewColourCount; i++) {
         const BYTE* e = entryAt(entries, i);
         const BYTE blue = e[PreviewEntryBlue], green = e[PreviewEntryGreen], red = e[PreviewEntryRed];
-        const UINT nearest = GetNearestPaletteIndex(palette, RGB(red, green, blue));
+        const UINT nearest = GetNearestPaletteIndex(palette, colourOf(red, green, blue));
         setCount(entries, colourKey(blue & 15, green & 15, red & 15), nearest + 1);
     }
     return true;
@@ -172,7 +174,8 @@ BYTE previewColourIndex(HPALETTE palette, BYTE* entries, BYTE blue, BYTE green, 
     const DWORD known = countOf(entries, key);
     if (known != 0) return static_cast<BYTE>(static_cast<BYTE>(known) - 1);
     if (palette == 0) return 0;
-    const UINT nearest = GetNearestPaletteIndex(palette, RGB(red * 17, green * 17, blue * 17));
+    const UINT nearest = GetNearestPaletteIndex(
+        palette, colourOf(static_cast<BYTE>(red * 17), static_cast<BYTE>(green * 17), static_cast<BYTE>(blue * 17)));
     if (hasOptionUnits(modelProfile)) setCount(entries, key, nearest + 1);
     return static_cast<BYTE>(nearest);
 }

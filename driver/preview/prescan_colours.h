@@ -32,7 +32,7 @@ HLOCAL allocatePreviewColourBlock();
 
 // About 50 rows x 100 pixels of the raw slots, top row first.  162 for
 // another type or missing memory, 129 on cancel.
-ResultCode samplePreviewColours(HGLOBAL picture, const PageRecord& page, HLOCAL block);
+ResultCode samplePreviewColours(HGLOBAL picture, PageRecord& page, HLOCAL block);
 ResultCode samplePreviewColours(HGLOBAL picture, const BYTE* params, HLOCAL block);
 // False when the block cannot be locked.
 bool countPreviewColour(HLOCAL block, BYTE blue, BYTE green, BYTE red);

@@ -8,15 +8,15 @@
 
 PreviewLayout previewLayoutOf(WORD dataType) {
     switch (dataType) {
-        case DataTypeMonochrome: return {1, 0, 2, 1};
-        case DataTypeGrey4: return {4, 4, 16, 4};
-        case DataTypeGrey16: return {4, 0, 16, 4};
-        case DataTypeGrey256: return {8, 0, 256, 8};
-        case DataTypeColour8: return {4, 8, 16, 4};
-        case DataTypeColour64: return {8, 64, 256, 8};
-        case DataTypeColour256: return {8, 0, 256, 24};
-        case DataTypeFullColour: return {24, 0, 0, 24};
-        default: return {0, 0, 0, 0};
+    case DataTypeMonochrome: return {1, 0, 2, 1};
+    case DataTypeGrey4: return {4, 4, 16, 4};
+    case DataTypeGrey16: return {4, 0, 16, 4};
+    case DataTypeGrey256: return {8, 0, 256, 8};
+    case DataTypeColour8: return {4, 8, 16, 4};
+    case DataTypeColour64: return {8, 64, 256, 8};
+    case DataTypeColour256: return {8, 0, 256, 24};
+    case DataTypeFullColour: return {24, 0, 0, 24};
+    default: return {0, 0, 0, 0};
     }
 }
 

@@ -7,17 +7,17 @@
 #ifndef DRIVER_PREVIEW_PRESCAN_PICTURE_H
 #define DRIVER_PREVIEW_PRESCAN_PICTURE_H
 
-#include "platform/types.h"
 #include "page/page_record.h"
+#include "platform/types.h"
 
 // What a data type makes of the picture.  The sizing bits make the pixel
 // area large enough both for all raw lines and for the finished rows (256
 // colours arrive at 12 bits a pixel but end at 8).
 struct PreviewLayout {
-    WORD bitCount;          // biBitCount
-    DWORD colourCount;      // biClrUsed and biClrImportant
-    DWORD tableEntries;     // colour-table room in the block
-    WORD sizingBits;        // bits per pixel that size the pixel area
+    WORD bitCount;        // biBitCount
+    DWORD colourCount;    // biClrUsed and biClrImportant
+    DWORD tableEntries;   // colour-table room in the block
+    WORD sizingBits;      // bits per pixel that size the pixel area
 };
 
 PreviewLayout previewLayoutOf(WORD dataType);

@@ -1,14 +1,12 @@
 /* The prescan's message pump and its Escape filter. */
 #include "prescan_pump.h"
 
-#include "page/progress_panel.h"
-
-PrescanPumpScope::PrescanPumpScope(HWND setupDialog) : previous_(progressPanel.progressDialog) {
-    progressPanel.cancelRequested = 0;
-    progressPanel.progressDialog = setupDialog;
+PrescanPanelScope::PrescanPanelScope(HWND setupDialog) : previous_(progressPanelOf(setupDialog)) {
+    panel_.progressDialog = setupDialog;
+    attachProgressPanel(setupDialog, &panel_);
 }
 
-PrescanPumpScope::~PrescanPumpScope() { progressPanel.progressDialog = previous_; }
+PrescanPanelScope::~PrescanPanelScope() { attachProgressPanel(panel_.progressDialog, previous_); }
 
 bool escapeOnCancelButton(HWND dialog, const MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) return false;
@@ -20,11 +18,11 @@ bool escapeOnCancelButton(HWND dialog, const MSG* msg) {
     return true;
 }
 
-void pumpPrescanMessage() {
-    if (progressPanel.cancelRequested) return;
+void pumpPrescanMessage(ProgressPanel& panel) {
+    if (panel.cancelRequested) return;
     MSG msg;
     if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) return;
-    if (progressPanel.progressDialog != 0 && escapeOnCancelButton(progressPanel.progressDialog, &msg)) return;
+    if (panel.progressDialog != 0 && escapeOnCancelButton(panel.progressDialog, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
 }

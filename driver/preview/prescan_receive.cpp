@@ -18,8 +18,9 @@ namespace {
 
 struct SlotCursor {
     const ScanGeometry& geometry;
+    ProgressPanel& panel;
     BYTE* pixels;
-    BYTE* buffer;           // the receive buffer: 12 lines, or one line
+    BYTE* buffer;   // the receive buffer: 12 lines, or one line
     WORD bufferLines;
     bool pageSequential;
     DWORD received = 0;     // lines stored so far
@@ -55,7 +56,7 @@ ResultCode take(void* context, const TransferUnit& unit) {
     for (WORD i = 0; i < unit.lineCount; i++) {
         ResultCode result = storeLine(c, c.buffer + i * unit.lineBytes, unit.lineBytes);
         if (result != ResultSuccess) return result;
-        pumpPrescanMessage();
+        pumpPrescanMessage(c.panel);
     }
     return ResultSuccess;
 }
@@ -73,9 +74,9 @@ ResultCode planeEnded(void* context) {
 
 ResultCode answered(void*) { return ResultSuccess; }
 
-}  // namespace
+}   // namespace
 
-ResultCode receivePrescan(HGLOBAL picture, const PageRecord& page) {
+ResultCode receivePrescan(HGLOBAL picture, PageRecord& page) {
     if (picture == 0) return ResultNoMemory;
     const ScanGeometry& g = page.geometry;
     const bool blocks = hasOptionUnits(modelProfile);
@@ -93,11 +94,16 @@ ResultCode receivePrescan(HGLOBAL picture, const PageRecord& page) {
     if (result != ResultSuccess) return result;
     // Line-sequential colour, monochrome and grey fill the slots in arrival
     // order; any other colour data steps through the slots of its plane.
-    SlotCursor cursor{g, previewPixels(header.bytes()), buffer.bytes(), bufferLines, g.colour && !g.lineSequentialColour};
+    SlotCursor cursor{g,
+                      *page.panel,
+                      previewPixels(header.bytes()),
+                      buffer.bytes(),
+                      bufferLines,
+                      g.colour && !g.lineSequentialColour};
     TransferSink sink = {&cursor, linesTaken, placeFor, take, planeEnded, answered};
     const TransferPlan plan = {blocks ? TransferForm::Blocks : TransferForm::Lines, PrescanLinesPerBlock,
                                lineEndMaskFor(g.lineSequentialColour)};
-    return pumpTransfer(channel.handle(), plan, g.totalLines, sink);
+    return pumpTransfer(channel.handle(), plan, g.totalLines, sink, *page.panel);
 }
 
 ResultCode receivePrescan(HGLOBAL picture, const BYTE* params) {

@@ -17,7 +17,7 @@ enum { PrescanLinesPerBlock = 12 };
 // scanner acknowledged.  A block or line the picture cannot hold (longer
 // lines, more lines than the block size asked for, more lines than slots)
 // is refused with 17.
-ResultCode receivePrescan(HGLOBAL picture, const PageRecord& page);
+ResultCode receivePrescan(HGLOBAL picture, PageRecord& page);
 // The same for a record made here from the preview parameters.
 ResultCode receivePrescan(HGLOBAL picture, const BYTE* params);
 

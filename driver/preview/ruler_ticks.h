@@ -11,8 +11,8 @@
 enum RulerUnit { RulerCentimetres = 0, RulerInches = 1, RulerDots = 2 };
 
 struct RulerTick {
-    DWORD position;     // pixels from the origin
-    bool isLong;        // whole centimetres, whole inches, every 100 or 500 dots
+    DWORD position;   // pixels from the origin
+    bool isLong;      // whole centimetres, whole inches, every 100 or 500 dots
 };
 
 // Twice the preview's pixels per inch, from the source the working

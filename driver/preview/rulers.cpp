@@ -6,9 +6,10 @@
  * one about three quarters.
  */
 #include "rulers.h"
+
 #include "core/scan_params.h"
-#include "ruler_ticks.h"
 #include "core/working_params.h"
+#include "ruler_ticks.h"
 
 namespace {
 
@@ -58,14 +59,14 @@ void paintRuler(HWND hwnd, bool vertical) {
 
 LRESULT rulerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool vertical) {
     switch (message) {
-        case WM_CREATE: return 1;
-        case WM_PAINT: paintRuler(hwnd, vertical); return 1;
-        case WM_COMMAND: return 0;
-        default: return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_CREATE: return 1;
+    case WM_PAINT: paintRuler(hwnd, vertical); return 1;
+    case WM_COMMAND: return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" LRESULT HRULERWNDFN(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return rulerProcedure(hwnd, message, wParam, lParam, false);

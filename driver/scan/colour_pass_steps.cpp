@@ -43,7 +43,7 @@ ResultCode buildPalette(PageRecord& page, HGLOBAL info, ColourPassWork* work) {
 ResultCode runColour256(PageRecord& page, HGLOBAL info, ColourPassWork* work) {
     work->histogram = GlobalAlloc(GHND, HistogramBytes);
     if (work->histogram == 0) return ResultNoMemory;
-    startSecondPhase();
+    startSecondPhase(*page.panel);
     ResultCode result = buildPalette(page, info, work);
     if (result != ResultSuccess) return result;
     result = page.geometry.colourSequence == PageSequential ? reducePageSequential(page, info, work->palette)
@@ -54,7 +54,7 @@ ResultCode runColour256(PageRecord& page, HGLOBAL info, ColourPassWork* work) {
     return ResultSuccess;
 }
 
-}  // namespace
+}   // namespace
 
 bool hasColourPass(const PageRecord& page) { return page.plan.rawLines; }
 
@@ -62,7 +62,7 @@ ResultCode runColourPasses(PageRecord& page, HGLOBAL info, ColourPassWork* work)
     // Every page starts without a cache.
     freeColourCache();
     if (page.geometry.dataType == DataTypeColour256) return runColour256(page, info, work);
-    startSecondPhase();
+    startSecondPhase(*page.panel);
     return reducePageSequential(page, info, 0);
 }
 
@@ -70,8 +70,10 @@ void releaseColourPassWork(ColourPassWork* work) {
     if (work->histogram) GlobalFree(work->histogram);
     // The cache is a local block, known to the reduction through the driver-wide handle.
     if (work->colourCache) {
-        if (work->colourCache == colourCache.handle) freeColourCache();
-        else LocalFree(work->colourCache);
+        if (work->colourCache == colourCache.handle)
+            freeColourCache();
+        else
+            LocalFree(work->colourCache);
     }
     if (work->palette) DeleteObject(work->palette);
     *work = ColourPassWork{};

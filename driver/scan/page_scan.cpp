@@ -31,16 +31,16 @@ ResultCode checkUnits(const BYTE* params) {
     return ResultSuccess;
 }
 
-ResultCode openPanel(HWND host, const BYTE* params) {
-    ResultCode result = openProgressPanel(host, static_cast<WORD>(library.pageCounter), params[PageCountOffset]);
+ResultCode openPanel(ProgressPanel& panel, HWND host, const BYTE* params) {
+    ResultCode result = openProgressPanel(panel, host, static_cast<WORD>(library.pageCounter), params[PageCountOffset]);
     if (result != ResultSuccess) return result;
     EnableWindow(host, FALSE);
     return ResultSuccess;
 }
 
-void closePanel(HWND host) {
+void closePanel(ProgressPanel& panel, HWND host) {
     EnableWindow(host, TRUE);
-    closeProgressPanel();
+    closeProgressPanel(panel);
 }
 
 // Reception and, from the feeder, the eject; a cancelled page is ejected too.
@@ -68,47 +68,50 @@ ResultCode finishPage(PageRecord& page, LPCSTR path, HWND host, HGLOBAL info, Co
         OFSTRUCT file;
         OpenFile(path, &file, OF_DELETE);
     }
-    closePanel(host);
+    closePanel(*page.panel, host);
     return result;
 }
 
-ResultCode scanFromPanel(LPCSTR path, HWND host, const BYTE* params) {
+ResultCode scanFromPanel(ProgressPanel& panel, LPCSTR path, HWND host, const BYTE* params) {
     HGLOBAL info = buildBitmapInfo(params);
     if (info == 0) {
-        closePanel(host);
+        closePanel(panel, host);
         return ResultNoMemory;
     }
     ColourPassWork work{};
     PageRecord page;
     startPageRecord(page, params);
+    page.panel = &panel;
     return finishPage(page, path, host, info, &work, scanIntoFile(page, path, params, info, &work));
 }
 
 ResultCode runOptionUnitPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
+    ProgressPanel panel{};
     ResultCode result = askForNextPage(host, nextPage, params);
     if (result == ResultSuccess) result = downloadSettings(params);
     if (result == ResultSuccess) result = checkUnits(params);
-    if (result == ResultSuccess) result = openPanel(host, params);
+    if (result == ResultSuccess) result = openPanel(panel, host, params);
     if (result != ResultSuccess) return result;
-    return scanFromPanel(path, host, params);
+    return scanFromPanel(panel, path, host, params);
 }
 
 // Earlier generation: no status and no unit check; the settings go down
 // once the panel is open and has the focus.
 ResultCode runEarlierPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
+    ProgressPanel panel{};
     ResultCode result = askForNextPage(host, nextPage, params);
-    if (result == ResultSuccess) result = openPanel(host, params);
+    if (result == ResultSuccess) result = openPanel(panel, host, params);
     if (result != ResultSuccess) return result;
-    SetFocus(progressPanel.progressDialog);
+    SetFocus(panel.progressDialog);
     result = downloadSettings(params);
     if (result != ResultSuccess) {
-        closePanel(host);
+        closePanel(panel, host);
         return result;
     }
-    return scanFromPanel(path, host, params);
+    return scanFromPanel(panel, path, host, params);
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode runPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
     return hasOptionUnits(modelProfile) ? runOptionUnitPageScan(path, host, nextPage, params)

@@ -30,7 +30,7 @@ struct RawBuffer {
 struct RawSink {
     PageRecord& page;
     RawBuffer& buffer;
-    bool singleLines;           // earlier generation
+    bool singleLines;   // earlier generation
     DWORD received = 0;
     DWORD pending = 0;
     DWORD written = 0;
@@ -97,7 +97,8 @@ ResultCode take(void* context, const TransferUnit& unit) {
     sink.received += unit.lineCount;
     sink.pending += unit.lineCount;
     if (sink.singleLines) {
-        if (unit.endsPlane || sink.pending >= sink.buffer.linesPerBuffer || sink.received == sink.page.geometry.totalLines)
+        if (unit.endsPlane || sink.pending >= sink.buffer.linesPerBuffer ||
+            sink.received == sink.page.geometry.totalLines)
             return flush(sink);
         return ResultSuccess;
     }
@@ -105,7 +106,7 @@ ResultCode take(void* context, const TransferUnit& unit) {
         ResultCode result = flush(sink);
         if (result != ResultSuccess) return result;
     }
-    reportLines(sink.page.geometry, sink.received);
+    reportLines(sink.page, sink.received);
     return ResultSuccess;
 }
 
@@ -118,7 +119,7 @@ ResultCode planeEnded(void* context) {
 
 ResultCode answered(void* context) {
     RawSink& sink = rawSink(context);
-    if (sink.singleLines) reportLines(sink.page.geometry, sink.received);
+    if (sink.singleLines) reportLines(sink.page, sink.received);
     return ResultSuccess;
 }
 
@@ -127,18 +128,18 @@ ResultCode answered(void* context) {
 // and show 100 only after a success.
 ResultCode finish(RawSink& sink, ResultCode result) {
     if (sink.singleLines) {
-        if (result == ResultSuccess) showPercent(100);
+        if (result == ResultSuccess) showPercent(*sink.page.panel, 100);
         return result;
     }
     if (sink.pending > 0) {
         const ResultCode tail = writeLines(sink, sink.page.geometry.totalLines - sink.pending, sink.pending);
         if (result == ResultSuccess) result = tail;
     }
-    showPercent(100);
+    showPercent(*sink.page.panel, 100);
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode receiveRawLines(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening) {
     RawBuffer buffer;
@@ -148,7 +149,7 @@ ResultCode receiveRawLines(PageRecord& page, OpenChannel& channel, const Recepti
     if (result == ResultSuccess) {
         TransferSink procedures = {&sink, linesTaken, placeFor, take, planeEnded, answered};
         const TransferPlan plan = transferPlanFor(page.geometry, static_cast<BYTE>(buffer.linesPerBlock));
-        result = finish(sink, pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures));
+        result = finish(sink, pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures, *page.panel));
     }
     channel.close();
     buffer.block.release();

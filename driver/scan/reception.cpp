@@ -27,13 +27,14 @@ ResultCode receive(PageRecord& page, LPCSTR path) {
     return receiveRows(page, channel, opening, strategy == ReceptionStrategy::RowsSplit);
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode receiveImage(PageRecord& page) { return receive(page, nullptr); }
 
-ResultCode receiveImage(LPCSTR path, const BYTE* params) {
+ResultCode receiveImage(LPCSTR path, const BYTE* params, ProgressPanel* panel) {
     PageRecord page;
     startPageRecord(page, params);
+    if (panel != nullptr) page.panel = panel;
     return receive(page, path);
 }
 
@@ -51,7 +52,9 @@ ResultCode openReception(PageRecord& page, OpenChannel& channel, const Reception
     return channel.open();
 }
 
-void reportLines(const ScanGeometry& g, DWORD receivedLines) {
-    if (!cancelRequested()) pumpMessages();
-    showPercent(static_cast<WORD>(g.totalLines == 1 ? 100 : receivedLines * 100 / g.totalLines));
+void reportLines(PageRecord& page, DWORD receivedLines) {
+    ProgressPanel& panel = *page.panel;
+    if (!cancelRequested(panel)) pumpMessages(panel);
+    const DWORD total = page.geometry.totalLines;
+    showPercent(panel, static_cast<WORD>(total == 1 ? 100 : receivedLines * 100 / total));
 }

@@ -15,7 +15,8 @@
 ResultCode receiveImage(PageRecord& page);
 
 // The same for a scan file by its path, opened for writing with exclusive
-// sharing once the buffers are had; params is the current block.
-ResultCode receiveImage(LPCSTR path, const BYTE* params);
+// sharing once the buffers are had; params is the current block.  Without
+// a panel the reception pumps messages, shows nothing and is not cancelled.
+ResultCode receiveImage(LPCSTR path, const BYTE* params, ProgressPanel* panel = nullptr);
 
 #endif

@@ -14,7 +14,7 @@
 TransferPlan transferPlanFor(const ScanGeometry& geometry, BYTE linesPerBlock);
 
 // pumpMessages while no cancel is requested, then the percent of done lines.
-void reportLines(const ScanGeometry& geometry, DWORD receivedLines);
+void reportLines(PageRecord& page, DWORD receivedLines);
 
 // Where the file comes from: the page's own open file (no path), or the
 // path of a scan file to open once the buffers are had.

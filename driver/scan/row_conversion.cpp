@@ -7,8 +7,8 @@
 
 #include <string.h>
 
-#include "core/scan_params.h"
 #include "colour/plane_rows.h"
+#include "core/scan_params.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void widenGrey4(const BYTE* line, WORD lineBytes, BYTE* row) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 void convertRow(const ScanGeometry& g, const BYTE* lines, WORD lineBytes, BYTE* row) {
     switch (g.dataType) {

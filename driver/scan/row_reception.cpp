@@ -15,7 +15,6 @@
  */
 #include "core/guards.h"
 #include "core/local_buffers.h"
-#include "page/progress_panel.h"
 #include "reception_internal.h"
 #include "row_conversion.h"
 
@@ -29,7 +28,7 @@ struct RowBuffers {
     BYTE* receiveArea = nullptr;
     BYTE* rowArea = nullptr;
     WORD rowsPerBuffer = 0;
-    WORD receiveLines = 0;      // lines the receive area holds (the block size on the wire)
+    WORD receiveLines = 0;   // lines the receive area holds (the block size on the wire)
 };
 
 // The receiver's state: rows collected in file order, flushed when the
@@ -37,11 +36,11 @@ struct RowBuffers {
 struct RowSink {
     PageRecord& page;
     RowBuffers& buffers;
-    bool turns;                 // earlier generation: lines in turns, rows at a turn's end
-    DWORD receivedLines = 0;    // lines of the rows converted so far
+    bool turns;                // earlier generation: lines in turns, rows at a turn's end
+    DWORD receivedLines = 0;   // lines of the rows converted so far
     DWORD receivedRows = 0;
-    WORD pending = 0;           // rows in the row area
-    WORD turnLines = 0;         // lines of the current turn in the receive area
+    WORD pending = 0;     // rows in the row area
+    WORD turnLines = 0;   // lines of the current turn in the receive area
 
     const ScanGeometry& geometry() const { return page.geometry; }
     BYTE* nextSlot() const { return buffers.rowArea + (buffers.rowsPerBuffer - pending - 1) * geometry().rowBytes; }
@@ -117,7 +116,7 @@ ResultCode convertRows(RowSink& sink, WORD lineBytes, DWORD rows, bool reportEac
         sink.receivedLines += g.planes;
         ResultCode result = rowDone(sink);
         if (result != ResultSuccess) return result;
-        if (reportEachRow) reportLines(g, sink.receivedLines);
+        if (reportEachRow) reportLines(sink.page, sink.receivedLines);
     }
     return ResultSuccess;
 }
@@ -152,7 +151,8 @@ BYTE* placeFor(void* context, const TransferUnit& unit) {
     const ScanGeometry& g = sink.geometry();
     if (unit.lineBytes != g.planeLineBytes) return nullptr;
     if (sink.turns) return sink.buffers.receiveArea + static_cast<DWORD>(sink.turnLines) * unit.lineBytes;
-    if (unit.lineCount > sink.buffers.receiveLines || unit.lineCount > g.totalLines - sink.receivedLines) return nullptr;
+    if (unit.lineCount > sink.buffers.receiveLines || unit.lineCount > g.totalLines - sink.receivedLines)
+        return nullptr;
     return sink.buffers.receiveArea;
 }
 
@@ -161,7 +161,7 @@ ResultCode take(void* context, const TransferUnit& unit) {
     const ScanGeometry& g = sink.geometry();
     if (!sink.turns) return convertRows(sink, unit.lineBytes, g.colour ? unit.lineCount / 3u : unit.lineCount, true);
     sink.turnLines++;
-    reportLines(g, sink.receivedLines + sink.turnLines);
+    reportLines(sink.page, sink.receivedLines + sink.turnLines);
     return ResultSuccess;
 }
 
@@ -176,7 +176,7 @@ ResultCode answered(void* context) {
     return ResultSuccess;
 }
 
-}  // namespace
+}   // namespace
 
 ResultCode receiveRows(PageRecord& page, OpenChannel& channel, const ReceptionOpening& opening, bool split) {
     RowBuffers buffers;
@@ -186,7 +186,7 @@ ResultCode receiveRows(PageRecord& page, OpenChannel& channel, const ReceptionOp
     if (result == ResultSuccess) {
         TransferSink procedures = {&sink, linesTaken, placeFor, take, planeEnded, answered};
         const TransferPlan plan = transferPlanFor(page.geometry, static_cast<BYTE>(buffers.receiveLines));
-        result = pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures);
+        result = pumpTransfer(channel.handle(), plan, page.geometry.totalLines, procedures, *page.panel);
         // A page whose last block came without the end flag: its last rows
         // still belong at the start of the image area.
         if (result == ResultSuccess) result = flushAtStart(sink);

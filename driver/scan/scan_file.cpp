@@ -2,9 +2,9 @@
 #include "scan_file.h"
 
 #include "colour/dib_header.h"
+#include "colour/fixed_palette.h"
 #include "core/guards.h"
 #include "core/scan_params.h"
-#include "colour/fixed_palette.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void putGreys(BYTE* table, unsigned count, unsigned step) {
     for (unsigned i = 0; i < count; ++i) putEntry(table, i, (BYTE)(i * step), (BYTE)(i * step), (BYTE)(i * step));
 }
 
-}  // namespace
+}   // namespace
 
 void writeInfoHeader(const BYTE* params, WORD bitCount, DWORD colourCount, BYTE* info) {
     const DWORD width = getWord(params, AreaWidthOffset);
@@ -43,17 +43,18 @@ bool fillColourTable(const BYTE* params, BYTE* info) {
     if (getDword(info, BiSizeOffset) != BitmapInfoHeaderSize) return false;
     BYTE* table = info + BitmapInfoHeaderSize;
     switch (getWord(params, DataTypeOffset)) {
-        case DataTypeMonochrome: putGreys(table, 2, 255); break;
-        case DataTypeGrey4: putGreys(table, 4, 85); break;
-        case DataTypeGrey16: putGreys(table, 16, 17); break;
-        case DataTypeGrey256: putGreys(table, 256, 1); break;
-        case DataTypeColour8:
-            for (unsigned i = 0; i < 8; ++i) putEntry(table, i, FixedPalette[i][0], FixedPalette[i][1], FixedPalette[i][2]);
-            break;
-        case DataTypeColour64:
-            for (unsigned i = 0; i < 64; ++i) putEntry(table, i, FixedPalette[i][0], FixedPalette[i][1], FixedPalette[i][2]);
-            break;
-        default: break;   // 256 colours: zeros until the palette is chosen; full colour: no table
+    case DataTypeMonochrome: putGreys(table, 2, 255); break;
+    case DataTypeGrey4: putGreys(table, 4, 85); break;
+    case DataTypeGrey16: putGreys(table, 16, 17); break;
+    case DataTypeGrey256: putGreys(table, 256, 1); break;
+    case DataTypeColour8:
+        for (unsigned i = 0; i < 8; ++i) putEntry(table, i, FixedPalette[i][0], FixedPalette[i][1], FixedPalette[i][2]);
+        break;
+    case DataTypeColour64:
+        for (unsigned i = 0; i < 64; ++i)
+            putEntry(table, i, FixedPalette[i][0], FixedPalette[i][1], FixedPalette[i][2]);
+        break;
+    default: break;   // 256 colours: zeros until the palette is chosen; full colour: no table
     }
     return true;
 }

@@ -14,20 +14,21 @@ enum ValueKind { SharpnessValue, BrightnessValue, ResolutionValue, ZoomValue };
 struct NumericControl {
     ValueKind kind;
     int16_t* value;
-    int16_t* horizontal;     /* the H value of a linked pair (itself for the H control) */
+    int16_t* horizontal; /* the H value of a linked pair (itself for the H control) */
     int16_t* vertical;
-    WORD* link;              /* null for sharpness and brightness */
+    WORD* link; /* null for sharpness and brightness */
     int16_t sliderId, editId;
     int16_t otherSliderId, otherEditId;
     int16_t minimum, maximum, lineStep, pageStep;
 };
 
 // The controls of this generation, looked up by slider or edit id.
-int buildControls(NumericControl controls[6]) {
+int buildControls(SetupState& s, NumericControl controls[6]) {
     const SetupControlIds& ids = setupIds();
-    SetupState& s = setupState;
     int16_t n = modelProfile.resolutionCount;
     int count = 0;
+    // One control a line: kind, value, the linked pair, link, ids, range and steps.
+    // clang-format off
     if (ids.sharpnessSlider != 0)
         controls[count++] = {SharpnessValue, &s.sharpnessPosition, 0, 0, 0, ids.sharpnessSlider, ids.sharpnessEdit, 0, 0, 1, 5, 1, 2};
     controls[count++] = {BrightnessValue, &s.brightnessPosition, 0, 0, 0, ids.brightnessSlider, ids.brightnessEdit, 0, 0, 1, 7, 1, 2};
@@ -39,12 +40,13 @@ int buildControls(NumericControl controls[6]) {
                          ids.zoomXSlider, ids.zoomXEdit, ids.zoomYSlider, ids.zoomYEdit, 50, 200, 1, 10};
     controls[count++] = {ZoomValue, &s.zoomYPercent, &s.zoomXPercent, &s.zoomYPercent, &s.linkZoom,
                          ids.zoomYSlider, ids.zoomYEdit, ids.zoomXSlider, ids.zoomXEdit, 50, 200, 1, 10};
+    // clang-format on
     return count;
 }
 
-bool findControl(int16_t id, NumericControl* found) {
+bool findControl(SetupState& s, int16_t id, NumericControl* found) {
     NumericControl controls[6];
-    int count = buildControls(controls);
+    int count = buildControls(s, controls);
     for (int i = 0; i < count; i++)
         if (controls[i].sliderId == id || controls[i].editId == id) {
             *found = controls[i];
@@ -77,10 +79,10 @@ int16_t clampValue(const NumericControl& c, LONG v) {
 
 bool isResolutionOrZoom(const NumericControl& c) { return c.kind == ResolutionValue || c.kind == ZoomValue; }
 
-}  // namespace
+}   // namespace
 
 void initNumericControls(HWND dialog) {
-    SetupState& s = setupState;
+    SetupState& s = setupStateOf(dialog);
     const SetupControlIds& ids = setupIds();
     signed char sharpness = getSignedByte(workingParams, SharpnessOffset);
     s.sharpnessPosition = (sharpness >= -2 && sharpness <= 2 && sharpness != 0) ? (int16_t)(sharpness + 3) : 3;
@@ -95,7 +97,7 @@ void initNumericControls(HWND dialog) {
     s.pageCountValue = workingParams[PageCountOffset];
 
     NumericControl controls[6];
-    int count = buildControls(controls);
+    int count = buildControls(s, controls);
     for (int i = 0; i < count; i++) {
         setRange(dialog, controls[i].sliderId, controls[i].minimum, controls[i].maximum);
         SetScrollPos(GetDlgItem(dialog, controls[i].sliderId), SB_CTL, *controls[i].value, FALSE);
@@ -114,7 +116,7 @@ void initNumericControls(HWND dialog) {
 
 void handleSlider(HWND dialog, WORD code, int16_t thumb, HWND slider) {
     NumericControl c;
-    if (!findControl(GetDlgCtrlID(slider), &c)) return;
+    if (!findControl(setupStateOf(dialog), GetDlgCtrlID(slider), &c)) return;
     bool linked = isLinked(c);
     LONG value = linked ? *c.horizontal : *c.value;
     bool moves = true;
@@ -124,7 +126,7 @@ void handleSlider(HWND dialog, WORD code, int16_t thumb, HWND slider) {
     case SB_PAGELEFT: value -= c.pageStep; break;
     case SB_PAGERIGHT: value += c.pageStep; break;
     case SB_THUMBPOSITION: value = thumb; break;
-    default: moves = false; break;      // tracking and the end codes: the release decides
+    default: moves = false; break;   // tracking and the end codes: the release decides
     }
     if (moves) {
         int16_t clamped = clampValue(c, value);
@@ -172,11 +174,15 @@ void storeEdited(HWND dialog, const NumericControl& c, int16_t value, bool rewri
 void handleValueEdit(HWND dialog, const NumericControl& c, WORD notification) {
     int16_t value;
     if (notification == EN_KILLFOCUS) {
-        if (editedValue(dialog, c, &value)) storeEdited(dialog, c, value, true);
-        else SetDlgItemInt(dialog, c.editId, (UINT)shownValue(c, *c.value), TRUE);
+        if (editedValue(dialog, c, &value))
+            storeEdited(dialog, c, value, true);
+        else
+            SetDlgItemInt(dialog, c.editId, (UINT)shownValue(c, *c.value), TRUE);
     } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, c.editId)) {
-        if (editedValue(dialog, c, &value)) storeEdited(dialog, c, value, false);
-        else MessageBeep(0);
+        if (editedValue(dialog, c, &value))
+            storeEdited(dialog, c, value, false);
+        else
+            MessageBeep(0);
     }
 }
 
@@ -187,11 +193,13 @@ void handlePageCount(HWND dialog, int16_t id, WORD notification) {
     if (notification == EN_KILLFOCUS) {
         if (typed < 1) typed = 1;
         if (typed > 99) typed = 99;
-        setupState.pageCountValue = (WORD)typed;
+        setupStateOf(dialog).pageCountValue = (WORD)typed;
         SetDlgItemInt(dialog, id, (UINT)typed, FALSE);
     } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id)) {
-        if (typed >= 1 && typed <= 99) setupState.pageCountValue = (WORD)typed;
-        else MessageBeep(0);
+        if (typed >= 1 && typed <= 99)
+            setupStateOf(dialog).pageCountValue = (WORD)typed;
+        else
+            MessageBeep(0);
     }
 }
 
@@ -219,17 +227,18 @@ void handleOutputSizeEdit(HWND dialog, int16_t id, Axis axis, WORD notification)
     if (notification == EN_KILLFOCUS) {
         GetDlgItemText(dialog, id, text, sizeof text);
         applyOutputSizeEdit(dialog, text, axis, true);
-    } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id) && !previewSelection(dialog).dragActive) {
+    } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id) &&
+               !previewSelection(dialog).dragActive) {
         GetDlgItemText(dialog, id, text, sizeof text);
         applyOutputSizeEdit(dialog, text, axis, false);
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool handleNumericCommand(HWND dialog, int16_t id, WORD notification) {
     const SetupControlIds& ids = setupIds();
-    SetupState& s = setupState;
+    SetupState& s = setupStateOf(dialog);
     if (id == ids.pageCount) {
         handlePageCount(dialog, id, notification);
         return true;
@@ -246,18 +255,18 @@ bool handleNumericCommand(HWND dialog, int16_t id, WORD notification) {
     }
     if (id == ids.zoomLink) {
         if (notification == BN_CLICKED)
-            handleLink(dialog, id, &s.linkZoom, &s.zoomXPercent, &s.zoomYPercent, ZoomValue, ids.zoomYSlider, ids.zoomYEdit);
+            handleLink(dialog, id, &s.linkZoom, &s.zoomXPercent, &s.zoomYPercent, ZoomValue, ids.zoomYSlider,
+                       ids.zoomYEdit);
         return true;
     }
     NumericControl c;
-    if (!findControl(id, &c) || id != c.editId) return false;
+    if (!findControl(s, id, &c) || id != c.editId) return false;
     handleValueEdit(dialog, c, notification);
     if (isResolutionOrZoom(c)) recomputeOutputSize(dialog);
     return true;
 }
 
-void commitNumericValues() {
-    const SetupState& s = setupState;
+void commitNumericValues(const SetupState& s) {
     workingParams[ResolutionLinkedOffset] = (BYTE)s.linkResolution;
     putWord(workingParams, ResolutionXOffset, resolutionAt(s.resolutionXPosition));
     putWord(workingParams, ResolutionYOffset, resolutionAt(s.resolutionYPosition));

@@ -40,7 +40,7 @@ void initOptions(HWND dialog) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" BOOL OPTIONDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
@@ -65,11 +65,8 @@ extern "C" BOOL OPTIONDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         workingParams[UseTransparencyUnitOffset] = (BYTE)pendingTransparency;
         EndDialog(dialog, IDOK);
         break;
-    case IDCANCEL:
-        EndDialog(dialog, IDCANCEL);
-        break;
-    default:
-        break;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
+    default: break;
     }
     return TRUE;
 }

@@ -24,7 +24,7 @@ const UINT earlierReduced[] = {110, 113};
 
 enum { HalftoneFirstString = 110 };
 
-}  // namespace
+}   // namespace
 
 const ChoiceList colourTypeChoices = {100, colourTypeCodes, 8, 0, 0x0108};
 const ChoiceList dropoutChoices = {120, dropoutCodes, 4, 0, 0x00};
@@ -92,11 +92,12 @@ void addString(HWND dialog, int16_t id, UINT stringId) {
     SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, PointerToLParam(text));
 }
 
-}  // namespace
+}   // namespace
 
 void fillChoiceList(HWND dialog, int16_t id, const ChoiceList& list) {
     SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
-    for (int16_t entry = 0; entry < list.count; entry++) addString(dialog, id, list.firstString + entry);
+    for (int16_t entry = 0; entry < list.count; entry++)
+        addString(dialog, id, static_cast<UINT>(list.firstString + entry));
 }
 
 void fillHalftoneList(HWND dialog, int16_t id, bool reduced) {

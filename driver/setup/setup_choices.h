@@ -9,11 +9,11 @@
 #include "platform.h"
 
 struct ChoiceList {
-    UINT firstString;          /* the entries are firstString, firstString + 1, ... */
-    const WORD* codes;         /* code of each entry, in list order */
+    UINT firstString;  /* the entries are firstString, firstString + 1, ... */
+    const WORD* codes; /* code of each entry, in list order */
     int16_t count;
-    int16_t entryForUnknown;   /* selected for a code the list does not hold */
-    WORD codeForUnknown;       /* stored for an entry outside the list */
+    int16_t entryForUnknown; /* selected for a code the list does not hold */
+    WORD codeForUnknown;     /* stored for an entry outside the list */
 };
 
 extern const ChoiceList colourTypeChoices;

@@ -13,8 +13,11 @@
 namespace host {
 
 struct OptionTable {
-    std::set<std::string> withValue;   // "--model", "-d", ...
-    std::set<std::string> flags;       // "--raw", ...
+    OptionTable(std::set<std::string> withValueNames, std::set<std::string> flagNames,
+                std::set<std::string> optionalValueNames = {})
+        : withValue(std::move(withValueNames)), flags(std::move(flagNames)), optionalValue(std::move(optionalValueNames)) {}
+    std::set<std::string> withValue;       // "--model", "-d", ...
+    std::set<std::string> flags;           // "--raw", ...
     std::set<std::string> optionalValue;   // a value only as --name=VALUE; bare, a flag ("--batch")
 };
 

@@ -92,7 +92,8 @@ bool checkUnitAttached(const ScanRequest& r, const ScanSession& session, const B
     if (r.source == 0 || !(byteAt(info, info::OptionUnitsSupported) & r.source)) return true;
     if (byteAt(info, info::OptionUnitsInstalled) & r.source) return true;
     const DeviceAnswer answer = probeDevice();
-    if (answer.kind != DeviceAnswer::Kind::OptionUnitGeneration) return true;   // the scan will say what is wrong
+    const bool known = r.source == 1 ? answer.feederKnown : answer.transparencyKnown;
+    if (answer.kind != DeviceAnswer::Kind::OptionUnitGeneration || !known) return true;   // the scan will say what is wrong
     error = std::string(r.source == 1 ? "--source adf: no feeder is attached" : "--source tpu: no transparency unit is attached") +
             " to the " + session.model() + " on " + session.deviceChoice().text + " (it answers: " + describeAnswer(answer) +
             "); attach it, or scan from the document table";
@@ -113,6 +114,8 @@ int exitStatusOf(const JobResult& result) {
 }  // namespace
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    // From the start: a stop before the first page leaves nothing behind either.
+    installStopSignals();
     ParsedOptions options = parseOptions(args, scanOptionTable());
     if (!options.error.empty()) return usage(err, options.error);
     ScanRequest request;
@@ -133,7 +136,6 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     ScanSession session;
     const int sheets = request.pageLimit > 0 ? static_cast<int>(std::min<long>(request.pageLimit, 100000)) : 1;
     if (!session.open(request.model, choice, request.source, sheets, error)) return failure(err, error);
-    if (!request.help && !session.checkDeviceFitsModel(error)) return failure(err, error);
     Bytes info, params;
     if (!session.readInfo(info, error)) return failure(err, error);
     if (request.help) {
@@ -159,7 +161,7 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
 
     const bool drawProgress = request.forceProgress || isatty(fileno(err));
     TerminalProgress progress(err, drawProgress, request.countGiven ? static_cast<unsigned>(request.pageLimit) : 0);
-    installStopSignals();
+    if (stopRequested()) return 128 + stopSignal();
     if (request.batchPrompt && request.source != 1 && !askForNextPage(err, 1, request.countGiven ? request.pageLimit : 0))
         return stopRequested() ? 128 + stopSignal() : 0;
 
@@ -193,9 +195,12 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const std::string type = typeDescription(params);
     const bool document = !job.pageName && output::formatHoldsManyPages(request.format);
     FILE* report = request.file.empty() && request.batchPattern.empty() ? err : out;
+    long pagesDone = 0;
     job.onPageDone = [&](const PageResult& page) {
         progress.finishLine();
-        const std::string name = page.file == "-" ? "standard output" : page.file;
+        ++pagesDone;
+        const std::string name = (page.file == "-" ? std::string("standard output") : page.file) +
+                                 (document ? ", page " + std::to_string(pagesDone) : std::string());
         if (!request.verbose) fprintf(report, "%s: %u x %u, %s\n", name.c_str(), page.width, page.height, type.c_str());
         else fprintf(report, "page %ld: %s, %u x %u, %s, %llu bytes, %.2f s\n", page.number, name.c_str(), page.width,
                      page.height, type.c_str(), static_cast<unsigned long long>(page.bytes), page.seconds);

@@ -318,7 +318,7 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     r.script = o.value("--script");
     if (o.has("--script") && r.script.empty()) return error = "--script needs a program", false;
     if (o.has("--params") && r.useDefaults) return error = "give --params FILE or --defaults, not both", false;
-    if (r.help || r.allOptions) return true;
+    if (r.help) return true;
     const std::string source = o.value("--source", "flatbed");
     if (source == "flatbed") r.source = 0;
     else if (source == "adf") r.source = 1;

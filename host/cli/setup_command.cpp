@@ -18,7 +18,7 @@
 #include "driver_session.h"
 #include "host_window.h"
 #include "param_file.h"
-#include "platform_testing.h"
+#include "platform/automation.h"
 #include "result_text.h"
 #include "saved_settings.h"
 

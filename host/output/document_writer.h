@@ -36,7 +36,10 @@ public:
 
 // Writes to fd (a regular scratch file the host made; never a pipe — the host copies a finished
 // file to a pipe or standard output). Errors name the cause ("No space left on device").
-// The descriptor stays the caller's: no writer closes it.
+// The descriptor stays the caller's: no writer closes it, and the caller
+// closes it and checks that close after finish.  TIFF reads back what it has
+// written; given a write-only descriptor it opens the file again through
+// /proc/self/fd for reading and writing.
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd,
                                                    const WriteOptions& options, std::string& error);
 

@@ -40,6 +40,11 @@ bool FdOutput::write(const void* data, size_t count) {
     return true;
 }
 
+void FdOutput::discard() {
+    used_ = 0;
+    if (error_.empty()) error_ = "the document was given up";
+}
+
 bool FdOutput::flush() {
     if (failed()) return false;
     const size_t count = used_;

@@ -18,6 +18,9 @@ public:
     explicit FdOutput(int fd, size_t bufferBytes = 64 * 1024);
     bool write(const void* data, size_t count);
     bool flush();
+    // Refuses every later write and drops what is buffered: for a document
+    // given up, whose library still writes its end when it is released.
+    void discard();
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 

@@ -35,14 +35,6 @@ namespace {
 
 constexpr double PointsPerInch = 72.0;
 
-std::string isoDate(std::time_t created) {
-    std::tm utc{};
-    gmtime_r(&created, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
 // Encoded image bytes whose ownership passes to cairo with the mime data.
 struct EncodedImage {
     std::vector<uint8_t> bytes;
@@ -73,6 +65,9 @@ class PdfWriter final : public BufferedWriter {
 public:
     PdfWriter(int fd, const WriteOptions& options) : BufferedWriter(Format::Pdf, fd, options) {}
     ~PdfWriter() override {
+        // cairo ends an unfinished document when it is destroyed; a finished
+        // one has nothing left to write.
+        out_.discard();
         if (pdf_) cairo_surface_destroy(pdf_);
     }
 
@@ -83,7 +78,7 @@ public:
             return error = std::string("cannot write the PDF: ") + cairo_status_to_string(cairo_surface_status(pdf_)), false;
         if (!options().title.empty()) cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, options().title.c_str());
         if (options().created)
-            cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATE_DATE, isoDate(options().created).c_str());
+            cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATE_DATE, timeText(options().created, "%Y-%m-%dT%H:%M:%SZ", true).c_str());
         cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "kdscan");
         return true;
     }

@@ -1,6 +1,6 @@
 /*
  * Reading a scan file for the writers.  The layout is judged by the same
- * rule the converter uses (scan_file_format.h); on top of it the reader
+ * rule the converter uses (hdrtrim/scan_file.h); on top of it the reader
  * needs the parameter copy's image type to agree with the bit count, and
  * takes the page's resolution from the copy (resolution x zoom / 100).
  * Rows are read from the end of the file backwards in groups, so a page of
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <utility>
 
-#include "scan_file_format.h"
+#include "hdrtrim/scan_file.h"
 
 namespace host::output {
 
@@ -114,7 +114,8 @@ bool ScanFileReader::open(const std::string& path, std::string& error) {
         close();
         return false;
     };
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO named by mistake must be refused, not waited on.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return fail(std::strerror(errno));
     struct stat st {};
     if (fstat(fd_, &st) != 0) return fail(std::strerror(errno));
@@ -166,10 +167,8 @@ bool ScanFileReader::open(const std::string& path, std::string& error) {
     info_.kind = shape->kind;
     for (uint32_t i = 0; i < colours; ++i)
         info_.palette.push_back(Rgb{table[4 * i + 2], table[4 * i + 1], table[4 * i]});
-    const uint32_t zoomX = params[ZoomXOffset] | params[ZoomXOffset + 1] << 8;
-    const uint32_t zoomY = params[ZoomYOffset] | params[ZoomYOffset + 1] << 8;
-    info_.xDpi = scanfile::getWord(params, ResolutionXOffset) * zoomX / 100;
-    info_.yDpi = scanfile::getWord(params, ResolutionYOffset) * zoomY / 100;
+    info_.xDpi = uint32_t{scanfile::getWord(params, ResolutionXOffset)} * scanfile::getWord(params, ZoomXOffset) / 100;
+    info_.yDpi = uint32_t{scanfile::getWord(params, ResolutionYOffset)} * scanfile::getWord(params, ZoomYOffset) / 100;
 
     if (info_.kind == PixelKind::Mono1) invertMono_ = luminance(info_.palette[0]) <= luminance(info_.palette[1]);
     if (info_.kind == PixelKind::Grey8)

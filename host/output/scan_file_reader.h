@@ -28,6 +28,7 @@ public:
 
     // Opens a scan file and checks its layout; error says why, in English.
     bool open(const std::string& path, std::string& error);
+    bool isOpen() const { return fd_ >= 0; }
     const PageInfo& info() const { return info_; }
     // The next row, top row first, in order.  Past the last row it returns
     // false and leaves error empty; on a read failure or a pixel the colour

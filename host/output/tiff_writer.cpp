@@ -4,7 +4,7 @@
  * horizontal predictor for grey and colour, Deflate over a colour map for
  * the palette types; the resolution in inches, the document name, date and
  * software tags.  Rows go to libtiff one at a time; it keeps one strip
- * (about 8 KB of rows) before it compresses and writes it.
+ * (about 64 KB of rows) before it compresses and writes it.
  *
  * libtiff reaches the descriptor through our own procedures, so a failed
  * write keeps its cause and the descriptor stays the caller's.  It reads
@@ -16,6 +16,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -31,9 +32,14 @@ namespace {
 // Deflate's effort: grey and colour scans gain little from the higher levels
 // and pay for them in time.
 constexpr int DeflateLevel = 6;
+// Each strip is compressed on its own: libtiff's default of 8 KB (one row of
+// an A4 colour page) doubles the file against 64 KB strips, which still hold
+// only a few rows.
+constexpr size_t StripBytes = 64 * 1024;
 
 struct TiffIo {
     int fd;
+    bool discard;               // a document given up: nothing more reaches the file
     std::string ioError;        // the cause of the first failed read, write or seek
     std::string libraryError;   // libtiff's words for its first failure
 };
@@ -51,6 +57,7 @@ tsize_t readProc(thandle_t handle, tdata_t data, tsize_t size) {
 
 tsize_t writeProc(thandle_t handle, tdata_t data, tsize_t size) {
     auto* io = static_cast<TiffIo*>(handle);
+    if (io->discard) return -1;
     std::string why;
     if (writeAllTo(io->fd, static_cast<const uint8_t*>(data), static_cast<size_t>(size), why)) return size;
     if (io->ioError.empty()) io->ioError = why;
@@ -86,18 +93,13 @@ int onError(TIFF*, void* user, const char* module, const char* format, va_list a
 
 int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-std::string tiffDate(std::time_t created) {
-    std::tm local{};
-    localtime_r(&created, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
-    return text;
-}
-
 class TiffWriter final : public WriterBase {
 public:
-    TiffWriter(int fd, const WriteOptions& options) : WriterBase(Format::Tiff, options), io_{fd, {}, {}} {}
+    TiffWriter(int fd, const WriteOptions& options) : WriterBase(Format::Tiff, options), io_{fd, false, {}, {}} {}
     ~TiffWriter() override {
+        // An open TIFF here is one given up: libtiff would write its
+        // directory when closed.
+        io_.discard = true;
         if (tiff_) TIFFClose(tiff_);
         if (ownFd_ >= 0) ::close(ownFd_);
     }
@@ -169,9 +171,10 @@ private:
             TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, static_cast<float>(p.yDpi));
         }
         if (!options().title.empty()) TIFFSetField(tiff_, TIFFTAG_DOCUMENTNAME, options().title.c_str());
-        if (options().created) TIFFSetField(tiff_, TIFFTAG_DATETIME, tiffDate(options().created).c_str());
+        if (options().created) TIFFSetField(tiff_, TIFFTAG_DATETIME, timeText(options().created, "%Y:%m:%d %H:%M:%S", false).c_str());
         TIFFSetField(tiff_, TIFFTAG_SOFTWARE, "kdscan");
-        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
+        const size_t rowsPerStrip = std::max<size_t>(1, StripBytes / rowBytesOf(p));
+        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::min<size_t>(rowsPerStrip, p.height)));
     }
 
     bool writePage(ScanFileReader& page, std::string& why) override {

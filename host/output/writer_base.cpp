@@ -24,6 +24,7 @@ bool WriterBase::fail(const std::string& why, std::string& error) {
 bool WriterBase::addPage(ScanFileReader& page, std::string& error) {
     if (!failure_.empty()) return error = failure_, false;
     if (finished_) return error = "the document is already finished", false;
+    if (!page.isOpen()) return error = "the page's scan file is not open", false;
     const std::string refusal = formatRefusal(format_, page.info().dataType);
     // A refused page leaves the document as it was: nothing of it was written.
     if (!refusal.empty()) return error = refusal, false;
@@ -57,6 +58,17 @@ bool WriterBase::streamRows(ScanFileReader& page, const RowSink& sink, std::stri
         if (!sink(row.data(), why)) return false;
     }
     return true;
+}
+
+std::string timeText(std::time_t when, const char* format, bool utc) {
+    std::tm parts{};
+    if (utc) {
+        gmtime_r(&when, &parts);
+    } else {
+        localtime_r(&when, &parts);
+    }
+    char text[64];
+    return std::strftime(text, sizeof text, format, &parts) ? text : "";
 }
 
 bool BufferedWriter::writeEnd(std::string& why) {

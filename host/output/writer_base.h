@@ -9,6 +9,7 @@
 #define HOST_OUTPUT_WRITER_BASE_H
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,10 @@ protected:
     bool writeEnd(std::string& why) override;
     FdOutput out_;
 };
+
+// A time as text in strftime's format, in UTC or in local time, for the
+// dates the formats carry.
+std::string timeText(std::time_t when, const char* format, bool utc);
 
 // The writers behind openDocumentWriter, one per file.
 std::unique_ptr<DocumentWriter> makePnmWriter(int fd, const WriteOptions& options);

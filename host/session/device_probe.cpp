@@ -45,7 +45,8 @@ private:
     WORD handle_ = 0;
 };
 
-std::string unitState(const char* name, uint8_t state) {
+std::string unitState(const char* name, uint8_t state, bool known) {
+    if (!known) return std::string(name) + " not reported";
     if (!(state & UnitInstalledBit)) return "";
     std::string text = std::string(name) + " attached";
     if (state & UnitErrorBit) text += ", reporting an error";
@@ -81,8 +82,10 @@ DeviceAnswer probeDevice() {
                 std::vector<uint8_t> data(length);
                 if (length == 0 || device.read(data.data(), length) == length) {
                     answer.kind = DeviceAnswer::Kind::OptionUnitGeneration;
-                    if (length > FeederOffset) answer.feederState = data[FeederOffset];
-                    if (length > TransparencyOffset) answer.transparencyState = data[TransparencyOffset];
+                    answer.feederKnown = length > FeederOffset;
+                    answer.transparencyKnown = length > TransparencyOffset;
+                    if (answer.feederKnown) answer.feederState = data[FeederOffset];
+                    if (answer.transparencyKnown) answer.transparencyState = data[TransparencyOffset];
                 }
             }
         }
@@ -99,8 +102,8 @@ std::string describeAnswer(const DeviceAnswer& a) {
         case DeviceAnswer::Kind::EarlierGeneration: return "a scanner of the earlier generation (KD-5210, KD-5220), no option units";
         case DeviceAnswer::Kind::OptionUnitGeneration: break;
     }
-    std::string units = unitState("feeder", a.feederState);
-    const std::string tpu = unitState("transparency unit", a.transparencyState);
+    std::string units = unitState("feeder", a.feederState, a.feederKnown);
+    const std::string tpu = unitState("transparency unit", a.transparencyState, a.transparencyKnown);
     if (!tpu.empty()) units += (units.empty() ? "" : "; ") + tpu;
     return "a scanner of the option-unit generation (KD-7310, KD-7320); " + (units.empty() ? "no option unit attached" : units);
 }

@@ -18,6 +18,8 @@ struct DeviceAnswer {
     enum class Kind { Unreachable, NoAnswer, OptionUnitGeneration, EarlierGeneration, Unrecognised } kind = Kind::Unreachable;
     uint8_t feederState = 0;         // 0x80 installed, 0x40 ready, 0x20 error
     uint8_t transparencyState = 0;
+    bool feederKnown = false;        // the reply was long enough to carry the state byte
+    bool transparencyKnown = false;
 };
 
 constexpr uint8_t UnitInstalledBit = 0x80, UnitReadyBit = 0x40, UnitErrorBit = 0x20;

@@ -8,22 +8,25 @@ namespace host {
 namespace {
 
 HHOOK hook = 0;
-PanelListener listener;
+PanelCallback listener;
 DriverDialogs dialogs;
+HINSTANCE dialogsOf = 0;
 HWND progressDialog = 0;
 HWND nextPagePrompt = 0;
 PanelState panel;
 
-bool has(HWND dialog, WORD id) { return GetDlgItem(dialog, static_cast<int16_t>(id)) != 0; }
+bool has(HWND dialog, WORD id) { return id != 0 && GetDlgItem(dialog, static_cast<int16_t>(id)) != 0; }
 
-bool isProgressDialog(HWND dialog) {
-    const ProgressControls& c = dialogs.progress;
-    return has(dialog, c.bar) && has(dialog, c.percent) && has(dialog, c.pageNumber) && has(dialog, c.cancel);
-}
-
-bool isNextPagePrompt(HWND dialog) {
-    const PromptControls& c = dialogs.prompt;
-    return has(dialog, c.text) && has(dialog, c.ok) && has(dialog, c.cancel) && !has(dialog, dialogs.progress.bar);
+// The roles from the templates of the module that made the dialog.
+bool knowDialogsOf(HWND dialog) {
+    const HINSTANCE instance = GetWindowWord(dialog, GWW_HINSTANCE);
+    if (instance == dialogsOf && instance != 0) return true;
+    DriverDialogs read;
+    std::string error;
+    if (instance == 0 || !readDriverDialogs(instance, read, error)) return false;
+    dialogs = read;
+    dialogsOf = instance;
+    return true;
 }
 
 unsigned numberIn(LPARAM text) {
@@ -43,10 +46,10 @@ void progressTextChanged(HWND control, LPARAM text) {
 }
 
 void dialogStarting(HWND dialog) {
-    if (isProgressDialog(dialog)) {
+    if (isDriverProgressDialog(dialog)) {
         progressDialog = dialog;
         panel = PanelState();
-    } else if (isNextPagePrompt(dialog)) {
+    } else if (isDriverNextPagePrompt(dialog)) {
         nextPagePrompt = dialog;
     }
 }
@@ -68,8 +71,24 @@ LRESULT watchSentMessages(int16_t code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-bool startDialogWatch(const DriverDialogs& driverDialogs, PanelListener panelListener) {
-    dialogs = driverDialogs;
+bool isDriverProgressDialog(HWND dialog) {
+    if (!knowDialogsOf(dialog)) return false;
+    const ProgressControls& c = dialogs.progress;
+    return has(dialog, c.bar) && has(dialog, c.percent) && has(dialog, c.pageNumber) && has(dialog, c.cancel);
+}
+
+bool isDriverNextPagePrompt(HWND dialog) {
+    if (!knowDialogsOf(dialog)) return false;
+    const PromptControls& c = dialogs.prompt;
+    return has(dialog, c.text) && has(dialog, c.ok) && has(dialog, c.cancel) && !has(dialog, dialogs.progress.bar);
+}
+
+bool startDialogWatch(PanelListener* panelListener) {
+    if (!panelListener) return startDialogWatch(PanelCallback());
+    return startDialogWatch([panelListener](const PanelState& state) { panelListener->panelChanged(state); });
+}
+
+bool startDialogWatch(PanelCallback panelListener) {
     listener = std::move(panelListener);
     progressDialog = nextPagePrompt = 0;
     if (!hook) hook = SetWindowsHookEx(WH_CALLWNDPROC, watchSentMessages, 0, 0);

@@ -48,10 +48,11 @@ public:
     JobResult run() {
         DriverDialogs dialogs;
         std::string error;
+        // The driver's dialogs must be ones the host can follow and answer.
         if (!checkJob(error) || !readDriverDialogs(session_.driver().instance(), dialogs, error) ||
             !session_.readInfo(info_, error))
             return fail(0, error);
-        startDialogWatch(dialogs, [this](const PanelState& panel) { panelChanged(panel); });
+        startDialogWatch([this](const PanelState& panel) { panelChanged(panel); });
         startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
         runPages();
         stopDriverInput();
@@ -176,9 +177,8 @@ private:
         page.height = wordAt(runBlock_, params::AreaHeight);
         const bool document = !job_.pageName && output::formatHoldsManyPages(job_.format);
         if (!document) {
-            struct stat info;
-            if (fstat(document_->file->fd(), &info) == 0) page.bytes = static_cast<uint64_t>(info.st_size);
             if (!finishDocument(*document_, [this] { return keepGoing(); }, error)) return pageNotWritten(destination, error);
+            page.bytes = document_->bytes;
             document_.reset();
         }
         page.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -212,7 +212,7 @@ private:
         const bool feederRun = job_.feeder;
         if (code == ResultFeederNotReady && feederRun && index > 0) {
             const DeviceAnswer answer = probeDevice();
-            if (!(answer.feederState & UnitErrorBit)) {
+            if (!answer.feederKnown || !(answer.feederState & UnitErrorBit)) {
                 end(JobEnd::FeederEmpty, 0, "the feeder is empty after " + plural(index, "page"));
                 return PageEnd::FeederEmpty;
             }
@@ -229,8 +229,9 @@ private:
                 return "result " + std::to_string(code) + ": " + session_.mismatchText(answer) + ".";
             const bool feeder = job_.feeder, tpu = byteAt(runBlock_, params::UseTransparencyUnit) != 0;
             const uint8_t state = feeder ? answer.feederState : tpu ? answer.transparencyState : 0;
+            const bool known = feeder ? answer.feederKnown : answer.transparencyKnown;
             const char* unit = feeder ? "feeder" : "transparency unit";
-            if ((feeder || tpu) && answer.kind == DeviceAnswer::Kind::OptionUnitGeneration) {
+            if ((feeder || tpu) && known && answer.kind == DeviceAnswer::Kind::OptionUnitGeneration) {
                 if (!(state & UnitInstalledBit))
                     return "result " + std::to_string(code) + ": no " + unit + " is attached to " + device + "; attach it, or scan from the document table (--source flatbed).";
                 if (feeder && (state & UnitErrorBit))
@@ -269,10 +270,7 @@ private:
         } else if (result_.end == JobEnd::Failed || result_.end == JobEnd::Cancelled) {
             result_.message += "; " + shown + " holds the " + plural(document_->pages, "page") + " scanned before it";
         }
-        if (ok) {
-            struct stat info;
-            if (!result_.pages.empty() && stat(shown.c_str(), &info) == 0) result_.pages.back().bytes = static_cast<uint64_t>(info.st_size);
-        }
+        if (ok && !result_.pages.empty()) result_.pages.back().bytes = document_->bytes;
         document_.reset();
     }
 

@@ -1,8 +1,9 @@
 /* Making the output document from the driver's scan files. */
 #include "page_output.h"
 
+#include <sys/stat.h>
+
 #include "hdrtrim_module.h"
-#include "png_export.h"
 #include "scan_file_reader.h"
 
 namespace host {
@@ -22,11 +23,6 @@ bool startDocument(output::Format format, const Destination& destination, const 
     document.file = std::make_unique<ScratchFile>();
     if (!document.file->create(destination.scratchDirectory, error)) return false;
     document.writer = output::openDocumentWriter(format, document.file->fd(), options, error);
-    if (!document.writer && format == output::Format::Png) {
-        // Until host/output writes PNG itself, the host's own exporter does.
-        error.clear();
-        return true;
-    }
     return document.writer != nullptr;
 }
 
@@ -42,8 +38,6 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
         document.file->closeDescriptor();
         if (!convertWithHdrtrim(scanFile->path(), document.file->path(), nullptr, error) || !document.file->reopen(error))
             return false;
-    } else if (!document.writer) {
-        if (!exportPng(scanFile->path(), document.file->path(), error)) return false;
     } else {
         output::ScanFileReader reader;
         if (!reader.open(scanFile->path(), error)) return error = "cannot read the page the driver wrote: " + error, false;
@@ -55,6 +49,8 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
 
 bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error) {
     if (document.writer && !document.writer->finish(error)) return false;
+    struct stat info;
+    if (fstat(document.file->fd(), &info) == 0) document.bytes = static_cast<uint64_t>(info.st_size);
     return placeScratch(*document.file, document.destination, keepGoing, error);
 }
 

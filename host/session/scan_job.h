@@ -111,10 +111,6 @@ public:
 
     HWND hostWindow() const;
 
-    // Asks the device what it is (not the built-in scanner, which plays the
-    // model asked for); false with the reason when it answers as a scanner
-    // of the other generation.
-    bool checkDeviceFitsModel(std::string& error) const;
     // The words for a device that answered as the other generation.
     std::string mismatchText(const struct DeviceAnswer& answer) const;
 

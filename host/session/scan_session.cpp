@@ -43,16 +43,6 @@ bool ScanSession::readCurrent(Bytes& params, std::string& error) const {
     return error = "the driver has no memory for its parameter blocks", false;
 }
 
-bool ScanSession::checkDeviceFitsModel(std::string& error) const {
-    if (choice_.kind == DeviceKind::BuiltIn) return true;
-    Bytes info;
-    if (!readInfo(info, error)) return false;
-    const DeviceAnswer answer = probeDevice();
-    if (!answerContradicts(answer, hasOptionUnits(info))) return true;
-    error = mismatchText(answer);
-    return false;
-}
-
 std::string ScanSession::mismatchText(const DeviceAnswer& answer) const {
     return "the device " + choice_.text + " answers as " + describeAnswer(answer) + ", not as a " + model_ +
            ": the model does not fit the device; run `kdscan -L -d " + choice_.text +

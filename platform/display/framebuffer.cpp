@@ -4,6 +4,7 @@
  */
 #include "framebuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "../internal/window_surface.h"
@@ -13,17 +14,53 @@ namespace {
 
 constexpr int DefaultWidth = 800;
 constexpr int DefaultHeight = 600;
+// More rectangles than this cost more in copies than the pixels they spare.
+constexpr size_t MaxDamageRects = 8;
 
 struct Framebuffer {
     int width = DefaultWidth;
     int height = DefaultHeight;
     std::vector<uint8_t> pixels;
+    std::vector<ScreenRect> damage;
 };
 
 Framebuffer& framebuffer() {
     static Framebuffer screen;
     if (screen.pixels.empty()) screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height * 3, 0);
     return screen;
+}
+
+long area(const ScreenRect& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
+
+ScreenRect unite(const ScreenRect& a, const ScreenRect& b) {
+    return ScreenRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom)};
+}
+
+// Overlapping or edge to edge: one rectangle covers both with nothing extra worth sparing.
+bool touches(const ScreenRect& a, const ScreenRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+void addDamage(std::vector<ScreenRect>& damage, const ScreenRect& r) {
+    for (ScreenRect& d : damage) {
+        if (touches(d, r)) {
+            d = unite(d, r);
+            return;
+        }
+    }
+    if (damage.size() < MaxDamageRects) {
+        damage.push_back(r);
+        return;
+    }
+    // Full: the new rectangle joins the one it grows least.
+    size_t best = 0;
+    long bestGrowth = -1;
+    for (size_t i = 0; i < damage.size(); ++i) {
+        long growth = area(unite(damage[i], r)) - area(damage[i]);
+        if (bestGrowth < 0 || growth < bestGrowth) bestGrowth = growth, best = i;
+    }
+    damage[best] = unite(damage[best], r);
 }
 
 }  // namespace
@@ -37,6 +74,21 @@ void resizeFramebuffer(int width, int height) {
     screen.width = width > 0 ? width : 1;
     screen.height = height > 0 ? height : 1;
     screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height * 3, 0);
+    screen.damage.assign(1, ScreenRect{0, 0, screen.width, screen.height});
+}
+
+void markFramebufferDamage(int left, int top, int right, int bottom) {
+    Framebuffer& screen = framebuffer();
+    ScreenRect r{std::max(left, 0), std::max(top, 0), std::min(right, screen.width), std::min(bottom, screen.height)};
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    addDamage(screen.damage, r);
+}
+
+bool takeFramebufferDamage(std::vector<ScreenRect>& rects) {
+    Framebuffer& screen = framebuffer();
+    rects.swap(screen.damage);
+    screen.damage.clear();
+    return !rects.empty();
 }
 
 }  // namespace platform

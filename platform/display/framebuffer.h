@@ -2,11 +2,15 @@
  * The screen's framebuffer: one 24-bit RGB image, rows top-down, that every
  * device context draws on and screenshots read.  The headless screen starts
  * at 800 x 600; resizeFramebuffer (window_surface.h) changes it and clears it.
+ * Every write marks the rectangle it touched as damage for the live screen.
  */
 #ifndef PLATFORM_DISPLAY_FRAMEBUFFER_H
 #define PLATFORM_DISPLAY_FRAMEBUFFER_H
 
 #include <cstdint>
+#include <vector>
+
+#include "../internal/window_surface.h"
 
 namespace platform {
 
@@ -16,6 +20,15 @@ int framebufferHeight();
 inline uint8_t* framebufferPixelAt(uint8_t* pixels, int width, int x, int y) {
     return pixels + (static_cast<long>(y) * width + x) * 3;
 }
+
+// Damage: what was written since a viewer last took it, as a few rectangles
+// (screen pixels, right and bottom exclusive, cut to the framebuffer), so
+// that a viewer copies only what changed and knows without comparing pixels
+// when nothing did.  Neighbouring writes grow one rectangle; beyond a few
+// rectangles the two that fit best are merged.
+void markFramebufferDamage(int left, int top, int right, int bottom);
+// Moves the damage into `rects`; false when nothing was written.
+bool takeFramebufferDamage(std::vector<ScreenRect>& rects);
 
 }  // namespace platform
 

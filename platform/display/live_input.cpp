@@ -1,26 +1,35 @@
 /*
- * The live window's events as the platform's input.  The left button and the
- * pointer become screen-coordinate mouse input (the window shows the screen
- * at its own scale, so window and screen coordinates are the same); the keys
- * the dialogs act on become key presses to the focus, and printable
- * characters become typed text.  Motion is collapsed to the last position of
- * each batch, so a fast drag costs one move per look at the queue.  Closing
- * the window is taken as the user pressing Escape: the active dialog cancels.
+ * The live window's events as the platform's input.  Window coordinates are
+ * divided by the scale into screen coordinates.  The left and right buttons
+ * become their presses and releases, a second press soon after and near the
+ * first a double-click press, the wheel's buttons wheel movements.  Keys are
+ * pressed and released as they are on the keyboard, so a held key repeats;
+ * printable characters become typed text.  Motion is collapsed to the last
+ * position of each batch, so a fast drag costs one move per look at the
+ * queue.  Closing the window from outside ends the program (live_screen.cpp).
  */
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "live_screen.h"
-#include "platform/testing/user.h"
+#include "platform/automation.h"
 #include "platform/user.h"
 
 namespace platform {
 namespace live {
 namespace {
 
+constexpr unsigned WheelUp = 4, WheelDown = 5;
+
 int16_t screenCoordinate(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+
+// Window pixels to screen pixels, rounding down also left of and above the window.
+int toScreen(const LiveScreen& screen, int value) {
+    return value >= 0 ? value / screen.scale : -((-value + screen.scale - 1) / screen.scale);
+}
 
 void queueMouse(PlatformMouseAction action, int x, int y) {
     PlatformScriptMouseScreen(action, screenCoordinate(x), screenCoordinate(y));
@@ -39,26 +48,40 @@ WORD virtualKeyOf(KeySym key) {
     case XK_Right: return VK_RIGHT;
     case XK_Up: return VK_UP;
     case XK_Down: return VK_DOWN;
-    case XK_BackSpace: return VK_BACK;
-    case XK_Delete: return VK_DELETE;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
     case XK_Home: return VK_HOME;
     case XK_End: return VK_END;
+    case XK_BackSpace: return VK_BACK;
+    case XK_Delete: return VK_DELETE;
+    case XK_F4: return VK_F4;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
     default: return 0;
     }
 }
 
-bool takeKey(XKeyEvent& event) {
+bool takeKey(XKeyEvent& event, bool press) {
     char text[8] = {};
     KeySym key = NoSymbol;
     int length = XLookupString(&event, text, sizeof text - 1, &key, nullptr);
-    WORD virtualKey = virtualKeyOf(key);
+    // The key's own symbol, not the one Shift makes of it (Shift+Tab is Tab with Shift held).
+    KeySym plain = XLookupKeysym(&event, 0);
+    WORD virtualKey = virtualKeyOf(plain);
+    if (!virtualKey) virtualKey = virtualKeyOf(key);
     if (virtualKey) {
-        PlatformScriptKey(virtualKey, (event.state & ShiftMask) ? TRUE : FALSE);
+        // Shift is a key of its own here, so GetKeyState sees it as the user holds it.
+        if (press)
+            PlatformScriptKeyDown(virtualKey, FALSE);
+        else
+            PlatformScriptKeyUp(virtualKey, FALSE);
         return true;
     }
     // Digits, letters and the other printable characters are typed; control
     // combinations and keys without text are not the dialogs' concern.
-    if (length == 1 && text[0] > ' ' && text[0] < 0x7F && !(event.state & ControlMask)) {
+    if (press && length == 1 && text[0] > ' ' && text[0] < 0x7F && !(event.state & ControlMask)) {
         PlatformScriptType(text);
         return true;
     }
@@ -71,31 +94,67 @@ void flushMotion(LiveScreen& screen) {
     screen.motionPending = false;
 }
 
+// A press soon after and near the last one of the same button completes a double click;
+// the press after that starts a new one.
+bool completesDoubleClick(LiveScreen& screen, const XButtonEvent& event, int x, int y) {
+    bool twice = screen.lastButton == event.button && event.time - screen.lastPressTime <= DoubleClickMilliseconds &&
+                 std::abs(x - screen.lastPressX) <= DoubleClickDistance &&
+                 std::abs(y - screen.lastPressY) <= DoubleClickDistance;
+    screen.lastButton = twice ? 0 : event.button;
+    screen.lastPressTime = event.time;
+    screen.lastPressX = x;
+    screen.lastPressY = y;
+    return twice;
+}
+
+bool takeButton(LiveScreen& screen, const XButtonEvent& event, bool press) {
+    int x = toScreen(screen, event.x), y = toScreen(screen, event.y);
+    // A press or release belongs where it happened: the moves before it go first.
+    flushMotion(screen);
+    if (event.button == WheelUp || event.button == WheelDown) {
+        if (press)
+            PlatformScriptWheelScreen(screenCoordinate(x), screenCoordinate(y),
+                                      event.button == WheelUp ? WHEEL_DELTA : -WHEEL_DELTA);
+        return press;
+    }
+    if (event.button != Button1 && event.button != Button3) return false;
+    bool right = event.button == Button3;
+    PlatformMouseAction action;
+    if (!press)
+        action = right ? PLATFORM_MOUSE_RIGHT_UP : PLATFORM_MOUSE_UP;
+    else if (completesDoubleClick(screen, event, x, y))
+        action = right ? PLATFORM_MOUSE_RIGHT_DOUBLE_DOWN : PLATFORM_MOUSE_DOUBLE_DOWN;
+    else
+        action = right ? PLATFORM_MOUSE_RIGHT_DOWN : PLATFORM_MOUSE_DOWN;
+    queueMouse(PLATFORM_MOUSE_MOVE, x, y);
+    queueMouse(action, x, y);
+    return true;
+}
+
 bool takeEvent(LiveScreen& screen, XEvent& event) {
     switch (event.type) {
     case Expose:
-        screen.exposed = true;
+        exposeWindowArea(screen, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
         return false;
     case MotionNotify:
         screen.motionPending = true;
-        screen.motionX = event.xmotion.x;
-        screen.motionY = event.xmotion.y;
+        screen.motionX = toScreen(screen, event.xmotion.x);
+        screen.motionY = toScreen(screen, event.xmotion.y);
         return false;
     case ButtonPress:
-    case ButtonRelease:
-        if (event.xbutton.button != Button1) return false;
-        // A press or release belongs where it happened: the moves before it go first.
-        flushMotion(screen);
-        queueMouse(PLATFORM_MOUSE_MOVE, event.xbutton.x, event.xbutton.y);
-        queueMouse(event.type == ButtonPress ? PLATFORM_MOUSE_DOWN : PLATFORM_MOUSE_UP, event.xbutton.x,
-                   event.xbutton.y);
-        return true;
+    case ButtonRelease: return takeButton(screen, event.xbutton, event.type == ButtonPress);
     case KeyPress:
+    case KeyRelease:
         flushMotion(screen);
-        return takeKey(event.xkey);
+        return takeKey(event.xkey, event.type == KeyPress);
     case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) != screen.deleteWindow) return false;
-        PlatformScriptKey(VK_ESCAPE, FALSE);
+        beginEnding(screen, false);
+        return true;
+    case DestroyNotify:
+        if (event.xdestroywindow.window != screen.window) return false;
+        screen.windowGone = true;
+        beginEnding(screen, false);
         return true;
     default: return false;
     }
@@ -105,7 +164,7 @@ bool takeEvent(LiveScreen& screen, XEvent& event) {
 
 bool takeEvents(LiveScreen& screen) {
     bool took = false;
-    while (XPending(screen.display) > 0) {
+    while (usable(screen) && XPending(screen.display) > 0) {
         XEvent event;
         XNextEvent(screen.display, &event);
         if (takeEvent(screen, event)) took = true;

@@ -1,15 +1,17 @@
 /*
- * Copying the framebuffer to the live window.  The framebuffer is compared
- * with the copy last shown, and only the rows between the first and last that
- * differ are converted to the window's pixel format and sent; an exposed
- * window gets everything again.  Copies are at least PresentInterval apart, so
- * a program that redraws in a tight loop does not flood the X server.
+ * Copying the framebuffer to the live window.  The drawing layer marks what
+ * it writes as damage; only those rectangles are converted to the window's
+ * pixel format (each screen pixel as scale x scale window pixels) and sent,
+ * and an exposed part of the window is sent again from the converted image.
+ * Nothing is compared: a screen nobody draws on costs nothing.  While a loop
+ * polls without waiting, copies are at least PresentInterval apart, so a
+ * program that redraws in a tight loop does not flood the X server.
  */
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "../internal/window_surface.h"
 #include "framebuffer.h"
 #include "live_screen.h"
 
@@ -42,28 +44,69 @@ unsigned long place(uint8_t value, Channel c) {
     return v << c.shift;
 }
 
-void convertRows(LiveScreen& screen, const uint8_t* pixels, int firstRow, int endRow) {
+bool hostIsLittleEndian() {
+    const uint16_t probe = 1;
+    uint8_t first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+// The image's pixels can be written as 32-bit words in the host's order.
+bool directWords(const XImage& image) {
+    return image.bits_per_pixel == 32 && (image.byte_order == LSBFirst) == hostIsLittleEndian();
+}
+
+// Converts a rectangle of the framebuffer (screen pixels) into the image at the scale.
+void convert(LiveScreen& screen, const ScreenRect& r) {
     Channel red = channelOf(screen.image->red_mask), green = channelOf(screen.image->green_mask),
             blue = channelOf(screen.image->blue_mask);
-    for (int y = firstRow; y < endRow; ++y) {
-        const uint8_t* p = framebufferPixelAt(const_cast<uint8_t*>(pixels), screen.width, 0, y);
-        for (int x = 0; x < screen.width; ++x, p += 3)
-            XPutPixel(screen.image, x, y, place(p[0], red) | place(p[1], green) | place(p[2], blue));
+    const int s = screen.scale;
+    uint8_t* pixels = framebufferPixels();
+    bool words = directWords(*screen.image);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint8_t* p = framebufferPixelAt(pixels, screen.width, r.left, y);
+        char* firstRow = screen.image->data + static_cast<long>(y * s) * screen.image->bytes_per_line;
+        if (words) {
+            auto* out = reinterpret_cast<uint32_t*>(firstRow) + r.left * s;
+            for (int x = r.left; x < r.right; ++x, p += 3) {
+                auto value = static_cast<uint32_t>(place(p[0], red) | place(p[1], green) | place(p[2], blue));
+                for (int i = 0; i < s; ++i) *out++ = value;
+            }
+        } else {
+            for (int x = r.left; x < r.right; ++x, p += 3) {
+                unsigned long value = place(p[0], red) | place(p[1], green) | place(p[2], blue);
+                for (int i = 0; i < s; ++i) XPutPixel(screen.image, x * s + i, y * s, value);
+            }
+        }
+        // The further rows of a scaled pixel are copies of the first.
+        size_t rowBytes = static_cast<size_t>(screen.image->bytes_per_line);
+        size_t from = words ? static_cast<size_t>(r.left * s) * 4 : 0;
+        size_t length = words ? static_cast<size_t>((r.right - r.left) * s) * 4 : rowBytes;
+        for (int i = 1; i < s; ++i) std::memcpy(firstRow + i * rowBytes + from, firstRow + from, length);
     }
 }
 
-// The rows [first, end) where the framebuffer differs from what the window shows.
-bool changedRows(const LiveScreen& screen, const uint8_t* pixels, int* first, int* end) {
-    size_t rowBytes = static_cast<size_t>(screen.width) * 3;
-    int top = 0, bottom = screen.height;
-    while (top < bottom && std::memcmp(pixels + top * rowBytes, screen.shown.data() + top * rowBytes, rowBytes) == 0)
-        ++top;
-    if (top == bottom) return false;
-    while (std::memcmp(pixels + (bottom - 1) * rowBytes, screen.shown.data() + (bottom - 1) * rowBytes, rowBytes) == 0)
-        --bottom;
-    *first = top;
-    *end = bottom;
-    return true;
+void send(LiveScreen& screen, const ScreenRect& r) {
+    const int s = screen.scale;
+    XPutImage(screen.display, screen.window, screen.gc, screen.image, r.left * s, r.top * s, r.left * s, r.top * s,
+              static_cast<unsigned>((r.right - r.left) * s), static_cast<unsigned>((r.bottom - r.top) * s));
+}
+
+ScreenRect cutToScreen(const LiveScreen& screen, const ScreenRect& r) {
+    return ScreenRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, screen.width),
+                      std::min(r.bottom, screen.height)};
+}
+
+bool isEmpty(const ScreenRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+void setSizeHints(LiveScreen& screen) {
+    // The window shows the screen at one size: a window manager should not offer to change it.
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = PMinSize | PMaxSize;
+    size->min_width = size->max_width = screen.width * screen.scale;
+    size->min_height = size->max_height = screen.height * screen.scale;
+    XSetWMNormalHints(screen.display, screen.window, size);
+    XFree(size);
 }
 
 }  // namespace
@@ -72,18 +115,19 @@ bool prepareImage(LiveScreen& screen) {
     int width = framebufferWidth(), height = framebufferHeight();
     if (screen.image && width == screen.width && height == screen.height) return true;
     releaseImage(screen);
+    const int s = screen.scale;
     screen.image = XCreateImage(screen.display, screen.visual, static_cast<unsigned>(screen.depth), ZPixmap, 0, nullptr,
-                                static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+                                static_cast<unsigned>(width * s), static_cast<unsigned>(height * s), 32, 0);
     if (!screen.image) return false;
-    screen.imagePixels.assign(static_cast<size_t>(screen.image->bytes_per_line) * height, 0);
+    screen.imagePixels.assign(static_cast<size_t>(screen.image->bytes_per_line) * height * s, 0);
     screen.image->data = screen.imagePixels.data();
-    if (screen.width != 0 && (width != screen.width || height != screen.height))
-        XResizeWindow(screen.display, screen.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    bool resized = screen.width != 0 && (width != screen.width || height != screen.height);
     screen.width = width;
     screen.height = height;
-    // Nothing is known to be shown yet: the first copy sends every row.
-    screen.shown.clear();
-    screen.exposed = true;
+    setSizeHints(screen);
+    if (resized) XResizeWindow(screen.display, screen.window, static_cast<unsigned>(width * s), static_cast<unsigned>(height * s));
+    // Nothing of the new image is known to be shown: the whole screen is damage.
+    markFramebufferDamage(0, 0, width, height);
     return true;
 }
 
@@ -92,20 +136,31 @@ std::chrono::milliseconds untilNextPresent(const LiveScreen& screen) {
     return elapsed >= PresentInterval ? std::chrono::milliseconds{0} : PresentInterval - elapsed;
 }
 
-void presentIfDue(LiveScreen& screen) {
-    if (untilNextPresent(screen).count() > 0 || !prepareImage(screen)) return;
-    const uint8_t* pixels = framebufferPixels();
-    size_t bytes = static_cast<size_t>(screen.width) * screen.height * 3;
-    int first = 0, end = screen.height;
-    bool whole = screen.exposed || screen.shown.size() != bytes;
-    if (!whole && !changedRows(screen, pixels, &first, &end)) return;
-    convertRows(screen, pixels, first, end);
-    XPutImage(screen.display, screen.window, screen.gc, screen.image, 0, first, 0, first,
-              static_cast<unsigned>(screen.width), static_cast<unsigned>(end - first));
+void present(LiveScreen& screen, bool now) {
+    if (!now && untilNextPresent(screen).count() > 0) return;
+    if (!prepareImage(screen)) return;
+    std::vector<ScreenRect> damage;
+    bool drawn = takeFramebufferDamage(damage);
+    if (!drawn && screen.exposed.empty()) return;
+    for (const ScreenRect& r : damage) {
+        ScreenRect cut = cutToScreen(screen, r);
+        if (isEmpty(cut)) continue;
+        convert(screen, cut);
+        send(screen, cut);
+    }
+    for (const ScreenRect& r : screen.exposed) {
+        ScreenRect cut = cutToScreen(screen, r);
+        if (!isEmpty(cut)) send(screen, cut);
+    }
+    screen.exposed.clear();
     XFlush(screen.display);
-    screen.shown.assign(pixels, pixels + bytes);
-    screen.exposed = false;
     screen.lastPresent = Clock::now();
+}
+
+void exposeWindowArea(LiveScreen& screen, int x, int y, int width, int height) {
+    const int s = screen.scale;
+    // Outward to whole screen pixels.
+    screen.exposed.push_back(ScreenRect{x / s, y / s, (x + width + s - 1) / s, (y + height + s - 1) / s});
 }
 
 void releaseImage(LiveScreen& screen) {

@@ -7,11 +7,17 @@
 
 extern "C" {
 
-BOOL PlatformOpenLiveScreen(LPCSTR) {
+BOOL PlatformOpenLiveScreen(LPCSTR title) { return PlatformOpenLiveScreenScaled(title, 0); }
+
+BOOL PlatformOpenLiveScreenScaled(LPCSTR, int16_t) {
     std::fprintf(stderr, "platform: live screen: this build has no X11 support, so only the headless screen exists\n");
     return FALSE;
 }
 
 void PlatformCloseLiveScreen(void) {}
+int16_t PlatformLiveScreenScale(void) { return 0; }
+void PlatformSetLiveEndHandler(PlatformLiveEndHandler, void*) {}
+BOOL PlatformLiveScreenEnding(void) { return FALSE; }
+void PlatformSetLiveIdleHandler(void (*)(void*), void*) {}
 
 }  // extern "C"

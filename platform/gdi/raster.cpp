@@ -110,6 +110,7 @@ Rgb resolveColour(const DeviceContext& context, COLORREF colour) {
 void fillRect(const Surface& surface, int left, int top, int right, int bottom, PixelOp op, Rgb colour) {
     ScreenRect target{left + surface.originX, top + surface.originY, right + surface.originX, bottom + surface.originY};
     target = intersect(target, ScreenRect{0, 0, surface.width, surface.height});
+    markFramebufferDamage(target.left, target.top, target.right, target.bottom);
     for (int y = target.top; y < target.bottom; ++y) {
         for (const Span& span : visibleSpans(surface, y, target.left, target.right)) {
             uint8_t* p = pixelAt(surface, span.left, y);
@@ -126,6 +127,7 @@ void fillRect(const Surface& surface, int left, int top, int right, int bottom, 
 
 void copyRow(const Surface& surface, int x, int y, const Rgb* row, int count) {
     int screenX = x + surface.originX, screenY = y + surface.originY;
+    markFramebufferDamage(screenX, screenY, screenX + count, screenY + 1);
     for (const Span& span : visibleSpans(surface, screenY, screenX, screenX + count)) {
         uint8_t* p = pixelAt(surface, span.left, screenY);
         for (int sx = span.left; sx < span.right; ++sx, p += 3) {

@@ -4,7 +4,11 @@
  * Targets are resolved at delivery, so a script can be written before the
  * dialog it drives exists.  Mouse input goes to the capture window or the
  * window under the point; a disabled child passes it to its parent, a
- * disabled top-level window swallows it.  Keys and characters go to the focus.
+ * disabled top-level window swallows it; the right button, double clicks and
+ * the wheel go the same way.  Keys and characters go to the focus;
+ * with Alt held they are system keys (WM_SYSKEYDOWN, WM_SYSCHAR).  A scripted
+ * wait lets the clock run, in steps that stop at each timer's deadline, and
+ * a key held down repeats as a keyboard repeats it.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +22,10 @@ namespace platform {
 namespace user {
 namespace {
 
-enum class EventKind { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, Call };
+enum class EventKind {
+    MouseMove, MouseDown, MouseUp, RightDown, RightUp, DoubleDown, RightDoubleDown, Wheel,
+    KeyDown, KeyUp, Char, Call, Wait
+};
 
 struct ScriptEvent {
     EventKind kind = EventKind::MouseMove;
@@ -27,6 +34,8 @@ struct ScriptEvent {
     std::string title;
     int16_t id = 0;
     int16_t x = 0, y = 0;
+    int16_t wheelDelta = 0;
+    DWORD duration = 0;
     WORD key = 0;
     bool shift = false;
     void (*call)(void*) = nullptr;
@@ -35,6 +44,14 @@ struct ScriptEvent {
 
 std::deque<ScriptEvent> script;
 bool leftButtonDown = false;
+bool rightButtonDown = false;
+// The window that took the last press of each button: a double click needs the same one.
+HWND lastLeftPress = 0, lastRightPress = 0;
+
+// The keyboard's own repeat of the last key pressed while it stays down.
+constexpr DWORD RepeatDelay = 500, RepeatInterval = 33;
+WORD heldKey = 0;
+DWORD nextRepeat = 0;
 
 std::string describeTarget(const ScriptEvent& e) {
     char text[160];
@@ -65,6 +82,7 @@ void screenPointOf(const ScriptEvent& e, int* x, int* y) {
 
 WPARAM mouseKeys() {
     WPARAM keys = leftButtonDown ? MK_LBUTTON : 0;
+    if (rightButtonDown) keys |= MK_RBUTTON;
     if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
     if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
     return keys;
@@ -83,26 +101,77 @@ HWND mouseTarget(int x, int y) {
     return hwnd;
 }
 
-UINT mouseMessage(EventKind kind) {
+bool isPress(EventKind kind) {
+    return kind == EventKind::MouseDown || kind == EventKind::RightDown || kind == EventKind::DoubleDown ||
+           kind == EventKind::RightDoubleDown;
+}
+
+bool isRightButton(EventKind kind) {
+    return kind == EventKind::RightDown || kind == EventKind::RightUp || kind == EventKind::RightDoubleDown;
+}
+
+void trackButtons(EventKind kind) {
     switch (kind) {
-    case EventKind::MouseDown: return WM_LBUTTONDOWN;
+    case EventKind::MouseDown:
+    case EventKind::DoubleDown: leftButtonDown = true; break;
+    case EventKind::MouseUp: leftButtonDown = false; break;
+    case EventKind::RightDown:
+    case EventKind::RightDoubleDown: rightButtonDown = true; break;
+    case EventKind::RightUp: rightButtonDown = false; break;
+    default: break;
+    }
+}
+
+bool takesDoubleClicks(HWND hwnd) {
+    Window* w = findWindow(hwnd);
+    return w && (w->windowClass.description.style & CS_DBLCLKS);
+}
+
+// The message of a mouse event at its target; a press completes a double
+// click only where the first press went, and the one after it starts anew.
+UINT mouseMessage(EventKind kind, HWND target) {
+    bool right = isRightButton(kind);
+    HWND& lastPress = right ? lastRightPress : lastLeftPress;
+    switch (kind) {
     case EventKind::MouseUp: return WM_LBUTTONUP;
+    case EventKind::RightUp: return WM_RBUTTONUP;
+    case EventKind::MouseDown:
+    case EventKind::RightDown:
+        lastPress = target;
+        return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+    case EventKind::DoubleDown:
+    case EventKind::RightDoubleDown:
+        if (target == lastPress && takesDoubleClicks(target)) {
+            lastPress = 0;
+            return right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        }
+        lastPress = target;
+        return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
     default: return WM_MOUSEMOVE;
     }
+}
+
+void deliverWheel(const ScriptEvent& e, int x, int y) {
+    HWND target = mouseTarget(x, y);
+    if (!target) return;
+    postInputMessage(target, WM_MOUSEWHEEL, static_cast<WPARAM>(e.wheelDelta), MAKELPARAM(x, y), x, y);
 }
 
 void deliverMouse(const ScriptEvent& e) {
     int x = 0, y = 0;
     screenPointOf(e, &x, &y);
-    if (e.kind == EventKind::MouseDown) leftButtonDown = true;
-    if (e.kind == EventKind::MouseUp) leftButtonDown = false;
-    UINT message = mouseMessage(e.kind);
-    HWND target = mouseTarget(x, y);
-    if (!target) {
-        if (e.kind == EventKind::MouseDown) MessageBeep(0);
+    if (e.kind == EventKind::Wheel) {
+        deliverWheel(e, x, y);
         return;
     }
-    if (e.kind == EventKind::MouseDown && topLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
+    trackButtons(e.kind);
+    HWND target = mouseTarget(x, y);
+    if (!target) {
+        if (isPress(e.kind)) MessageBeep(0);
+        return;
+    }
+    UINT message = mouseMessage(e.kind, target);
+    if (isPress(e.kind) && topLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
     if (!GetCapture()) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, message));
     if (!findWindow(target)) return;
     POINT client{static_cast<int16_t>(x), static_cast<int16_t>(y)};
@@ -115,19 +184,75 @@ HWND keyTarget() {
     return focus ? focus : GetActiveWindow();
 }
 
-void deliverKey(const ScriptEvent& e) {
-    if (e.kind == EventKind::KeyDown) {
-        if (e.shift) setKeyDown(VK_SHIFT, true);
-        setKeyDown(e.key, true);
-    } else if (e.kind == EventKind::KeyUp) {
-        setKeyDown(e.key, false);
-        if (e.shift) setKeyDown(VK_SHIFT, false);
-    }
+// Key-message flags: repeat count 1, bit 29 with Alt held, bit 30 when the
+// key was down before, bit 31 on release.
+constexpr DWORD AltFlag = 0x20000000u, WasDownFlag = 0x40000000u, ReleaseFlag = 0x80000000u;
+
+bool altHeld() { return GetKeyState(VK_MENU) < 0; }
+
+// The character Alt and this key type, for a letter or digit; 0 for any other key.
+WPARAM systemCharOf(WORD key, bool shift) {
+    if (key >= 'A' && key <= 'Z') return shift ? key : key + ('a' - 'A');
+    if (key >= '0' && key <= '9') return key;
+    return 0;
+}
+
+void postKey(UINT plain, UINT system, WORD key, DWORD flags) {
     HWND target = keyTarget();
     if (!target) return;
-    UINT message = e.kind == EventKind::KeyDown ? WM_KEYDOWN : e.kind == EventKind::KeyUp ? WM_KEYUP : WM_CHAR;
-    LPARAM flags = e.kind == EventKind::KeyUp ? static_cast<LPARAM>(0xC0000001u) : 1;   // repeat count 1; key-up bits
-    postInputMessage(target, message, e.key, flags, 0, 0);
+    bool alt = altHeld() || key == VK_MENU;
+    postInputMessage(target, alt ? system : plain, key, static_cast<LPARAM>(flags | (alt ? AltFlag : 0)), 0, 0);
+}
+
+void deliverKey(const ScriptEvent& e) {
+    if (e.kind == EventKind::KeyDown) {
+        // a key pressed again while down is the keyboard's own repeat (a live screen's)
+        DWORD flags = GetKeyState(static_cast<int16_t>(e.key)) < 0 ? 1 | WasDownFlag : 1;
+        if (e.shift) setKeyDown(VK_SHIFT, true);
+        bool wasAlt = altHeld();
+        setKeyDown(e.key, true);
+        heldKey = e.key;
+        nextRepeat = clockNow() + RepeatDelay;
+        postKey(WM_KEYDOWN, WM_SYSKEYDOWN, e.key, flags);
+        WPARAM ch = wasAlt ? systemCharOf(e.key, e.shift) : 0;
+        if (ch && keyTarget()) postInputMessage(keyTarget(), WM_SYSCHAR, ch, static_cast<LPARAM>(1 | AltFlag), 0, 0);
+    } else if (e.kind == EventKind::KeyUp) {
+        if (e.key == heldKey) heldKey = 0;
+        // the release of Alt itself is a system key; a key let go after Alt is not
+        bool wasAlt = altHeld();
+        setKeyDown(e.key, false);
+        if (e.shift) setKeyDown(VK_SHIFT, false);
+        HWND target = keyTarget();
+        if (target)
+            postInputMessage(target, wasAlt ? WM_SYSKEYUP : WM_KEYUP, e.key,
+                             static_cast<LPARAM>(1 | WasDownFlag | ReleaseFlag | (wasAlt ? AltFlag : 0)), 0, 0);
+    } else if (HWND target = keyTarget()) {
+        postInputMessage(target, WM_CHAR, e.key, 1, 0, 0);
+    }
+}
+
+// Runs the clock for the wait, but no further than the next deadline of a
+// timer or of the held key's repeat; the rest of the wait stays first in the script.
+void deliverWait(const ScriptEvent& e) {
+    DWORD now = clockNow();
+    DWORD step = e.duration;
+    auto stopAt = [&](DWORD deadline) {
+        DWORD ahead = deadline - now;
+        if (static_cast<int32_t>(ahead) > 0 && ahead < step) step = ahead;
+    };
+    DWORD deadline = 0;
+    if (nextTimerDeadline(now, &deadline)) stopAt(deadline);
+    if (heldKey) stopAt(nextRepeat);
+    letTimePass(step);
+    if (step < e.duration) {
+        ScriptEvent rest = e;
+        rest.duration = e.duration - step;
+        script.push_front(rest);
+    }
+    if (heldKey && static_cast<int32_t>(clockNow() - nextRepeat) >= 0) {
+        nextRepeat += RepeatInterval;
+        postKey(WM_KEYDOWN, WM_SYSKEYDOWN, heldKey, 1 | WasDownFlag);
+    }
 }
 
 ScriptEvent mouseEvent(EventKind kind, LPCSTR title, int16_t id, int16_t x, int16_t y) {
@@ -157,6 +282,10 @@ void queueMouse(PlatformMouseAction action, const ScriptEvent& at) {
         add(EventKind::MouseDown);
         add(EventKind::MouseUp);
         break;
+    case PLATFORM_MOUSE_RIGHT_DOWN: add(EventKind::RightDown); break;
+    case PLATFORM_MOUSE_RIGHT_UP: add(EventKind::RightUp); break;
+    case PLATFORM_MOUSE_DOUBLE_DOWN: add(EventKind::DoubleDown); break;
+    case PLATFORM_MOUSE_RIGHT_DOUBLE_DOWN: add(EventKind::RightDoubleDown); break;
     }
 }
 
@@ -178,16 +307,24 @@ bool deliverNextScriptedInput() {
     switch (e.kind) {
     case EventKind::MouseMove:
     case EventKind::MouseDown:
-    case EventKind::MouseUp: deliverMouse(e); break;
+    case EventKind::MouseUp:
+    case EventKind::RightDown:
+    case EventKind::RightUp:
+    case EventKind::DoubleDown:
+    case EventKind::RightDoubleDown:
+    case EventKind::Wheel: deliverMouse(e); break;
     case EventKind::KeyDown:
     case EventKind::KeyUp:
     case EventKind::Char: deliverKey(e); break;
     case EventKind::Call: e.call(e.context); break;
+    case EventKind::Wait: deliverWait(e); break;
     }
     return true;
 }
 
 bool scriptedInputPending() { return !script.empty(); }
+
+bool leftButtonHeld() { return leftButtonDown; }
 
 }  // namespace user
 }  // namespace platform
@@ -204,6 +341,14 @@ void PlatformScriptMouseScreen(PlatformMouseAction action, int16_t x, int16_t y)
     ScriptEvent e = mouseEvent(EventKind::MouseMove, nullptr, 0, x, y);
     e.screenCoordinates = true;
     queueMouse(action, e);
+}
+
+void PlatformScriptWheelScreen(int16_t x, int16_t y, int16_t delta) {
+    ScriptEvent e = mouseEvent(EventKind::Wheel, nullptr, 0, x, y);
+    e.screenCoordinates = true;
+    e.wheelDelta = delta;
+    script.push_back(e);
+    markArrival();
 }
 
 void PlatformScriptClickItem(LPCSTR title, int16_t id) {
@@ -228,6 +373,20 @@ void PlatformScriptKey(WORD virtualKey, BOOL shift) {
 void PlatformScriptKeyDown(WORD virtualKey, BOOL shift) { queueKey(EventKind::KeyDown, virtualKey, shift != 0); }
 void PlatformScriptKeyUp(WORD virtualKey, BOOL shift) { queueKey(EventKind::KeyUp, virtualKey, shift != 0); }
 
+void PlatformScriptAltKey(WORD virtualKey) {
+    queueKey(EventKind::KeyDown, VK_MENU, false);
+    PlatformScriptKey(virtualKey, FALSE);
+    queueKey(EventKind::KeyUp, VK_MENU, false);
+}
+
+void PlatformScriptWait(DWORD milliseconds) {
+    ScriptEvent e;
+    e.kind = EventKind::Wait;
+    e.duration = milliseconds;
+    script.push_back(e);
+    markArrival();
+}
+
 void PlatformScriptType(LPCSTR text) {
     for (const char* p = text; p && *p; ++p) queueKey(EventKind::Char, static_cast<BYTE>(*p), false);
 }
@@ -246,7 +405,9 @@ DWORD PlatformScriptPending(void) { return static_cast<DWORD>(script.size()); }
 
 void PlatformScriptClear(void) {
     script.clear();
-    leftButtonDown = false;
+    leftButtonDown = rightButtonDown = false;
+    lastLeftPress = lastRightPress = 0;
+    heldKey = 0;
 }
 
 }  // extern "C"

@@ -71,6 +71,7 @@ public:
         }
         width_ = width;
         height_ = rows;
+        if (bits_ == 24) order_ = PixelOrder::Bgr;
         dpiX_ = std::round(le32(h + 38) * 0.0254);
         dpiY_ = std::round(le32(h + 42) * 0.0254);
         band_ = std::make_unique<RowBand>(fd_, pixelOffset, size_t(stride), rows, !topDown);
@@ -78,20 +79,19 @@ public:
     }
 
 protected:
-    bool decodeRow(uint8_t* rgb) override {
+    const uint8_t* decodeRow() override {
         const uint8_t* row = band_->row(rowsRead());
-        if (!row) return fail("cannot read the bitmap's rows");
-        if (bits_ == 24) {
-            for (uint32_t x = 0; x < width_; ++x, row += 3, rgb += 3) rgb[0] = row[2], rgb[1] = row[1], rgb[2] = row[0];
-            return true;
-        }
+        if (!row) return fail("cannot read the bitmap's rows"), nullptr;
+        if (bits_ == 24) return row;  // read in place, blue green red
+        uint8_t* rgb = rowBuffer();
+        const uint8_t* first = rgb;
         const uint32_t perByte = 8 / bits_, mask = (1u << bits_) - 1;
         for (uint32_t x = 0; x < width_; ++x, rgb += 3) {
             const uint32_t shift = 8 - bits_ * (x % perByte + 1);
             const uint8_t* colour = &palette_[3 * ((row[x / perByte] >> shift) & mask)];
             rgb[0] = colour[0], rgb[1] = colour[1], rgb[2] = colour[2];
         }
-        return true;
+        return first;
     }
 
     bool skipRow() override { return true; }

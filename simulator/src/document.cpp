@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "read_ahead.h"
 #include "simulator/image_rows.h"
 
 namespace simulator {
@@ -39,10 +40,7 @@ public:
     }
 
 protected:
-    bool decodeRow(uint8_t* rgb) override {
-        std::memcpy(rgb, &picture_->pixels[size_t(rowsRead()) * width_ * 3], size_t(width_) * 3);
-        return true;
-    }
+    const uint8_t* decodeRow() override { return &picture_->pixels[size_t(rowsRead()) * width_ * 3]; }
     bool skipRow() override { return true; }
 
 private:
@@ -112,7 +110,10 @@ std::unique_ptr<ImageRows> Document::openRows(std::string* error) const {
         if (error) *error = "the test chart has no rows to read";
         return nullptr;
     }
-    return openImageRows(path_, error);
+    // compressed rows are decoded on a thread of their own, ahead of the
+    // scan; rows that are only read cost less than handing them over
+    std::unique_ptr<ImageRows> rows = openImageRows(path_, error);
+    return rows && rows->compressed() ? readAhead(std::move(rows)) : std::move(rows);
 }
 
 int64_t Document::imageColumn(uint64_t x) const { return pixelHolding(x, dpiX_, width_); }

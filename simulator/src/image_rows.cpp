@@ -3,14 +3,29 @@
 #include "simulator/image_rows.h"
 
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 namespace simulator {
 
-bool ImageRows::nextRow(uint8_t* rgb) {
-    if (failed_ || row_ >= height_) return false;
-    if (!decodeRow(rgb)) return failed_ = true, false;
+const uint8_t* ImageRows::nextPixels() {
+    if (failed_ || row_ >= height_) return nullptr;
+    const uint8_t* pixels = decodeRow();
+    if (!pixels) {
+        failed_ = true;
+        return nullptr;
+    }
     ++row_;
+    return pixels;
+}
+
+bool ImageRows::nextRow(uint8_t* rgb) {
+    const uint8_t* pixels = nextPixels();
+    if (!pixels) return false;
+    if (order_ == PixelOrder::Rgb) {
+        std::memcpy(rgb, pixels, size_t(width_) * 3);
+        return true;
+    }
+    for (uint32_t x = 0; x < width_; ++x, pixels += 3, rgb += 3) rgb[0] = pixels[2], rgb[1] = pixels[1], rgb[2] = pixels[0];
     return true;
 }
 
@@ -23,9 +38,9 @@ bool ImageRows::skipTo(uint32_t row) {
     return true;
 }
 
-bool ImageRows::skipRow() {
-    std::vector<uint8_t> scratch(size_t(width_) * 3);
-    return decodeRow(scratch.data());
+uint8_t* ImageRows::rowBuffer() {
+    buffer_.resize(size_t(width_) * 3);
+    return buffer_.data();
 }
 
 bool ImageRows::fail(const std::string& why) {

@@ -107,6 +107,7 @@ public:
         if (!readHeader(s_)) return fail(path + ": " + (s_.message[0] ? s_.message : "damaged PNG file"));
         width_ = s_.width;
         height_ = s_.height;
+        compressed_ = true;
         if (s_.dpiInMetres) {
             dpiX_ = std::round(s_.resX * 0.0254);
             dpiY_ = std::round(s_.resY * 0.0254);
@@ -115,20 +116,17 @@ public:
     }
 
 protected:
-    bool decodeRow(uint8_t* rgb) override {
+    const uint8_t* decodeRow() override {
         png_bytep row = s_.buffer;
         if (s_.interlaced) {
             row = s_.rows[rowsRead()];
         } else if (!readRow(s_, row)) {
-            return fail(std::string("damaged PNG file: ") + s_.message);
+            return fail(std::string("damaged PNG file: ") + s_.message), nullptr;
         }
-        if (s_.channels == 3) {
-            std::memcpy(rgb, row, size_t(width_) * 3);
-            return true;
-        }
-        for (uint32_t x = 0; x < width_; ++x, rgb += 3)
-            std::memcpy(rgb, row + size_t(x) * unsigned(s_.channels), 3);
-        return true;
+        if (s_.channels == 3) return row;  // read in place
+        uint8_t* rgb = rowBuffer();
+        for (uint32_t x = 0; x < width_; ++x) std::memcpy(rgb + 3 * x, row + size_t(x) * unsigned(s_.channels), 3);
+        return rgb;
     }
 
     bool skipRow() override {

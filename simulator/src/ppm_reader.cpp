@@ -98,13 +98,12 @@ public:
     }
 
 protected:
-    bool decodeRow(uint8_t* rgb) override {
+    const uint8_t* decodeRow() override {
         const uint8_t* row = band_->row(rowsRead());
-        if (!row) return fail("cannot read the PPM's rows");
-        if (channels_ == 3 && sampleBytes_ == 1 && maxval_ == 255) {
-            std::copy(row, row + size_t(width_) * 3, rgb);
-            return true;
-        }
+        if (!row) return fail("cannot read the PPM's rows"), nullptr;
+        if (channels_ == 3 && sampleBytes_ == 1 && maxval_ == 255) return row;  // read in place
+        uint8_t* rgb = rowBuffer();
+        const uint8_t* first = rgb;
         for (uint32_t x = 0; x < width_; ++x, rgb += 3) {
             for (unsigned c = 0; c < 3; ++c) {
                 const size_t sample = size_t(x) * channels_ + (channels_ == 3 ? c : 0);
@@ -112,7 +111,7 @@ protected:
                 rgb[c] = sampleBytes_ == 1 ? scale8_[s[0]] : scale16(uint32_t(s[0] << 8 | s[1]));
             }
         }
-        return true;
+        return first;
     }
 
     bool skipRow() override { return true; }

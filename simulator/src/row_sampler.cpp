@@ -26,22 +26,25 @@ std::vector<uint32_t> chartRunStarts(const std::vector<uint64_t>& columns) {
     return starts;
 }
 
-void putWhite(uint8_t* rgb, size_t pixels) { std::memset(rgb, 0xFF, pixels * 3); }
-
 }  // namespace
 
 RowSampler::RowSampler(const Document& document, std::vector<uint64_t> columns)
     : document_(document), columns_(std::move(columns)) {
     if (document_.isChart()) {
         runStarts_ = chartRunStarts(columns_);
+        chartPixels_.resize(columns_.size() * 3);
+        for (uint32_t x = 0; x < columns_.size(); ++x) sourceOffsets_.push_back(3 * x);
         return;
     }
-    const uint32_t white = 3 * document_.width();
-    sourceOffsets_.reserve(columns_.size());
+    // columns ascend, so those beyond the image's right edge come last
     for (uint64_t x : columns_) {
         const int64_t column = document_.imageColumn(x);
-        sourceOffsets_.push_back(column < 0 ? white : uint32_t(3 * column));
+        if (column < 0) break;
+        sourceOffsets_.push_back(uint32_t(3 * column));
     }
+    inside_ = uint32_t(sourceOffsets_.size());
+    contiguous_ = true;
+    for (uint32_t x = 1; x < inside_; ++x) contiguous_ = contiguous_ && sourceOffsets_[x] == sourceOffsets_[x - 1] + 3;
 }
 
 uint64_t RowSampler::rowKey(uint64_t y) const {
@@ -53,17 +56,16 @@ uint64_t RowSampler::rowKey(uint64_t y) const {
     return uint64_t(document_.imageRow(y));
 }
 
-void RowSampler::readRow(uint64_t y, uint8_t* rgb) {
-    if (document_.isChart()) return readChartRow(y, rgb);
-    readImageRow(y, rgb);
-}
+RowSampler::Gather RowSampler::row(uint64_t y) { return document_.isChart() ? chartRow(y) : imageRow(y); }
 
-void RowSampler::readChartRow(uint64_t y, uint8_t* rgb) const {
+RowSampler::Gather RowSampler::chartRow(uint64_t y) {
+    uint8_t* rgb = chartPixels_.data();
     for (size_t run = 0; run + 1 < runStarts_.size(); ++run) {
         const uint32_t from = runStarts_[run], to = runStarts_[run + 1];
         const Rgb c = testChartColour(columns_[from], y);
         for (uint32_t x = from; x < to; ++x) rgb[3 * x] = c.r, rgb[3 * x + 1] = c.g, rgb[3 * x + 2] = c.b;
     }
+    return {rgb, sourceOffsets_.data(), width(), 0, 1, 2, true};
 }
 
 bool RowSampler::decode(uint32_t row) {
@@ -72,10 +74,10 @@ bool RowSampler::decode(uint32_t row) {
     if (!rows_ || int64_t(row) < decodedRow_) {
         rows_ = document_.openRows(&error_);
         if (!rows_) return false;
-        decoded_.assign(size_t(document_.width()) * 3 + 3, 0xFF);
         decodedRow_ = -1;
     }
-    if (!rows_->skipTo(row) || !rows_->nextRow(decoded_.data())) {
+    decoded_ = rows_->skipTo(row) ? rows_->nextPixels() : nullptr;
+    if (!decoded_) {
         error_ = "document row " + std::to_string(row) + ": " + rows_->error();
         return false;
     }
@@ -83,15 +85,12 @@ bool RowSampler::decode(uint32_t row) {
     return true;
 }
 
-void RowSampler::readImageRow(uint64_t y, uint8_t* rgb) {
+RowSampler::Gather RowSampler::imageRow(uint64_t y) {
     const int64_t row = document_.imageRow(y);
-    if (row < 0 || !decode(uint32_t(row))) return putWhite(rgb, width());
-    const uint8_t* source = decoded_.data();
-    for (const uint32_t offset : sourceOffsets_) {
-        const uint8_t* p = source + offset;
-        rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
-        rgb += 3;
-    }
+    if (row < 0 || !decode(uint32_t(row))) return {nullptr, nullptr, 0, 0, 1, 2, true};
+    if (rows_->pixelOrder() == ImageRows::PixelOrder::Bgr)
+        return {decoded_, sourceOffsets_.data(), inside_, 2, 1, 0, contiguous_};
+    return {decoded_, sourceOffsets_.data(), inside_, 0, 1, 2, contiguous_};
 }
 
 }  // namespace simulator

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "line_kernels.h"
+
 namespace simulator {
 
 namespace {
@@ -34,7 +36,7 @@ uint64_t samplePosition(uint32_t index, uint32_t sampling) {
 
 ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings, int onlyPlane)
     : document_(std::move(document)), settings_(settings), onlyPlane_(onlyPlane),
-      sampler_(*document_, columnPositions(settings_)), rgb_(size_t(settings_.areaWidth) * 3),
+      sampler_(*document_, columnPositions(settings_)),
       levels_(settings_.areaWidth) {
     for (unsigned p = 0; p < settings_.planes(); ++p)
         quantisers_.emplace_back(settings_.halftone, settings_.componentBits, settings_.areaWidth);
@@ -43,6 +45,7 @@ ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings&
     for (unsigned v = 0; v < correctedTone_.size(); ++v) {
         const uint8_t value = uint8_t(v);
         correctedTone_[v] = tone_[correctColour(settings_.colourCorrection, Rgb{value, value, value}).r];
+        if (correctedTone_[v] != value) toneIsIdentity_ = false;
     }
 }
 
@@ -53,38 +56,75 @@ uint64_t ScanPass::rowPosition(int64_t row) const {
     return samplePosition(absoluteRow, settings_.samplingY());
 }
 
+// One pass over the row: each output pixel gathered through the column map
+// and split into its planes through the tone tables; the columns beyond the
+// document take the value of white.
 void ScanPass::readRow(int64_t row, ValueRow& values) {
-    sampler_.readRow(rowPosition(row), rgb_.data());
-    const uint32_t w = settings_.areaWidth;
-    for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(w);
-    const uint8_t* rgb = rgb_.data();
-    if (!settings_.colour()) {
-        uint8_t* grey = values[0].data();
-        const int channel = dropoutChannel(settings_.colourMode);
-        if (channel >= 0) {
-            for (uint32_t x = 0; x < w; ++x) grey[x] = tone_[rgb[3 * x + channel]];
-        } else {
-            for (uint32_t x = 0; x < w; ++x) grey[x] = tone_[luminance(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2])];
+    const RowSampler::Gather in = sampler_.row(rowPosition(row));
+    for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(settings_.areaWidth);
+    if (!settings_.colour()) return greyValues(in, values[0].data());
+    // a page-sequential pass makes only the plane it sends
+    if (onlyPlane_ != AllPlanes && correctionPerValue_)
+        return planeValues(in, unsigned(onlyPlane_), values[unsigned(onlyPlane_)].data());
+    colourValues(in, values);
+}
+
+void ScanPass::greyValues(const RowSampler::Gather& in, uint8_t* grey) const {
+    const uint8_t* pixels = in.pixels;
+    const uint32_t* at = in.offsets;
+    const int channel = dropoutChannel(settings_.colourMode);
+    if (channel >= 0) {
+        const unsigned index[3] = {in.red, in.green, in.blue};
+        const unsigned c = index[channel];
+        for (uint32_t x = 0; x < in.inside; ++x) grey[x] = tone_[pixels[at[x] + c]];
+    } else {
+        for (uint32_t x = 0; x < in.inside; ++x) {
+            const uint8_t* p = pixels + at[x];
+            grey[x] = tone_[luminance(p[in.red], p[in.green], p[in.blue])];
         }
-        return;
     }
+    std::fill(grey + in.inside, grey + settings_.areaWidth, tone_[0xFF]);
+}
+
+void ScanPass::planeValues(const RowSampler::Gather& in, unsigned plane, uint8_t* out) const {
+    const unsigned component[3] = {in.green, in.red, in.blue};
+    const unsigned c = component[plane];
+    for (uint32_t x = 0; x < in.inside; ++x) out[x] = correctedTone_[in.pixels[in.offsets[x] + c]];
+    std::fill(out + in.inside, out + settings_.areaWidth, correctedTone_[0xFF]);
+}
+
+void ScanPass::colourValues(const RowSampler::Gather& in, ValueRow& values) const {
+    const uint8_t* pixels = in.pixels;
+    const uint32_t* at = in.offsets;
+    const uint32_t inside = in.inside, w = settings_.areaWidth;
     uint8_t* green = values[Green].data();
     uint8_t* red = values[Red].data();
     uint8_t* blue = values[Blue].data();
-    if (correctionPerValue_) {
-        for (uint32_t x = 0; x < w; ++x, rgb += 3) {
-            red[x] = correctedTone_[rgb[0]];
-            green[x] = correctedTone_[rgb[1]];
-            blue[x] = correctedTone_[rgb[2]];
+    const unsigned r = in.red, g = in.green, b = in.blue;
+    if (correctionPerValue_ && toneIsIdentity_ && in.contiguous) {
+        // the page as it lies: the pixels are only split into planes
+        splitPlanes(pixels + (inside ? at[0] : 0), inside, r != 0, red, green, blue);
+    } else if (correctionPerValue_) {
+        const uint8_t* tone = correctedTone_.data();
+        for (uint32_t x = 0; x < inside; ++x) {
+            const uint8_t* p = pixels + at[x];
+            red[x] = tone[p[r]];
+            green[x] = tone[p[g]];
+            blue[x] = tone[p[b]];
         }
-        return;
+    } else {
+        for (uint32_t x = 0; x < inside; ++x) {
+            const uint8_t* p = pixels + at[x];
+            const Rgb c = correctColour(settings_.colourCorrection, Rgb{p[r], p[g], p[b]});
+            red[x] = tone_[c.r];
+            green[x] = tone_[c.g];
+            blue[x] = tone_[c.b];
+        }
     }
-    for (uint32_t x = 0; x < w; ++x, rgb += 3) {
-        const Rgb c = correctColour(settings_.colourCorrection, Rgb{rgb[0], rgb[1], rgb[2]});
-        red[x] = tone_[c.r];
-        green[x] = tone_[c.g];
-        blue[x] = tone_[c.b];
-    }
+    const Rgb white = correctColour(settings_.colourCorrection, Rgb{});
+    std::fill(red + inside, red + w, tone_[white.r]);
+    std::fill(green + inside, green + w, tone_[white.g]);
+    std::fill(blue + inside, blue + w, tone_[white.b]);
 }
 
 // The processed values of a row, from the cache when a row of the same key
@@ -134,17 +174,27 @@ void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const Val
 
 void ScanPass::deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged,
                             std::vector<uint8_t>& line) {
+    if (settings_.componentBits == 8) {
+        // eight bits a component: the values are the line
+        line.assign(values, values + settings_.areaWidth);
+        return;
+    }
     Quantiser& quantiser = quantisers_[plane];
     const bool reusable = !quantiser.dependsOnRow();
     if (reusable && !valuesChanged) {
         line.assign(packed_[plane].begin(), packed_[plane].end());
         return;
     }
-    quantiser.quantiseRow(row_, values, levels_.data());
     std::vector<uint8_t>& out = reusable ? packed_[plane] : line;
     out.assign(settings_.planeLineBytes(), 0);
+    if (reusable) {
+        // no halftone: each level is its value's top bits
+        packTopBits(values, settings_.areaWidth, settings_.componentBits, out.data());
+        line.assign(out.begin(), out.end());
+        return;
+    }
+    quantiser.quantiseRow(row_, values, levels_.data());
     packLevels(levels_.data(), settings_.areaWidth, settings_.componentBits, out.data());
-    if (reusable) line.assign(out.begin(), out.end());
 }
 
 void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {

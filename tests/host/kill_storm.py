@@ -29,8 +29,8 @@ PAGE = ["--type", "full", "--area", "0,0,400,300"]
 
 
 def same_document(a, b, fmt):
-    # PDF and TIFF carry the time they were made; their length and start do not change with it.
-    if fmt in ("pdf", "tiff"):
+    # PDF, TIFF and PNG carry the time they were made; their length and start do not change with it.
+    if fmt in ("pdf", "tiff", "png"):
         return len(a) == len(b) and a[:8] == b[:8]
     return a == b
 

@@ -77,7 +77,7 @@ TEST_F(WriteFailures, AFullFileSystemIsNamedAndLeavesNoFile) {
 }
 
 TEST_F(WriteFailures, CtrlCWhileAPageIsWrittenStopsTheWritingAndLeavesNoFile) {
-    for (const char* name : {"big.pnm"}) {
+    for (const char* name : {"big.pnm", "big.png", "big.pdf"}) {
         SCOPED_TRACE(name);
         RunResult r = runKdscanInterrupted(dir_.path(), {"scan", "-p", "--resolution", "300", name}, "writing", SIGINT);
         EXPECT_EQ(r.status, 130) << r.err;

@@ -44,9 +44,9 @@ const FaultRun runs[] = {
     {"unit:not-ready", "unit:not-ready", true, "exit 1 result 81"},
     {"unit:error", "unit:error", true, "exit 1 result 81"},
     {"jam", "jam[:N]", true, "exit 1 result 81"},
-    // the host ends a feeder run at the first page the feeder cannot give
-    // (81) and keeps the pages before it
-    {"jam:2", "jam[:N]", true, "exit 0"},
+    // a jam on the second sheet is named as a jam and fails the run; the
+    // page before it is kept (an empty feeder alone ends a run with 0)
+    {"jam:2", "jam[:N]", true, "exit 1 result 81"},
     {"zero-length", "zero-length", false, "exit 1 result 17"},
     {"short-unit:3", "short-unit:N", false, "exit 1 result 17"},
     {"drop-in-unit:3", "drop-in-unit:N", false, "exit 1 result 17"},

@@ -315,11 +315,13 @@ TEST_P(DriverResources, SetupPreviewRulersAndButtonsStandWhereTheGenerationPutsT
         Geometry geometry;
     };
     const int p = model.previewX;
-    std::vector<Placed> placed;
+    const std::vector<Placed> placed =
+        model.optionUnit ? std::vector<Placed>{{177, {192, 7, 106, 130}}, {176, {184, 7, 7, 130}}, {175, {192, 1, 106, 5}},
+                                               {3, {194, 139, 48, 11}},   {4, {248, 139, 48, 11}}, {1, {194, 151, 48, 11}},
+                                               {2, {248, 151, 48, 11}}}
+                         : std::vector<Placed>{{174, {p, 12, 106, 146}}, {173, {p - 10, 12, 8, 146}}, {172, {p, 3, 106, 8}},
+                                               {171, {14, 142, 44, 14}}, {1, {64, 142, 44, 14}},      {2, {114, 142, 44, 14}}};
     if (model.optionUnit) {
-        placed = {{177, {192, 7, 106, 130}}, {176, {184, 7, 7, 130}}, {175, {192, 1, 106, 5}},
-                  {3, {194, 139, 48, 11}},   {4, {248, 139, 48, 11}}, {1, {194, 151, 48, 11}},
-                  {2, {248, 151, 48, 11}}};
         for (WORD list = 150; list <= 155; ++list) {
             EXPECT_EQ(findItem(setup, list)->x, 69) << list;
             EXPECT_EQ(findItem(setup, list)->cx, 102) << list;
@@ -330,9 +332,6 @@ TEST_P(DriverResources, SetupPreviewRulersAndButtonsStandWhereTheGenerationPutsT
         }
         EXPECT_EQ(findItem(setup, 172)->x, 138);
         EXPECT_EQ(findItem(setup, 173)->x, 138);
-    } else {
-        placed = {{174, {p, 12, 106, 146}}, {173, {p - 10, 12, 8, 146}}, {172, {p, 3, 106, 8}},
-                  {171, {14, 142, 44, 14}}, {1, {64, 142, 44, 14}},      {2, {114, 142, 44, 14}}};
     }
     for (const Placed& c : placed)
         EXPECT_EQ(geometryOf(*findItem(setup, c.id)), c.geometry) << c.id;

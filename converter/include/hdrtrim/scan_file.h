@@ -22,7 +22,7 @@ namespace scanfile {
 constexpr uint32_t FileHeaderBytes = 14;
 constexpr uint32_t InfoHeaderBytes = 40;
 constexpr uint32_t HeaderBytes = FileHeaderBytes + InfoHeaderBytes;   // 54
-constexpr uint32_t ParamsBlockBytes = 64;                              // the ScanParams copy
+constexpr uint32_t ParamsBlockBytes = 64;                             // the ScanParams copy
 
 // Field offsets from the start of the file.
 constexpr uint32_t BfTypeOffset = 0;
@@ -51,8 +51,7 @@ inline uint16_t getWord(const uint8_t* bytes, uint32_t offset) {
 }
 
 inline uint32_t getDword(const uint8_t* bytes, uint32_t offset) {
-    return static_cast<uint32_t>(getWord(bytes, offset)) |
-           (static_cast<uint32_t>(getWord(bytes, offset + 2)) << 16);
+    return static_cast<uint32_t>(getWord(bytes, offset)) | (static_cast<uint32_t>(getWord(bytes, offset + 2)) << 16);
 }
 
 inline void putDword(uint8_t* bytes, uint32_t offset, uint32_t value) {
@@ -82,24 +81,24 @@ inline int64_t colourCount(const uint8_t* headers) {
 
 enum class Verdict {
     Copyable,
-    UnknownBitCount,      // not 1, 4, 8 or 24 and no used-colour count
-    NoRows,               // biHeight zero or negative
-    RowsNotWhole,         // biSizeImage not a multiple of biHeight
-    SizeOverflow,         // a size or product does not fit the 32-bit counts
-    EmptyTotal,           // bfSize - 64 is zero or negative as a signed value
-    SizesDisagree,        // bfSize is not headers + table + block + image
-    Truncated,            // the file is shorter than its headers declare
+    UnknownBitCount,   // not 1, 4, 8 or 24 and no used-colour count
+    NoRows,            // biHeight zero or negative
+    RowsNotWhole,      // biSizeImage not a multiple of biHeight
+    SizeOverflow,      // a size or product does not fit the 32-bit counts
+    EmptyTotal,        // bfSize - 64 is zero or negative as a signed value
+    SizesDisagree,     // bfSize is not headers + table + block + image
+    Truncated,         // the file is shorter than its headers declare
 };
 
 // What the copy needs, all within the signed 32-bit counts of the huge reads
 // and writes.
 struct Layout {
-    uint32_t tableBytes;      // T
+    uint32_t tableBytes;   // T
     uint32_t rowBytes;
-    uint32_t fullChunks;      // biHeight / 50
-    uint32_t restRows;        // biHeight % 50
-    uint32_t chunkBytes;      // rowBytes * 50, the size of the one row buffer
-    int32_t total;            // the output's bfSize, the divisor of the percentages
+    uint32_t fullChunks;   // biHeight / 50
+    uint32_t restRows;     // biHeight % 50
+    uint32_t chunkBytes;   // rowBytes * 50, the size of the one row buffer
+    int32_t total;         // the output's bfSize, the divisor of the percentages
 };
 
 // Judges the 54 header bytes of a file of fileLength bytes.  Every refusal is
@@ -147,8 +146,7 @@ inline Verdict judgeScanFile(const uint8_t* headers, uint64_t fileLength, Layout
 // right after the parameter block.  The host checks them to tell the user
 // that a file is not a scan file at all.
 inline bool hasScanFileMarks(const uint8_t* headers, const Layout& layout) {
-    return getWord(headers, BfTypeOffset) == BitmapSignature &&
-           getDword(headers, BiSizeOffset) == InfoHeaderBytes &&
+    return getWord(headers, BfTypeOffset) == BitmapSignature && getDword(headers, BiSizeOffset) == InfoHeaderBytes &&
            getDword(headers, BfOffBitsOffset) == HeaderBytes + layout.tableBytes + ParamsBlockBytes;
 }
 
@@ -180,6 +178,6 @@ inline bool isSameExistingFile(const char* source, const char* destination) {
     return sourceInfo.st_dev == destinationInfo.st_dev && sourceInfo.st_ino == destinationInfo.st_ino;
 }
 
-}  // namespace scanfile
+}   // namespace scanfile
 
 #endif

@@ -45,7 +45,14 @@ typedef enum PlatformMouseAction {
     PLATFORM_MOUSE_MOVE,
     PLATFORM_MOUSE_DOWN,     /* left button */
     PLATFORM_MOUSE_UP,
-    PLATFORM_MOUSE_CLICK     /* move, down, up */
+    PLATFORM_MOUSE_CLICK,    /* move, down, up */
+    PLATFORM_MOUSE_RIGHT_DOWN,
+    PLATFORM_MOUSE_RIGHT_UP,
+    /* A press that completes a double click (the source judges time and
+       distance): WM_xBUTTONDBLCLK to a window whose class has CS_DBLCLKS and
+       that took the first press, an ordinary press to any other. */
+    PLATFORM_MOUSE_DOUBLE_DOWN,
+    PLATFORM_MOUSE_RIGHT_DOUBLE_DOWN
 } PlatformMouseAction;
 
 void PlatformScriptMouse(PlatformMouseAction action, LPCSTR title, int16_t id, int16_t x, int16_t y);
@@ -54,10 +61,22 @@ void PlatformScriptMouseScreen(PlatformMouseAction action, int16_t x, int16_t y)
 void PlatformScriptClickItem(LPCSTR title, int16_t id);
 /* Press at (x0, y0), move in `steps` moves with the button held to (x1, y1), release there. */
 void PlatformScriptDrag(LPCSTR title, int16_t id, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t steps);
+/* One wheel movement of delta (WHEEL_DELTA per notch) at a screen point:
+   WM_MOUSEWHEEL to the capture window or the window under the point. */
+void PlatformScriptWheelScreen(int16_t x, int16_t y, int16_t delta);
 /* A key pressed and released (WM_KEYDOWN, WM_KEYUP) to the focus, with Shift held when shift. */
 void PlatformScriptKey(WORD virtualKey, BOOL shift);
+/* A key pressed while it is already down is a repeat: bit 30 of lParam set. */
 void PlatformScriptKeyDown(WORD virtualKey, BOOL shift);
 void PlatformScriptKeyUp(WORD virtualKey, BOOL shift);
+/* Alt held while the key is pressed and released: WM_SYSKEYDOWN, then for a
+   letter or digit WM_SYSCHAR with its character (lower case for a letter),
+   WM_SYSKEYUP.  Also PlatformScriptKeyDown(VK_MENU, ...) ... KeyUp(VK_MENU, ...). */
+void PlatformScriptAltKey(WORD virtualKey);
+/* Time passes: the clock (GetTickCount) moves on by that much, with the
+   timers that fall due in between and the repeats of a key held down
+   (after 500 ms, then every 33 ms, as WM_KEYDOWN with bit 30 set). */
+void PlatformScriptWait(DWORD milliseconds);
 /* Typed text: one WM_CHAR per byte to the focus. */
 void PlatformScriptType(LPCSTR text);
 /* Runs call(context) when the script reaches this point, inside the loop that asked for input. */

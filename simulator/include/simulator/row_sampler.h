@@ -30,16 +30,27 @@ public:
     uint32_t width() const { return uint32_t(columns_.size()); }
     // Equal keys for two positions down the document mean equal rows.
     uint64_t rowKey(uint64_t y) const;
-    // The document's colour at each column of the row at y, as red, green,
-    // blue bytes (3 * width()).  When the document's file fails the row
-    // reads white and error() says why.
-    void readRow(uint64_t y, uint8_t* rgb);
+    // The row at y as the pixels it is gathered from: output column x
+    // (x < inside) shows the three bytes at pixels + offsets[x], its red,
+    // green and blue at the indices red, green, blue; the columns from
+    // inside on lie beyond the document and read white.  Valid until the
+    // next call.  When the document's file fails the row reads white and
+    // error() says why.
+    struct Gather {
+        const uint8_t* pixels;
+        const uint32_t* offsets;
+        uint32_t inside;
+        unsigned red, green, blue;
+        // offsets step by one pixel: output columns are image columns
+        bool contiguous;
+    };
+    Gather row(uint64_t y);
     const std::string& error() const { return error_; }
 
 private:
-    void readChartRow(uint64_t y, uint8_t* rgb) const;
-    void readImageRow(uint64_t y, uint8_t* rgb);
-    // Brings image row `row` into decoded_; false when the file fails.
+    Gather chartRow(uint64_t y);
+    Gather imageRow(uint64_t y);
+    // Brings image row `row` to decoded_; false when the file fails.
     bool decode(uint32_t row);
 
     const Document& document_;
@@ -47,11 +58,17 @@ private:
     // chart: the first column of each stretch that lies between two
     // neighbouring feature edges, then width()
     std::vector<uint32_t> runStarts_;
-    // image: where in decoded_ each output column's pixel starts; columns
-    // beyond the image point at the white pixel behind the row
+    // image: where in the decoded row each output column's pixel starts.
+    // chart: each column's own pixel in chartPixels_
     std::vector<uint32_t> sourceOffsets_;
+    std::vector<uint8_t> chartPixels_;
+
+    // image: the columns that show the image (the others, beyond its right
+    // edge, come last)
+    uint32_t inside_ = 0;
+    bool contiguous_ = false;
     std::unique_ptr<ImageRows> rows_;
-    std::vector<uint8_t> decoded_;
+    const uint8_t* decoded_ = nullptr;
     int64_t decodedRow_ = -1;
     std::string error_;
 };

@@ -54,6 +54,9 @@ private:
     uint64_t rowPosition(int64_t row) const;
     uint64_t rowKey(int64_t row) const { return sampler_.rowKey(rowPosition(row)); }
     void readRow(int64_t row, ValueRow& values);
+    void greyValues(const RowSampler::Gather& in, uint8_t* grey) const;
+    void planeValues(const RowSampler::Gather& in, unsigned plane, uint8_t* out) const;
+    void colourValues(const RowSampler::Gather& in, ValueRow& values) const;
     const ValueRow& processedRow(int64_t row, const Sources& keep);
     const ValueRow& rowValues(const Sources& sources);
     void sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below,
@@ -74,8 +77,8 @@ private:
     // its own (every correction but thermal transfer's)
     bool correctionPerValue_ = true;
     std::array<uint8_t, 256> correctedTone_;
-    // the sampled row, red, green, blue bytes
-    std::vector<uint8_t> rgb_;
+    // the defaults: every value reads as it is
+    bool toneIsIdentity_ = true;
     // processed document rows: enough for the three an enhanced row reads
     std::array<CachedRow, 3> cache_;
     // the last enhanced row and where it came from

@@ -22,12 +22,12 @@
 #include "core/library_state.h"
 #include "core/scan_params.h"
 #include "link/device_channel.h"
+#include "driver_fixture.h"
 #include "platform_testing.h"
 #include "page/progress_panel.h"
 #include "scan/scan_file.h"
 #include "page/page_record.h"
 
-extern "C" const ResourceTable kdModuleResources;
 
 struct Levels {
     int green, red, blue;   // each 0 .. 2^componentBits - 1
@@ -55,38 +55,23 @@ inline std::vector<BYTE> planeLine(const ScanGeometry& g, const PagePainter& pai
     return line;
 }
 
-class ColourFiles : public ::testing::Test {
+class ColourFiles : public DriverObjectsTest {
 protected:
     void SetUp() override {
-        static HINSTANCE host = PlatformStartHost(4096);
-        host_ = host;
-        PlatformSetHostResources(&kdModuleResources);
-        library.instance = host;
+        DriverObjectsTest::SetUp();
         loadDeviceName();
-        progressPanel = ProgressPanel{};
         colourCache = ColourCache{};
         params.assign(library.defaultParamsImage, library.defaultParamsImage + 64);
         char name[] = "/tmp/kd-colour-XXXXXX";
         int fd = mkstemp(name);
         close(fd);
         path = name;
-        locals_ = PlatformLiveLocalBlocks(0);
-        globals_ = PlatformLiveGlobalBlocks();
-        objects_ = PlatformLiveGdiObjects();
     }
     void TearDown() override {
         freeInfo();
         freeColourCache();
-        PlatformSetLocalCeiling(host_, 0);
-        PlatformClearFaults();
-        PlatformScriptClear();
-        EXPECT_EQ(PlatformOpenDosHandles(), 0u) << "files and devices are closed on every path";
-        EXPECT_EQ(PlatformHeldLocalLocks(0), 0u);
-        EXPECT_EQ(PlatformHeldGlobalLocks(), 0u);
-        EXPECT_EQ(PlatformLiveLocalBlocks(0), locals_);
-        EXPECT_EQ(PlatformLiveGlobalBlocks(), globals_);
-        EXPECT_EQ(PlatformLiveGdiObjects(), objects_);
         std::remove(path.c_str());
+        DriverObjectsTest::TearDown();
     }
 
     void setPage(WORD dataType, WORD width, WORD height, BYTE sequence) {
@@ -120,14 +105,12 @@ protected:
         info = 0;
     }
 
-    HINSTANCE host_ = 0;
     std::vector<BYTE> params;
     std::string path;
     HGLOBAL info = 0;
     size_t dataStart = 0;
 
 private:
-    DWORD locals_ = 0, globals_ = 0, objects_ = 0;
 };
 
 #endif

@@ -30,10 +30,28 @@ bool exists(const std::string& path) {
 
 HWND createHostWindow() { return createTestWindow("KdColourHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480); }
 
+// The progress dialog of the page being scanned, found by its caption, and its panel.
+HWND scanDialog() {
+    HANDLE all[256];
+    DWORD count = PlatformListWindows(all, 256);
+    for (DWORD i = 0; i < count && i < 256; i++) {
+        char title[64] = "";
+        GetWindowText(all[i], title, sizeof title);
+        if (std::strcmp(title, ScanDialogTitle) == 0) return all[i];
+    }
+    return 0;
+}
+
+WORD percentShown() {
+    const ProgressPanel* panel = progressPanelOf(scanDialog());
+    return panel != nullptr ? panel->lastPercent : 0;
+}
+
 bool inSecondPhase() {
     char shown[64] = {}, phase[64] = {};
-    if (!IsWindow(progressPanel.progressDialog)) return false;
-    GetDlgItemText(progressPanel.progressDialog, ScanPhaseText, shown, sizeof shown);
+    HWND dialog = scanDialog();
+    if (dialog == 0) return false;
+    GetDlgItemText(dialog, ScanPhaseText, shown, sizeof shown);
     LoadString(library.instance, PhaseTwoString, phase, sizeof phase);
     return phase[0] != '\0' && std::strcmp(shown, phase) == 0;
 }
@@ -62,7 +80,7 @@ void pressCancel() { PlatformScriptClickItem(ScanDialogTitle, 2); }
 void failWrites() { PlatformInjectFault(FAULT_FILE_WRITE, 0, -1); }
 bool atSecondPhase() { return inSecondPhase(); }
 bool reducingWithCache() { return colourCache.entries != NULL; }
-bool reducingRows() { return inSecondPhase() && progressPanel.lastPercent > 0; }
+bool reducingRows() { return inSecondPhase() && percentShown() > 0; }
 
 // The percent shown at each pump of the second phase, and whether the reduction was running.
 struct PercentSeen {
@@ -72,7 +90,7 @@ struct PercentSeen {
 std::vector<PercentSeen> percentsSeen;
 bool withoutSampling = false;   // types other than 256 colours only reduce
 bool recordPercent() {
-    if (inSecondPhase()) percentsSeen.push_back({progressPanel.lastPercent, withoutSampling || colourCache.handle != 0});
+    if (inSecondPhase()) percentsSeen.push_back({percentShown(), withoutSampling || colourCache.handle != 0});
     return false;
 }
 void nothing() {}

@@ -39,10 +39,11 @@ protected:
         convertRow(g, lines.data(), g.planeLineBytes, out.data());
         return out;
     }
-    ResultCode runPasses() {
+    ResultCode runPasses(bool cancelled = false) {
         ColourPassWork work{};
         PageRecord page;
         startPageRecord(page, params.data());
+        page.panel->cancelRequested = cancelled ? 1 : 0;
         if (!openPageFile(page, path.c_str(), OF_READWRITE | OF_SHARE_EXCLUSIVE)) return ResultFileCreate;
         ResultCode result = runColourPasses(page, info, &work);
         releaseColourPassWork(&work);
@@ -202,9 +203,7 @@ TEST_F(ColourReduction, ACancelBeforeThePassReadsNothingAndStillCutsTheFile) {
     for (const Case& c : cases) {
         writeRawFile(c.dataType, 16, 4, PageSequential, [](int row, int x) { return pattern(row, x, 2); });
         size_t rawLength = readWholeFile(path).size();
-        progressPanel.cancelRequested = 1;
-        EXPECT_EQ(runPasses(), 129) << std::hex << c.dataType;
-        progressPanel.cancelRequested = 0;
+        EXPECT_EQ(runPasses(true), 129) << std::hex << c.dataType;
         std::vector<BYTE> file = readWholeFile(path);
         EXPECT_EQ(file.size(), c.cut ? fileDword(file, 2) : rawLength) << std::hex << c.dataType;
         EXPECT_EQ(std::set<BYTE>(file.begin() + static_cast<long>(dataStart), file.begin() + static_cast<long>(fileDword(file, 2))),

@@ -1,80 +1,9 @@
 /*
- * The prescan as the Preview button runs it, against the virtual scanner:
- * the picture against the lines the scanner sent, the option units around
- * it, every failure with its message box, and cancel by button and Escape.
+ * The prescan as the Preview button runs it, against the virtual scanner,
+ * on every model: the picture against the lines the scanner sent, every
+ * failure with its message box, and cancel by button and Escape.
  */
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include "link/messages.h"
-#include "preview/prescan.h"
-#include "preview_fixture.h"
-#include "simulator/virtual_scanner.h"
-
-namespace {
-
-class Prescan : public PreviewTest {
-protected:
-    void SetUp() override {
-        PreviewTest::SetUp();
-        dialog = createBusyDialog();
-    }
-    void TearDown() override {
-        if (picture) GlobalFree(picture);
-        DestroyWindow(dialog);
-        if (scanner) DosRemoveDevice("KDSCAN$$");
-        PreviewTest::TearDown();
-    }
-
-    void installScanner(simulator::OptionUnit unit = simulator::OptionUnit::None) {
-        simulator::ScannerConfig config;
-        config.model = modelProfile.moduleName;
-        config.optionUnit = unit;
-        config.recordSentLines = true;
-        scanner = std::make_unique<simulator::VirtualScanner>(config);
-        ASSERT_TRUE(simulator::installVirtualScanner("KDSCAN$$", *scanner));
-    }
-
-    // The whole document table at 50 dpi and 50 %, as the Preview button asks.
-    std::vector<BYTE> tableParams(WORD dataType, BYTE sequence = LineSequential) {
-        return previewBlock(dataType, modelProfile.previewArea.width, modelProfile.previewArea.height, sequence);
-    }
-
-    // Transcript lines from the driver that begin with these bytes.
-    std::vector<size_t> sent(const std::string& prefix) const {
-        std::vector<size_t> at;
-        std::vector<std::string> lines = scanner->transcript().lines();
-        for (size_t i = 0; i < lines.size(); i++)
-            if (lines[i].rfind("> " + prefix, 0) == 0) at.push_back(i);
-        return at;
-    }
-    // The driver's next bytes after that line (the scanner's answers skipped).
-    std::string lineAfter(size_t index) const {
-        std::vector<std::string> lines = scanner->transcript().lines();
-        for (size_t i = index + 1; i < lines.size(); i++)
-            if (lines[i].rfind("> ", 0) == 0) return lines[i];
-        return "";
-    }
-
-    HWND dialog = 0;
-    HGLOBAL picture = 0;
-    std::unique_ptr<simulator::VirtualScanner> scanner;
-};
-
-// Input for the pumps of reception (one message a line), so that what is
-// scripted next arrives after it.
-void idleInput(DWORD messages) {
-    for (DWORD i = 0; i < messages; i++) PlatformScriptMouse(PLATFORM_MOUSE_MOVE, busyDialogTitle(), 0, 5, 5);
-}
-
-// The component levels of pixel x of a scanner line.
-int levelAt(const std::vector<uint8_t>& line, int bits, int x) {
-    const int bit = x * bits;
-    return (line[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-}
-
-}  // namespace
+#include "prescan_run_fixture.h"
 
 TEST_F(Prescan, AFullColourPreviewHoldsEveryPixelTheScannerSent) {
     installScanner();
@@ -96,7 +25,7 @@ TEST_F(Prescan, AFullColourPreviewHoldsEveryPixelTheScannerSent) {
             ASSERT_EQ(row[3 * x + 2], lines[3 * r + 1][x]) << "red of row " << r << " pixel " << x;
         }
     }
-    EXPECT_EQ(progressPanel.progressDialog, 0) << "the pump forgets the dialog afterwards";
+    EXPECT_EQ(progressPanelOf(dialog), nullptr) << "the dialog forgets the prescan's panel afterwards";
 }
 
 TEST_F(Prescan, BothColourSequencesGiveTheSamePicture) {
@@ -142,37 +71,6 @@ TEST_F(Prescan, A256ColourPreviewMapsEveryPixelToItsNearestTableColour) {
         }
     }
     EXPECT_GT(checked, 1000);
-}
-
-TEST_F(Prescan, TheTransparencyUnitIsSwitchedOnForItsPreviewAndOffAfterwards) {
-    if (!optionUnitModel()) GTEST_SKIP() << "no option units";
-    installScanner(simulator::OptionUnit::TransparencyUnit);
-    std::vector<BYTE> params = previewBlock(DataTypeGrey256, 200, 200);
-    putWord(params.data(), ZoomXOffset, 80);
-    putWord(params.data(), ZoomYOffset, 80);
-    params[UseTransparencyUnitOffset] = 1;
-    picture = prescan(params.data(), dialog);
-    ASSERT_NE(picture, 0);
-    std::vector<size_t> units = sent("1B 65"), download = sent("1B 43");
-    ASSERT_EQ(units.size(), 2u);
-    ASSERT_EQ(download.size(), 1u);
-    EXPECT_LT(units[0], download[0]);
-    EXPECT_EQ(lineAfter(units[0]).rfind("> 01", 0), 0u) << "on before the settings";
-    EXPECT_EQ(lineAfter(units[1]).rfind("> 00", 0), 0u) << "off after the preview";
-    EXPECT_FALSE(scanner->optionUnitOn());
-}
-
-TEST_F(Prescan, AnInstalledUnitThePreviewDoesNotUseIsSwitchedOffFirst) {
-    if (!optionUnitModel()) GTEST_SKIP() << "no option units";
-    installScanner(simulator::OptionUnit::Feeder);
-    std::vector<BYTE> params = tableParams(DataTypeMonochrome);
-    picture = prescan(params.data(), dialog);
-    ASSERT_NE(picture, 0);
-    std::vector<size_t> units = sent("1B 65"), download = sent("1B 43");
-    ASSERT_EQ(units.size(), 1u);
-    ASSERT_EQ(download.size(), 1u);
-    EXPECT_LT(units[0], download[0]);
-    EXPECT_EQ(lineAfter(units[0]).rfind("> 00", 0), 0u);
 }
 
 TEST_F(Prescan, EachFailureShowsItsMessageAndMakesNoPicture) {
@@ -274,15 +172,4 @@ TEST_F(Prescan, ACancelWhileSamplingColoursStopsWithoutAMessage) {
     EXPECT_EQ(prescan(params.data(), dialog), 0);
     EXPECT_TRUE(seenBoxes().empty());
     EXPECT_TRUE(sent("18").empty()) << "reception ran to its end";
-}
-
-TEST_F(Prescan, ACancelledTransparencyPreviewSwitchesTheUnitOff) {
-    if (!optionUnitModel()) GTEST_SKIP() << "no option units";
-    installScanner(simulator::OptionUnit::TransparencyUnit);
-    std::vector<BYTE> params = previewBlock(DataTypeGrey256, 200, 200);
-    params[UseTransparencyUnitOffset] = 1;
-    PlatformScriptClickItem(busyDialogTitle(), IDCANCEL);
-    EXPECT_EQ(prescan(params.data(), dialog), 0);
-    EXPECT_FALSE(scanner->optionUnitOn());
-    EXPECT_EQ(sent("1B 65").size(), 2u);
 }

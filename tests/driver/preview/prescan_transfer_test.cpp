@@ -1,69 +1,9 @@
 /*
- * Reception into raw slots and the in-place build, against a scripted
- * scanner with exact bytes: every type in both colour sequences becomes
- * the same bottom-up rows, the answers on the wire, and a scanner that
- * sends what the picture cannot hold.
+ * The prescan's reception into raw slots and the rows built over them, on
+ * every model: every type in either sequence, what the picture cannot hold,
+ * and the order of the first failures.
  */
-#include <gtest/gtest.h>
-
-#include "preview/prescan_build.h"
-#include "preview/prescan_picture.h"
-#include "preview/prescan_receive.h"
-#include "preview_fixture.h"
-#include "scripted_transfer.h"
-
-namespace {
-
-using Lines = std::vector<std::vector<BYTE>>;   // per row: green, red, blue (or the one line)
-
-// The scanner's chunks for a page, in either sequence, block or line transfer.
-std::vector<TransferChunk> pageChunks(const std::vector<Lines>& rows, bool colour, BYTE sequence) {
-    std::vector<TransferChunk> chunks;
-    const WORD length = static_cast<WORD>(rows[0][0].size());
-    const size_t planes = colour ? 3 : 1;
-    const bool pageSequential = colour && sequence == PageSequential;
-    if (optionUnitModel()) {
-        if (pageSequential) {
-            for (size_t c = 0; c < planes; c++) {
-                Lines plane;
-                for (const Lines& row : rows) plane.push_back(row[c]);
-                chunks.push_back({blockBytes(0x20, length, plane), c == planes - 1});
-            }
-        } else {
-            for (size_t r = 0; r < rows.size(); r++)
-                chunks.push_back({blockBytes(r + 1 == rows.size() ? 0x20 : 0x00, length, rows[r]), true});
-        }
-        return chunks;
-    }
-    const BYTE endStatus = (colour && !pageSequential) ? 0x2C : 0x20;
-    for (size_t c = 0; c < (pageSequential ? planes : 1); c++)
-        for (size_t r = 0; r < rows.size(); r++)
-            for (size_t k = 0; k < (pageSequential ? 1 : planes); k++) {
-                const size_t plane = pageSequential ? c : k;
-                const bool ends = r + 1 == rows.size() && (pageSequential || k + 1 == planes);
-                chunks.push_back({lineBytesWithHeader(ends ? endStatus : 0x00, rows[r][plane]), !ends});
-            }
-    return chunks;
-}
-
-class PrescanTransfer : public PreviewTest {
-protected:
-    // Receives and builds; the picture is kept for the checks.
-    ResultCode run(const std::vector<BYTE>& params, ScriptedTransfer& scanner) {
-        EXPECT_TRUE(scanner.install());
-        picture = createPreviewPicture(params.data());
-        ResultCode result = receivePrescan(picture, params.data());
-        if (result == ResultSuccess) result = buildPreviewPixels(params.data(), picture, 0, 0);
-        return result;
-    }
-    void TearDown() override {
-        if (picture) GlobalFree(picture);
-        PreviewTest::TearDown();
-    }
-    HGLOBAL picture = 0;
-};
-
-}  // namespace
+#include "prescan_transfer_fixture.h"
 
 TEST_F(PrescanTransfer, EveryTypeBecomesBottomUpRowsInEitherSequence) {
     struct Case {
@@ -104,33 +44,6 @@ TEST_F(PrescanTransfer, EveryTypeBecomesBottomUpRowsInEitherSequence) {
     }
 }
 
-TEST_F(PrescanTransfer, BlocksOfTwelveAreAskedForAndOnlyBlocksWithoutTheEndFlagAnswered) {
-    if (!optionUnitModel()) GTEST_SKIP() << "block transfer";
-    std::vector<BYTE> params = previewBlock(DataTypeMonochrome, 8, 3);
-    ScriptedTransfer scanner;
-    scanner.chunks = {{blockBytes(0x00, 1, {{1}, {2}}), true}, {blockBytes(0x20, 1, {{3}}), true}};
-    ASSERT_EQ(run(params, scanner), 0);
-    EXPECT_EQ(scanner.linesPerBlock, 12);
-    EXPECT_EQ(std::vector<BYTE>(scanner.device().written.begin(), scanner.device().written.begin() + 5),
-              (std::vector<BYTE>{0x1B, 0x64, 0x0C, 0x1B, 0x47}));
-    EXPECT_EQ(scanner.answers, (std::vector<BYTE>{0x06}));
-}
-
-TEST_F(PrescanTransfer, EarlierLinesAreAnsweredUntilTheirOwnEndMask) {
-    if (optionUnitModel()) GTEST_SKIP() << "line transfer";
-    // Line-sequential colour: 0x20 alone does not end the page.
-    std::vector<BYTE> params = previewBlock(DataTypeFullColour, 8, 1, LineSequential);
-    ScriptedTransfer scanner;
-    std::vector<BYTE> g(8, 1), r(8, 2), b(8, 3);
-    scanner.chunks = {{lineBytesWithHeader(0x20, g), true}, {lineBytesWithHeader(0x00, r), true},
-                      {lineBytesWithHeader(0x2C, b), false}};
-    ASSERT_EQ(run(params, scanner), 0);
-    EXPECT_EQ(std::vector<BYTE>(scanner.device().written.begin(), scanner.device().written.begin() + 2),
-              (std::vector<BYTE>{0x1B, 0x47})) << "no block size on this generation";
-    EXPECT_EQ(scanner.answers, (std::vector<BYTE>{0x06, 0x06}));
-    EXPECT_EQ(PictureBytes(picture).imageRow(0, 3), (std::vector<BYTE>{3, 1, 2}));
-}
-
 TEST_F(PrescanTransfer, WhatThePictureCannotHoldIsRefusedAndOtherFailuresKeepTheirCodes) {
     const bool blocks = optionUnitModel();
     auto unit = [&](BYTE status, std::vector<std::vector<BYTE>> lines) {
@@ -158,12 +71,13 @@ TEST_F(PrescanTransfer, WhatThePictureCannotHoldIsRefusedAndOtherFailuresKeepThe
         scanner.cancelReply = c.cancelReply;
         ASSERT_TRUE(scanner.install());
         HGLOBAL p = createPreviewPicture(params.data());
-        if (c.cancel) progressPanel.cancelRequested = 1;
-        EXPECT_EQ(receivePrescan(p, params.data()), c.code);
+        PageRecord page;
+        startPageRecord(page, params.data());
+        page.panel->cancelRequested = c.cancel ? 1 : 0;
+        EXPECT_EQ(receivePrescan(p, page), c.code);
         if (c.cancel) {
             EXPECT_EQ(scanner.answers.back(), 0x18);
         }
-        progressPanel.cancelRequested = 0;
         GlobalFree(p);
     }
     if (!blocks) return;

@@ -16,26 +16,37 @@
 #include "core/library_state.h"
 #include "core/scan_params.h"
 #include "models/model_profile.h"
+#include "driver_fixture.h"
 #include "platform_testing.h"
 #include "page/progress_panel.h"
 #include "page/page_record.h"
 #include "test_window.h"
 
-extern "C" const ResourceTable kdModuleResources;
 
 inline const char* busyDialogTitle() { return "\x90\xdd\x92\xe8"; }   // the setup dialog's caption
 
+// Like the setup dialog in its busy mode: Cancel reaches the panel the
+// prescan attached to the window.
 inline LRESULT CALLBACK busyDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && wParam == IDCANCEL) {
-        progressPanel.cancelRequested = 1;
+        if (ProgressPanel* panel = progressPanelOf(hwnd)) panel->cancelRequested = 1;
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 inline HWND createBusyDialog() {
-    HWND dialog = createTestWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300,
-                                   busyDialogProc);
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS c = {};
+        c.lpfnWndProc = busyDialogProc;
+        c.hInstance = GetModuleHandle(NULL);
+        c.lpszClassName = "KdBusySetup";
+        c.cbWndExtra = ProgressPanelExtraBytes;   // room for the panel, as a dialog has
+        registered = RegisterClass(&c) != 0;
+    }
+    HWND dialog = CreateWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300, 0, 0,
+                               GetModuleHandle(NULL), NULL);
     CreateWindow("button", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 300, 240, 80, 24, dialog, (HMENU)IDCANCEL,
                  GetModuleHandle(NULL), NULL);
     return dialog;
@@ -78,35 +89,15 @@ inline std::string firstLineOf(UINT id) {
 
 inline bool optionUnitModel() { return hasOptionUnits(modelProfile); }
 
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public DriverObjectsTest {
 protected:
     void SetUp() override {
-        static HINSTANCE host = PlatformStartHost(4096);
-        host_ = host;
-        PlatformSetHostResources(&kdModuleResources);
-        library.instance = host;
-        progressPanel = ProgressPanel{};
-        PlatformClearFaults();
+        DriverObjectsTest::SetUp();
         seenBoxes().clear();
-        windows_ = PlatformLiveWindows();
-        locals_ = PlatformLiveLocalBlocks(0);
-        globals_ = PlatformLiveGlobalBlocks();
-        objects_ = PlatformLiveGdiObjects();
-        contexts_ = PlatformLiveDeviceContexts();
     }
     void TearDown() override {
         EXPECT_EQ(PlatformScriptPending(), 0u) << "every scripted box was shown";
-        PlatformScriptClear();
-        PlatformFlushMessages();
-        EXPECT_EQ(PlatformOpenDosHandles(), 0u) << "the device is closed on every path";
-        EXPECT_EQ(PlatformLiveWindows(), windows_);
-        EXPECT_EQ(PlatformLiveLocalBlocks(0), locals_);
-        EXPECT_EQ(PlatformHeldLocalLocks(0), 0u);
-        EXPECT_EQ(PlatformLiveGlobalBlocks(), globals_);
-        EXPECT_EQ(PlatformHeldGlobalLocks(), 0u);
-        EXPECT_EQ(PlatformLiveGdiObjects(), objects_);
-        EXPECT_EQ(PlatformLiveDeviceContexts(), contexts_);
-        PlatformClearFaults();
+        DriverObjectsTest::TearDown();
     }
 
     // A parameter block as the Preview button builds it, for a small page.
@@ -127,9 +118,6 @@ protected:
         p[PageCountOffset] = 1;
         return p;
     }
-
-    HINSTANCE host_ = 0;
-    DWORD windows_ = 0, locals_ = 0, globals_ = 0, objects_ = 0, contexts_ = 0;
 };
 
 // The bytes of a picture and where its parts lie.

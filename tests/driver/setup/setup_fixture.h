@@ -57,10 +57,7 @@ protected:
         ids_ = idsFor(model);
         startTestHost();
         PlatformClearFaults();
-        windows_ = PlatformLiveWindows();
-        contexts_ = PlatformLiveDeviceContexts();
-        objects_ = PlatformLiveGdiObjects();
-        globals_ = PlatformLiveGlobalBlocks();
+        before_ = LiveResources::now();
         driver_ = std::make_unique<LoadedDriver>(model);
         ASSERT_TRUE(driver_->loaded());
         host_ = createHost();
@@ -82,11 +79,7 @@ protected:
         DestroyWindow(host_);
         driver_.reset();
         if (scanner_) DosRemoveDevice("KDSCAN$$");
-        EXPECT_EQ(PlatformOpenDosHandles(), 0u);
-        EXPECT_EQ(PlatformLiveWindows(), windows_);
-        EXPECT_EQ(PlatformLiveDeviceContexts(), contexts_);
-        EXPECT_EQ(PlatformLiveGdiObjects(), objects_);
-        EXPECT_EQ(PlatformLiveGlobalBlocks(), globals_);
+        before_.expectAgain();
         PlatformClearFaults();
     }
 
@@ -188,7 +181,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<std::function<void()>>> steps_;
-    DWORD windows_ = 0, contexts_ = 0, objects_ = 0, globals_ = 0;
+    LiveResources before_{};
 };
 
 /* Runs for each of the four models. */

@@ -20,7 +20,26 @@ namespace {
 using host::output::Format;
 using host::output::WriteOptions;
 
-class DocumentWriterTest : public OutputTest {};
+// Five sheets as a feeder run gives them, of different sizes, types and
+// resolutions, each one page of the document.
+const std::vector<PageSpec>& fiveSheets() {
+    static const std::vector<PageSpec> sheets = {
+        {0x0001, 97, 41, 300, 300, 100, 100}, {0x0008, 64, 30, 200, 200, 100, 100}, {0x0108, 40, 52, 150, 150, 200, 100},
+        {0x0102, 33, 20, 100, 100, 100, 100}, {0x0001, 200, 10, 600, 600, 50, 50},
+    };
+    return sheets;
+}
+
+class DocumentWriterTest : public OutputTest {
+protected:
+    // The five sheets as one document with a title and a creation date.
+    std::string writeLetter(Format format, const std::string& output) {
+        WriteOptions options;
+        options.title = "Letter to the bank";
+        options.created = 1766400000;   // 2025-12-22 10:40 UTC
+        return writeDocument(format, fiveSheets(), output, options);
+    }
+};
 
 const char* extensionFor(Format format) { return host::output::extensionOf(format); }
 
@@ -132,6 +151,27 @@ TEST_F(DocumentWriterTest, AFullDeviceIsReportedWithItsCause) {
     }
 }
 
+// A reader that did not open is no page, and refusing it spoils nothing.
+TEST_F(DocumentWriterTest, APageThatDidNotOpenIsRefused) {
+    const int fd = open(path("one.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string error;
+    auto writer = host::output::openDocumentWriter(Format::Png, fd, {}, error);
+    ASSERT_NE(writer, nullptr) << error;
+    host::output::ScanFileReader missing;
+    EXPECT_FALSE(missing.open(path("missing.bmp"), error));
+    EXPECT_FALSE(writer->addPage(missing, error));
+    EXPECT_EQ(error, "the page's scan file is not open");
+    host::output::ScanFileReader page;
+    ASSERT_TRUE(page.open(scanFile({0x0008, 16, 4}), error)) << error;
+    EXPECT_TRUE(writer->addPage(page, error)) << error;
+    EXPECT_TRUE(writer->finish(error)) << error;
+    close(fd);
+    EXPECT_EQ(runChecker({"describe", path("one.png")}).out, "PNG 16x4 L dpi=300,300\n");
+}
+
+// A stopped document stays stopped, and releasing its writer adds nothing
+// to the file (a library that ends its document on release is kept quiet).
 TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
     for (Format format : {Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg, Format::Pdf}) {
         SCOPED_TRACE(host::output::nameOf(format));
@@ -149,6 +189,9 @@ TEST_F(DocumentWriterTest, KeepGoingFalseStopsBetweenRows) {
         EXPECT_NE(error.find("stopped at row 6 of 20"), std::string::npos) << error;
         EXPECT_EQ(reader.rowsRead(), 5u);
         EXPECT_FALSE(writer->finish(error));
+        const off_t stoppedAt = lseek(fd, 0, SEEK_END);
+        writer.reset();
+        EXPECT_EQ(lseek(fd, 0, SEEK_END), stoppedAt);
         close(fd);
     }
 }
@@ -199,16 +242,6 @@ TEST_F(DocumentWriterTest, JpegQualityIsTheOneAskedFor) {
     }
 }
 
-// Five sheets as a feeder run gives them, of different sizes, types and
-// resolutions, each one page of the document.
-const std::vector<PageSpec>& fiveSheets() {
-    static const std::vector<PageSpec> sheets = {
-        {0x0001, 97, 41, 300, 300, 100, 100}, {0x0008, 64, 30, 200, 200, 100, 100}, {0x0108, 40, 52, 150, 150, 200, 100},
-        {0x0102, 33, 20, 100, 100, 100, 100}, {0x0001, 200, 10, 600, 600, 50, 50},
-    };
-    return sheets;
-}
-
 int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -216,11 +249,8 @@ int count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(DocumentWriterTest, FiveSheetsMakeAFivePageTiff) {
-    WriteOptions options;
-    options.title = "Letter to the bank";
-    options.created = 1766400000;   // 2025-12-22 10:40 UTC
     const std::string output = path("letter.tif");
-    ASSERT_EQ(writeDocument(Format::Tiff, fiveSheets(), output, options), "");
+    ASSERT_EQ(writeLetter(Format::Tiff, output), "");
 
     const Checked info = runCommand({"tiffinfo", output});
     ASSERT_EQ(info.status, 0) << info.out;
@@ -314,11 +344,8 @@ TEST_F(DocumentWriterTest, PdfPagesCarryTheirImagesAsChosen) {
 }
 
 TEST_F(DocumentWriterTest, FiveSheetsMakeAFivePagePdf) {
-    WriteOptions options;
-    options.title = "Letter to the bank";
-    options.created = 1766400000;   // 2025-12-22 10:40 UTC
     const std::string output = path("letter.pdf");
-    ASSERT_EQ(writeDocument(Format::Pdf, fiveSheets(), output, options), "");
+    ASSERT_EQ(writeLetter(Format::Pdf, output), "");
     const Checked info = runCommand({"pdfinfo", output});
     ASSERT_EQ(info.status, 0) << info.out;
     EXPECT_NE(info.out.find("Title:           Letter to the bank\n"), std::string::npos) << info.out;

@@ -5,6 +5,8 @@
  */
 #include "scan_file_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "host/output/output_fixture.h"
@@ -160,6 +162,9 @@ TEST_F(ScanFileReaderTest, NamesTheCauseWhenTheFileCannotBeRead) {
     EXPECT_FALSE(reader.open(path("missing.bmp"), error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_FALSE(reader.open(dir_, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(reader.open(path("fifo"), error)) << "refused at once, not waited on for a writer";
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 

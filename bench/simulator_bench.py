@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""Benchmarks of the virtual scanner's documents, whole process: kdscan
+scanning a photographic A4 page (made by bench-page, the same on every run)
+from BMP, PNM and PNG files, each against its reference run side by side
+(alternating, so both see the same machine state), medians of several runs;
+then the peak memory of scans of ever larger documents.  Not part of the
+test run.
+
+  bench/simulator_bench.py [--build DIR] [--runs N] [--keep DIR]
+
+DIR is a build tree with bin/kdscan and bin/bench-page (default: build, the
+release build that ./kd makes).  Prints one line per figure with the ratio
+and its target.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+A4_MM = (210, 297)
+
+
+def run(command, cwd):
+    start = time.perf_counter()
+    child = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if child.returncode != 0:
+        sys.exit("benchmark: %s failed (%d): %s" % (" ".join(command), child.returncode, child.stderr.decode()))
+    return elapsed
+
+
+def peak_memory_kb(command, cwd):
+    """Peak resident memory of a command, measured in a fresh python so that
+    earlier, larger children do not mask it."""
+    probe = ("import resource,subprocess,sys;"
+             "r=subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
+             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if r.returncode==0 else -1)")
+    out = subprocess.run([sys.executable, "-c", probe] + command, cwd=cwd, capture_output=True, text=True)
+    return int(out.stdout.strip() or -1)
+
+
+def medians(commands, cwd, runs):
+    """Median wall time of each command, the commands run in turn each round."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            times[i].append(run(command, cwd))
+    return [statistics.median(t) for t in times]
+
+
+def report(name, mine, reference, target_text, met):
+    print("%-62s %7.3f s vs %7.3f s  ratio %6.2f  (target %s: %s)"
+          % (name, mine, reference, mine / reference, target_text, "met" if met else "MISSED"))
+
+
+def page_pixels(dpi):
+    return tuple(round(mm / 25.4 * dpi) for mm in A4_MM)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--keep", help="make the pages in this directory and keep them")
+    args = parser.parse_args()
+    bindir = os.path.abspath(os.path.join(args.build, "bin"))
+    kdscan, page = os.path.join(bindir, "kdscan"), os.path.join(bindir, "bench-page")
+    magick = "/usr/bin/convert"
+    for tool in (kdscan, page):
+        if not os.path.exists(tool):
+            sys.exit("benchmark: no %s (build first: ./kd build)" % tool)
+    work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="kdscan-sim-bench-")
+    os.makedirs(work, exist_ok=True)
+    os.environ.pop("KD_TESTING", None)
+    try:
+        for dpi in (150, 300, 600):
+            w, h = page_pixels(dpi)
+            for ext in ("bmp", "ppm", "png"):
+                name = os.path.join(work, "page%d.%s" % (dpi, ext))
+                if not os.path.exists(name):
+                    run([page, "make", str(w), str(h), str(dpi), name], work)
+        w, h = page_pixels(300)
+        print("photographic A4 page at 300 dpi: %d x %d; BMP %d, PNM %d, PNG %d bytes"
+              % (w, h, os.path.getsize(os.path.join(work, "page300.bmp")),
+                 os.path.getsize(os.path.join(work, "page300.ppm")),
+                 os.path.getsize(os.path.join(work, "page300.png"))))
+
+        def scan(ext, out, extra=(), dpi=300):
+            # a PNM file gives no dpi: the device is told it
+            device = "sim:image=page%d.%s%s" % (dpi, ext, ",dpi=%d" % dpi if ext == "ppm" else "")
+            return [kdscan, "scan", "-d", device, "--resolution", "300"] + list(extra) + [out]
+
+        run(scan("bmp", "full.bmp"), work)
+        print("full-colour scan file: %d bytes" % os.path.getsize(os.path.join(work, "full.bmp")))
+        cp = ["cp", "full.bmp", "copy.bmp"]
+        # what the rest of kdscan costs: the same page from the built-in chart
+        mine, ref = medians([[kdscan, "scan", "--resolution", "300", "chart.bmp"], cp], work, args.runs)
+        print("%-62s %7.3f s vs %7.3f s  ratio %6.2f  (the floor under the documents)"
+              % ("full colour from the test chart (no file) vs cp", mine, ref, mine / ref))
+        for ext, label in (("bmp", "BMP"), ("ppm", "PNM")):
+            mine, ref = medians([scan(ext, "full-%s.bmp" % ext), cp], work, args.runs)
+            report("full colour from a %s document vs cp of the file" % label, mine, ref, "within 3x",
+                   mine <= 3 * ref)
+
+        decode = [page, "decode", "page300.png"]
+        mine, dec, ref = medians([scan("png", "full-png.bmp"), decode, cp], work, args.runs)
+        print("%-62s %7.3f s" % ("  decoding the PNG alone (libpng, the scanner's reader)", dec))
+        report("full colour from a PNG document vs decode alone + cp", mine, dec + ref, "within 1.2x",
+               mine <= 1.2 * (dec + ref))
+
+        if os.path.exists(magick):
+            mine, ref = medians([scan("bmp", "c256.bmp", ["--type", "256"]),
+                                 [magick, "page300.bmp", "+dither", "-colors", "256", "im256.bmp"]],
+                                work, max(3, args.runs // 2))
+            report("256 colours from a BMP document vs ImageMagick +dither -colors 256", mine, ref,
+                   "at least 20x faster", ref >= 20 * mine)
+        else:
+            print("ImageMagick's %s is missing: the 256-colour comparison is skipped" % magick)
+
+        print("peak memory (kB), scanning at 300 dpi in full colour:")
+        chart = peak_memory_kb([kdscan, "scan", "--resolution", "300", "mem.bmp"], work)
+        print("  %-22s %6d" % ("test chart", chart))
+        worst, flat = 0, True
+        for ext in ("bmp", "ppm", "png"):
+            peaks = [peak_memory_kb(scan(ext, "mem.bmp", dpi=dpi), work) for dpi in (150, 300, 600)]
+            worst = max(worst, *peaks)
+            flat = flat and peaks[2] < peaks[0] + 2048
+            print("  %-22s %s at documents of 150/300/600 dpi" % (ext.upper() + " document", " / ".join("%6d" % p for p in peaks)))
+        peak600 = peak_memory_kb(scan("bmp", "mem.bmp", ["--resolution", "600"], dpi=600), work)
+        worst = max(worst, peak600)
+        print("  %-22s %6d (a 600 dpi BMP scanned at 600 dpi)" % ("", peak600))
+        print("%-62s %6d kB  (target under 16384 kB and flat: %s)"
+              % ("largest peak memory", worst, "met" if worst < 16384 and flat else "MISSED"))
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,93 @@
+/*
+ * kdscan gui [--model M] [-d DEVICE] [--scale N] [--screenshot DIR]: opens
+ * the live screen on the X display, the host application window on it, and
+ * runs until Exit, the window closed from outside or the display lost (each
+ * dialog then open is cancelled on the way out, as the person would).
+ */
+#include "gui_command.h"
+
+#include <cstdlib>
+
+#include "block_commands.h"
+#include "command_line.h"
+#include "driver_session.h"
+#include "host_app.h"
+#include "platform.h"
+#include "screen_recorder.h"
+
+namespace host {
+
+namespace {
+
+constexpr int ExitFailure = 1, ExitUsage = 2;
+
+void printGuiHelp(FILE* out) {
+    fprintf(out,
+            "usage: kdscan gui [--model M] [-d DEVICE] [--scale N] [--screenshot DIR]\n"
+            "The host application window on the X display named by DISPLAY: File selects the\n"
+            "scanner, opens its setup dialog, acquires a page or a batch and saves the last page\n"
+            "(.scan .bmp .pnm .png .tif .jpg .pdf); View zooms the page.\n"
+            "  --scale N          show each screen pixel N x N (1..8); default from the display's density\n"
+            "  --screenshot DIR   save a PNG of the screen whenever a dialog opens, changes phase or closes\n");
+}
+
+void endRequested(void* context, BOOL connectionLost) {
+    static_cast<gui::HostApp*>(context)->endRequested(connectionLost != 0);
+}
+
+}  // namespace
+
+int runGuiCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot"}, {"--help", "-h"}});
+    if (!o.error.empty() || !o.operands.empty()) {
+        fprintf(err, "kdscan: gui: %s\n(see kdscan gui --help)\n",
+                o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
+        return ExitUsage;
+    }
+    if (o.has("--help") || o.has("-h")) {
+        printGuiHelp(out);
+        return 0;
+    }
+    gui::AppOptions options;
+    options.model = chosenModel(o.value("--model", o.value("-m")), err);
+    if (options.model.empty()) return ExitUsage;
+    options.deviceText = o.value("-d");
+    int scale = 0;
+    std::string scaleText = o.value("--scale");
+    if (!scaleText.empty()) {
+        char* end = nullptr;
+        long value = std::strtol(scaleText.c_str(), &end, 10);
+        if (*end || value < 1 || value > 8) {
+            fprintf(err, "kdscan: gui: --scale takes a whole number from 1 to 8, not '%s'\n", scaleText.c_str());
+            return ExitUsage;
+        }
+        scale = static_cast<int>(value);
+    }
+    std::string title = "kdscan - " + options.model;
+    if (!PlatformOpenLiveScreenScaled(title.c_str(), static_cast<int16_t>(scale))) {
+        fprintf(err, "kdscan: gui: cannot show the live screen (see above)\n");
+        return ExitFailure;
+    }
+    std::string shots = o.value("--screenshot");
+    if (!shots.empty() && !gui::startScreenRecorder(shots, err)) {
+        PlatformCloseLiveScreen();
+        return ExitFailure;
+    }
+    int status = ExitFailure;
+    {
+        gui::HostApp app(options, err);
+        PlatformSetLiveEndHandler(endRequested, &app);
+        if (!shots.empty()) PlatformSetLiveIdleHandler(gui::takePendingShot, nullptr);
+        if (app.start()) status = app.run();
+        PlatformSetLiveEndHandler(nullptr, nullptr);
+        PlatformSetLiveIdleHandler(nullptr, nullptr);
+    }
+    if (!shots.empty()) {
+        fprintf(out, "screenshots: %d in %s\n", gui::screenshotsTaken(), shots.c_str());
+        gui::stopScreenRecorder();
+    }
+    PlatformCloseLiveScreen();
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,379 @@
+/* The host application window: its commands, the driver's calls and the status line. */
+#include "host_app.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "page_picture.h"
+#include "result_text.h"
+#include "save_page.h"
+
+namespace host {
+namespace gui {
+namespace {
+
+const char* const MainClass = "KdScanMain";
+const char* const ConverterModule = "HDRTRIM";
+constexpr int StatusHeight = 20;
+constexpr int16_t ScreenWidth = 800, ScreenHeight = 600;
+constexpr WORD ConvertProgress = 201, ConvertDone = 0;
+constexpr WORD ResultCancelled = 129, ResultPageBeyondCount = 113, ResultFeederNotReady = 81;
+constexpr unsigned RunUntilStopped = 99;   // the largest page count: a batch run the person ends
+
+HostApp* app = nullptr;
+
+LRESULT mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (app && app->window() == hwnd) return app->message(message, wParam, lParam);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HINSTANCE hostInstance() { return static_cast<HINSTANCE>(kdModuleDataSegment); }
+
+typedef int16_t (*FileConvertProc)(HWND, LPCSTR, LPCSTR);
+
+void clickCancel(HWND dialog) {
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(dialog, IDCANCEL), BN_CLICKED));
+}
+
+std::string pageLabel(int page) { return "page " + std::to_string(page); }
+
+}  // namespace
+
+HostApp::HostApp(AppOptions options, FILE* err) : options_(std::move(options)), err_(err) { app = this; }
+
+HostApp::~HostApp() {
+    stopDialogWatch();
+    if (window_) DestroyWindow(window_);
+    session_.reset();
+    device_.reset();
+    if (!scratch_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+    app = nullptr;
+}
+
+bool HostApp::start() {
+    for (const std::string& model : knownModels()) {
+        DriverSession probe;
+        std::string error;
+        if (probe.load(model, error)) loadableModels_.push_back(model);
+    }
+    if (loadableModels_.empty()) {
+        fprintf(err_, "kdscan: gui: no scanner library loads (see kdscan -L)\n");
+        return false;
+    }
+    char pattern[] = "/tmp/kdscan-gui-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        fprintf(err_, "kdscan: gui: cannot make a scratch directory in /tmp: %s\n", std::strerror(errno));
+        return false;
+    }
+    scratch_ = pattern;
+    WNDCLASS c{};
+    if (!GetClassInfo(hostInstance(), MainClass, &c)) {
+        c.lpfnWndProc = mainProc;
+        c.hInstance = hostInstance();
+        c.hCursor = LoadCursor(0, IDC_ARROW);
+        c.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        c.lpszClassName = MainClass;
+        if (!RegisterClass(&c)) return false;
+    }
+    // The host window fills the screen, as the old desktop's imaging programs ran maximised.
+    window_ = CreateWindow(MainClass, "kdscan", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, ScreenWidth, ScreenHeight, 0,
+                           0, hostInstance(), NULL);
+    if (!window_) {
+        fprintf(err_, "kdscan: gui: cannot create the host window\n");
+        return false;
+    }
+    Menu file{"File", {}};
+    for (size_t i = 0; i < loadableModels_.size(); ++i)
+        file.items.push_back({"Select Scanner " + loadableModels_[i], static_cast<WORD>(command::SelectFirstModel + i)});
+    file.items.push_back({"", 0});
+    file.items.push_back({"Scanner Setup...", command::Setup});
+    file.items.push_back({"Acquire...", command::Acquire});
+    file.items.push_back({"Acquire Batch...", command::AcquireBatch});
+    file.items.push_back({"Save As...", command::SaveAs});
+    file.items.push_back({"", 0});
+    file.items.push_back({"Exit", command::Exit});
+    Menu view{"View", {{"Zoom In", command::ZoomIn}, {"Zoom Out", command::ZoomOut}, {"Fit", command::Fit}}};
+    if (!menu_.create(window_, hostInstance(), {file, view}) || !view_.create(window_, hostInstance())) return false;
+    layout();
+    startDialogWatch(this);
+    std::string wanted = options_.model.empty() ? loadableModels_.front() : options_.model;
+    if (!selectModel(wanted)) return false;
+    SetFocus(window_);
+    return true;
+}
+
+int HostApp::run() {
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    window_ = 0;
+    if (connectionLost_) {
+        fprintf(err_, "kdscan: gui: the X display went away; kdscan ended as if cancelled\n");
+        return 1;
+    }
+    return 0;
+}
+
+bool HostApp::selectModel(const std::string& model) {
+    if (busy_) return false;
+    DeviceChoice choice;
+    std::string error;
+    if (!parseDeviceChoice(chosenDeviceText(options_.deviceText), choice, error)) {
+        fprintf(err_, "kdscan: gui: %s\n", error.c_str());
+        return false;
+    }
+    session_.reset();
+    device_.reset(new InstalledDevice);
+    auto session = std::make_unique<DriverSession>();
+    if (!device_->install(choice, model, 0, 1, error) || !session->load(model, error)) {
+        fprintf(err_, "kdscan: gui: %s\n", error.c_str());
+        MessageBox(window_, error.c_str(), "kdscan", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    session_ = std::move(session);
+    model_ = model;
+    SetWindowText(window_, ("kdscan - " + model_).c_str());
+    updateMenus();
+    setStatus(model_ + " ready (" + device_->description() + ")");
+    return true;
+}
+
+void HostApp::updateMenus() {
+    for (MenuItem& item : menu_.menus()[0].items)
+        if (item.id >= command::SelectFirstModel && item.id < command::SelectFirstModel + loadableModels_.size())
+            item.checked = loadableModels_[item.id - command::SelectFirstModel] == model_;
+    for (MenuItem& item : menu_.menus()[0].items)
+        if (item.id == command::SaveAs) item.enabled = !lastScan_.empty();
+}
+
+void HostApp::showFailure(const std::string& what, WORD result) {
+    std::string text = what + ": " + describeResult(result);
+    setStatus(text);
+    MessageBox(window_, text.c_str(), "kdscan", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void HostApp::runSetup() {
+    Bytes params;
+    if (!session_ || !session_->readParams(true, params)) return;
+    setStatus("Scanner Setup: " + model_);
+    busy_ = true;
+    WORD result = session_->installParams(params, window_);
+    busy_ = false;
+    if (result == 0)
+        setStatus("Scanner Setup confirmed: the settings are the current ones");
+    else if (result == ResultCancelled)
+        setStatus("Scanner Setup cancelled: the settings stay as they were");
+    else
+        showFailure("Scanner Setup", result);
+}
+
+void HostApp::acquire(bool batch) {
+    if (!session_ || busy_) return;
+    Bytes params;
+    if (!session_->readParams(true, params)) return;
+    // A batch on a page count of 1 runs until the person stops it at the next-page prompt.
+    bool untilStopped = batch && params.at(host::params::PageCount) <= 1;
+    if (untilStopped) {
+        Bytes run = params;
+        run[host::params::PageCount] = RunUntilStopped;
+        session_->installParams(run, 0);
+    }
+    busy_ = true;
+    pagesInRun_ = 0;
+    int pages = batch ? (untilStopped ? static_cast<int>(RunUntilStopped) : params.at(host::params::PageCount)) : 1;
+    bool runOver = false;
+    for (int index = 0; index < pages && !runOver && !ending_; ++index)
+        if (!acquirePage(index, runOver)) break;
+    if (untilStopped) session_->installParams(params, 0);
+    busy_ = false;
+    updateMenus();
+    if (ending_) PostMessage(window_, WM_CLOSE, 0, 0);
+}
+
+bool HostApp::acquirePage(int index, bool& runOver) {
+    int page = index + 1;
+    std::string path = scratch_ + "/page-" + std::to_string(page) + ".scan";
+    setStatus("Scanning " + pageLabel(page) + "...");
+    WORD result = session_->getImage(path, window_, index > 0 ? 1 : 0);
+    if (result == ResultPageBeyondCount || (result == ResultFeederNotReady && index > 0) ||
+        (result == ResultCancelled && index > 0 && !ending_)) {
+        runOver = true;
+        setStatus("Run ended after " + std::to_string(pagesInRun_) + (pagesInRun_ == 1 ? " page" : " pages") +
+                  (lastScan_.empty() ? "" : "; the last is shown"));
+        return false;
+    }
+    if (result == ResultCancelled) {
+        setStatus(pageLabel(page) + " cancelled; nothing was kept");
+        return false;
+    }
+    if (result != 0) {
+        showFailure("Acquire " + pageLabel(page), result);
+        return false;
+    }
+    if (!convertAndShow(path, page)) return false;
+    ++pagesInRun_;
+    return true;
+}
+
+bool HostApp::convertAndShow(const std::string& scanFile, int page) {
+    std::string bitmap = scanFile + ".bmp";
+    HINSTANCE converter = LoadLibrary(ConverterModule);
+    if (converter < 32) {
+        setStatus(std::string("cannot load ") + ConverterModule);
+        return false;
+    }
+    auto fileConvert = reinterpret_cast<FileConvertProc>(GetProcAddress(converter, "FILECONVERT"));
+    convertPercent_ = -1;
+    if (fileConvert) fileConvert(window_, scanFile.c_str(), bitmap.c_str());
+    FreeLibrary(converter);
+    bool converted = convertPercent_ == 101;
+    convertPercent_ = -1;
+    PagePicture picture;
+    std::string error;
+    if (!converted || !readPagePicture(bitmap, picture, error)) {
+        showFailure("Converting " + pageLabel(page) + (error.empty() ? "" : " (" + error + ")"), 2);
+        return false;
+    }
+    // The previous page's files go; this one's stay for Save As.
+    if (!lastScan_.empty() && lastScan_ != scanFile) {
+        unlink(lastScan_.c_str());
+        unlink((lastScan_ + ".bmp").c_str());
+    }
+    lastScan_ = scanFile;
+    int width = picture.width, height = picture.height, bits = picture.bitsPerPixel;
+    view_.show(std::move(picture));
+    setStatus(pageLabel(page) + ": " + std::to_string(width) + " x " + std::to_string(height) + ", " +
+              std::to_string(bits) + " bits per pixel, " + std::to_string(view_.zoomPercent()) + "%");
+    return true;
+}
+
+void HostApp::saveAs() {
+    if (lastScan_.empty()) {
+        MessageBox(window_, "Nothing has been scanned yet.", "kdscan", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    static std::string name = "page.png";
+    if (!askFileName(window_, hostInstance(), name)) {
+        setStatus("Save As cancelled");
+        return;
+    }
+    std::string error;
+    if (savePage(lastScan_, lastScan_ + ".bmp", name, error)) {
+        setStatus("Saved " + name);
+    } else {
+        setStatus("Not saved: " + error);
+        MessageBox(window_, error.c_str(), "kdscan", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void HostApp::panelChanged(const PanelState& state) {
+    setStatus("Scanning " + pageLabel(static_cast<int>(state.page)) + ": " + std::to_string(state.percent) + "%" +
+              (state.secondPhase ? " (building the image)" : ""));
+}
+
+void HostApp::setStatus(const std::string& text) {
+    status_ = text;
+    if (!window_) return;
+    RECT r;
+    GetClientRect(window_, &r);
+    RECT line{0, static_cast<int16_t>(r.bottom - StatusHeight), r.right, r.bottom};
+    InvalidateRect(window_, &line, TRUE);
+    // The driver's loops let a paint through only now and then: the line is drawn at once.
+    UpdateWindow(window_);
+}
+
+void HostApp::layout() {
+    RECT r;
+    GetClientRect(window_, &r);
+    menu_.place(r.right);
+    view_.place(0, MenuBarHeight, r.right, r.bottom - MenuBarHeight - StatusHeight);
+}
+
+void HostApp::paintStatus() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window_, &ps);
+    RECT r;
+    GetClientRect(window_, &r);
+    RECT line{0, static_cast<int16_t>(r.bottom - StatusHeight), r.right, r.bottom};
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &line, face);
+    DeleteObject(face);
+    HPEN shadow = CreatePen(0, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ old = SelectObject(dc, shadow);
+    MoveTo(dc, 0, line.top);
+    LineTo(dc, r.right, line.top);
+    SelectObject(dc, old);
+    DeleteObject(shadow);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    TextOut(dc, 6, static_cast<int16_t>(line.top + 2), status_.c_str(), static_cast<int16_t>(status_.size()));
+    EndPaint(window_, &ps);
+}
+
+void HostApp::endRequested(bool connectionLost) {
+    ending_ = true;
+    connectionLost_ = connectionLost_ || connectionLost;
+    // The innermost thing open is cancelled first; each later wait ends the next.
+    if (HWND progress = openProgressDialog()) return clickCancel(progress);
+    if (HWND prompt = openNextPagePrompt()) return clickCancel(prompt);
+    if (menu_.isOpen()) return menu_.close();
+    HWND active = GetActiveWindow();
+    if (active && active != window_) return PlatformScriptKey(VK_ESCAPE, FALSE);
+    if (!busy_ && window_) PostMessage(window_, WM_CLOSE, 0, 0);
+}
+
+void HostApp::quit() {
+    if (busy_) {
+        ending_ = true;   // the call in progress ends first
+        return;
+    }
+    DestroyWindow(window_);
+}
+
+LRESULT HostApp::message(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (wParam == ConvertProgress && lParam >= 0 && lParam <= 100 && convertPercent_ != 101) {
+            convertPercent_ = static_cast<int>(lParam);
+            setStatus("Converting: " + std::to_string(lParam) + "%");
+            return 0;
+        }
+        if (wParam == ConvertDone && lParam == 0) {
+            convertPercent_ = 101;
+            return 0;
+        }
+        if (busy_) return 0;
+        if (wParam >= command::SelectFirstModel && wParam < command::SelectFirstModel + loadableModels_.size()) {
+            selectModel(loadableModels_[wParam - command::SelectFirstModel]);
+            return 0;
+        }
+        switch (wParam) {
+        case command::Setup: runSetup(); break;
+        case command::Acquire: acquire(false); break;
+        case command::AcquireBatch: acquire(true); break;
+        case command::SaveAs: saveAs(); break;
+        case command::Exit: quit(); break;
+        case command::ZoomIn: view_.zoomIn(); break;
+        case command::ZoomOut: view_.zoomOut(); break;
+        case command::Fit: view_.fit(); break;
+        default: break;
+        }
+        return 0;
+    case WM_PAINT: paintStatus(); return 0;
+    case WM_SIZE: layout(); return 0;
+    case WM_CLOSE: quit(); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(window_, message, wParam, lParam);
+    }
+}
+
+}  // namespace gui
+}  // namespace host

@@ -1,0 +1,92 @@
+/*
+ * The host application window of `kdscan gui`: a main window with the menu
+ * (File: the scanners whose libraries load, Scanner Setup..., Acquire...,
+ * Acquire Batch..., Save As..., Exit; View: zoom in, zoom out, fit), the page
+ * view of the last scanned page and a status line.  It calls the driver as a
+ * host application does: SETSCANNERPARMS with the window for the setup
+ * dialog, GETIMAGE with the window and the first-page flag, and FILECONVERT
+ * from HDRTRIM with its progress messages to the window.
+ */
+#ifndef HOST_GUI_HOST_APP_H
+#define HOST_GUI_HOST_APP_H
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device_choice.h"
+#include "dialog_watch.h"
+#include "driver_session.h"
+#include "host_blocks.h"
+#include "menu_bar.h"
+#include "page_view.h"
+#include "platform.h"
+
+namespace host {
+namespace gui {
+
+// Menu command ids (WM_COMMAND's wParam), clear of FILECONVERT's progress (201) and completion (0).
+namespace command {
+constexpr WORD SelectFirstModel = 1100;   // + the model's index
+constexpr WORD Setup = 1200, Acquire = 1201, AcquireBatch = 1202, SaveAs = 1203, Exit = 1204;
+constexpr WORD ZoomIn = 1300, ZoomOut = 1301, Fit = 1302;
+}  // namespace command
+
+struct AppOptions {
+    std::string model;
+    std::string deviceText;
+};
+
+class HostApp : public PanelListener {
+public:
+    HostApp(AppOptions options, FILE* err);
+    ~HostApp() override;
+    // Creates the window and loads the model; false (said on err) when it cannot start.
+    bool start();
+    // The message loop until Exit or the end of the program; the exit status.
+    int run();
+    // The window closed from outside or the display lost: cancel what is open and end.
+    void endRequested(bool connectionLost);
+
+    HWND window() const { return window_; }
+    LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
+    void panelChanged(const PanelState& state) override;
+
+private:
+    bool selectModel(const std::string& model);
+    void runSetup();
+    void acquire(bool batch);
+    bool acquirePage(int index, bool& runOver);
+    bool convertAndShow(const std::string& scanFile, int page);
+    void saveAs();
+    void setStatus(const std::string& text);
+    void layout();
+    void paintStatus();
+    void updateMenus();
+    void showFailure(const std::string& what, WORD result);
+    void quit();
+
+    AppOptions options_;
+    FILE* err_;
+    std::vector<std::string> loadableModels_;
+    std::unique_ptr<InstalledDevice> device_;
+    std::unique_ptr<DriverSession> session_;
+    std::string model_;
+    HWND window_ = 0;
+    MenuBar menu_;
+    PageView view_;
+    std::string status_;
+    std::string scratch_;          // a private directory for the driver's scan files
+    std::string lastScan_;         // the last page's scan file (in scratch_), "" before the first
+    bool busy_ = false;            // inside a driver call
+    bool ending_ = false;
+    bool connectionLost_ = false;
+    int pagesInRun_ = 0;
+    int convertPercent_ = -1;
+};
+
+}  // namespace gui
+}  // namespace host
+
+#endif

@@ -1,0 +1,187 @@
+/* The page view: painting at the zoom, the scroll bars and the wheel. */
+#include "page_view.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace host {
+namespace gui {
+namespace {
+
+const char* const ClassName = "KdPageView";
+constexpr int ZoomSteps[] = {10, 25, 33, 50, 67, 100, 150, 200, 300, 400};
+constexpr int LineStep = 16;
+
+PageView* viewOf = nullptr;   // the one view of the one host window
+
+LRESULT viewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (viewOf && viewOf->handle() == hwnd) return viewOf->handle(message, wParam, lParam);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool PageView::create(HWND parent, HINSTANCE instance) {
+    WNDCLASS c{};
+    if (!GetClassInfo(instance, ClassName, &c)) {
+        c.lpfnWndProc = viewProc;
+        c.hInstance = instance;
+        c.hCursor = LoadCursor(0, IDC_ARROW);
+        c.hbrBackground = static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+        c.lpszClassName = ClassName;
+        if (!RegisterClass(&c)) return false;
+    }
+    viewOf = this;
+    window_ = CreateWindow(ClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL, 0, 0, 100, 100,
+                           parent, 0, instance, NULL);
+    return window_ != 0;
+}
+
+void PageView::place(int x, int y, int width, int height) {
+    MoveWindow(window_, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+               static_cast<int16_t>(height), TRUE);
+    updateBars();
+}
+
+int PageView::clientWidth() const {
+    RECT r{};
+    GetClientRect(window_, &r);
+    return r.right - r.left;
+}
+
+int PageView::clientHeight() const {
+    RECT r{};
+    GetClientRect(window_, &r);
+    return r.bottom - r.top;
+}
+
+void PageView::show(PagePicture picture) {
+    picture_ = std::move(picture);
+    scrollX_ = scrollY_ = 0;
+    fit();
+}
+
+void PageView::setZoom(int percent) {
+    // The point in the middle of the view stays in the middle.
+    int centreX = (scrollX_ + clientWidth() / 2) * 100 / std::max(zoom_, 1);
+    int centreY = (scrollY_ + clientHeight() / 2) * 100 / std::max(zoom_, 1);
+    zoom_ = std::clamp(percent, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]);
+    scrollX_ = centreX * zoom_ / 100 - clientWidth() / 2;
+    scrollY_ = centreY * zoom_ / 100 - clientHeight() / 2;
+    updateBars();
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void PageView::zoomIn() {
+    for (int step : ZoomSteps)
+        if (step > zoom_) return setZoom(step);
+}
+
+void PageView::zoomOut() {
+    for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
+        if (*it < zoom_) return setZoom(*it);
+}
+
+void PageView::fit() {
+    if (picture_.empty()) return;
+    int percent = std::min(clientWidth() * 100 / picture_.width, clientHeight() * 100 / picture_.height);
+    scrollX_ = scrollY_ = 0;
+    setZoom(std::max(percent, 1));
+}
+
+void PageView::updateBars() {
+    int maxX = std::max(0, zoomedWidth() - clientWidth()), maxY = std::max(0, zoomedHeight() - clientHeight());
+    scrollX_ = std::clamp(scrollX_, 0, maxX);
+    scrollY_ = std::clamp(scrollY_, 0, maxY);
+    SetScrollRange(window_, SB_HORZ, 0, static_cast<int16_t>(std::min(maxX, 32767)), FALSE);
+    SetScrollRange(window_, SB_VERT, 0, static_cast<int16_t>(std::min(maxY, 32767)), FALSE);
+    SetScrollPos(window_, SB_HORZ, static_cast<int16_t>(scrollX_), TRUE);
+    SetScrollPos(window_, SB_VERT, static_cast<int16_t>(scrollY_), TRUE);
+}
+
+void PageView::scrollTo(int x, int y) {
+    int oldX = scrollX_, oldY = scrollY_;
+    scrollX_ = x;
+    scrollY_ = y;
+    updateBars();
+    if (scrollX_ != oldX || scrollY_ != oldY) InvalidateRect(window_, nullptr, FALSE);
+}
+
+void PageView::scrollBy(int bar, WPARAM code, int thumb) {
+    int page = bar == SB_HORZ ? clientWidth() : clientHeight();
+    int at = bar == SB_HORZ ? scrollX_ : scrollY_;
+    switch (code) {
+    case SB_LINEUP: at -= LineStep; break;
+    case SB_LINEDOWN: at += LineStep; break;
+    case SB_PAGEUP: at -= page; break;
+    case SB_PAGEDOWN: at += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: at = thumb; break;
+    case SB_TOP: at = 0; break;
+    case SB_BOTTOM: at = 1 << 30; break;
+    default: return;
+    }
+    if (bar == SB_HORZ)
+        scrollTo(at, scrollY_);
+    else
+        scrollTo(scrollX_, at);
+}
+
+void PageView::paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window_, &ps);
+    int width = std::min(clientWidth(), zoomedWidth()), height = std::min(clientHeight(), zoomedHeight());
+    if (!picture_.empty() && width > 0 && height > 0) {
+        // One bottom-up 24-bit picture of what shows, sampled at the zoom.
+        size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+        std::vector<uint8_t> bits(rowBytes * height);
+        for (int y = 0; y < height; ++y) {
+            int sourceY = std::min((scrollY_ + y) * 100 / zoom_, picture_.height - 1);
+            uint8_t* out = bits.data() + rowBytes * (height - 1 - y);
+            for (int x = 0; x < width; ++x, out += 3) {
+                const uint8_t* p = picture_.pixel(std::min((scrollX_ + x) * 100 / zoom_, picture_.width - 1), sourceY);
+                out[0] = p[2], out[1] = p[1], out[2] = p[0];
+            }
+        }
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height), 0, 0, 0,
+                          static_cast<UINT>(height), bits.data(), &info, DIB_RGB_COLORS);
+    }
+    // The rest of the view is the workspace.
+    HBRUSH workspace = CreateSolidBrush(GetSysColor(COLOR_APPWORKSPACE));
+    RECT right{static_cast<int16_t>(std::max(width, 0)), 0, static_cast<int16_t>(clientWidth()), static_cast<int16_t>(clientHeight())};
+    RECT below{0, static_cast<int16_t>(std::max(height, 0)), static_cast<int16_t>(std::max(width, 0)), static_cast<int16_t>(clientHeight())};
+    FillRect(dc, &right, workspace);
+    FillRect(dc, &below, workspace);
+    DeleteObject(workspace);
+    EndPaint(window_, &ps);
+}
+
+LRESULT PageView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: paint(); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_HSCROLL: scrollBy(SB_HORZ, wParam, LOWORD(lParam)); return 0;
+    case WM_VSCROLL: scrollBy(SB_VERT, wParam, LOWORD(lParam)); return 0;
+    case WM_MOUSEWHEEL: {
+        int notches = static_cast<int16_t>(wParam) / WHEEL_DELTA;
+        // Shift with the wheel moves across, as the later platforms do.
+        if (GetKeyState(VK_SHIFT) < 0)
+            scrollTo(scrollX_ - notches * WheelStep, scrollY_);
+        else
+            scrollTo(scrollX_, scrollY_ - notches * WheelStep);
+        return 0;
+    }
+    case WM_SIZE: updateBars(); return 0;
+    default: return DefWindowProc(window_, message, wParam, lParam);
+    }
+}
+
+}  // namespace gui
+}  // namespace host

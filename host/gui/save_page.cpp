@@ -1,0 +1,182 @@
+/* Saving a page and the Save As window. */
+#include "save_page.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "document_writer.h"
+#include "format.h"
+#include "scan_file_reader.h"
+
+namespace host {
+namespace gui {
+namespace {
+
+constexpr int16_t NameEdit = 10, OkButton = IDOK, CancelButton = IDCANCEL;
+const char* const SaveAsClass = "KdSaveAs";
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool copyFile(const std::string& from, int fd, std::string& error) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + from;
+        return false;
+    }
+    std::vector<char> buffer(64 * 1024);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        std::streamsize n = in.gcount();
+        for (std::streamsize done = 0; done < n;) {
+            ssize_t w = write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                error = std::strerror(errno);
+                return false;
+            }
+            done += w;
+        }
+    }
+    return true;
+}
+
+bool writeDocument(output::Format format, const std::string& scanFile, int fd, std::string& error) {
+    output::ScanFileReader reader;
+    if (!reader.open(scanFile, error)) return false;
+    std::string refusal = output::formatRefusal(format, reader.info().dataType);
+    if (!refusal.empty()) {
+        error = refusal;
+        return false;
+    }
+    output::WriteOptions options;
+    options.title = "kdscan page";
+    options.created = std::time(nullptr);
+    auto writer = output::openDocumentWriter(format, fd, options, error);
+    return writer && writer->addPage(reader, error) && writer->finish(error);
+}
+
+// The Save As window's state while it runs.
+struct SaveAsState {
+    HWND window = 0;
+    bool done = false;
+    bool accepted = false;
+};
+SaveAsState* running = nullptr;
+
+LRESULT saveAsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (running && message == WM_COMMAND && (wParam == OkButton || wParam == CancelButton)) {
+        running->accepted = wParam == OkButton;
+        running->done = true;
+        return 0;
+    }
+    if (running && message == WM_CLOSE) {
+        running->done = true;
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HWND child(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, HWND parent, int16_t id,
+           HINSTANCE instance) {
+    return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                        static_cast<int16_t>(w), static_cast<int16_t>(h), parent, static_cast<HMENU>(id), instance,
+                        NULL);
+}
+
+}  // namespace
+
+bool savePage(const std::string& scanFile, const std::string& bitmapFile, const std::string& destination,
+              std::string& error) {
+    output::Format format;
+    bool isScan = destination.size() > 5 && destination.compare(destination.size() - 5, 5, ".scan") == 0;
+    if (isScan) {
+        format = output::Format::Scan;
+    } else if (!output::formatFromExtension(destination, format)) {
+        error = "the name " + destination + " has no extension kdscan writes (.scan .bmp .pnm .png .tif .jpg .pdf)";
+        return false;
+    }
+    std::string pattern = directoryOf(destination) + "/.kdscan-XXXXXX";
+    std::vector<char> scratch(pattern.begin(), pattern.end());
+    scratch.push_back('\0');
+    int fd = mkstemp(scratch.data());
+    if (fd < 0) {
+        error = "cannot write in " + directoryOf(destination) + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = format == output::Format::Scan  ? copyFile(scanFile, fd, error)
+              : format == output::Format::Bmp ? copyFile(bitmapFile, fd, error)
+                                              : writeDocument(format, scanFile, fd, error);
+    if (close(fd) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && (chmod(scratch.data(), 0644) != 0 || rename(scratch.data(), destination.c_str()) != 0)) {
+        error = "cannot place " + destination + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) unlink(scratch.data());
+    return ok;
+}
+
+bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {
+    WNDCLASS c{};
+    if (!GetClassInfo(instance, SaveAsClass, &c)) {
+        c.lpfnWndProc = saveAsProc;
+        c.hInstance = instance;
+        c.hCursor = LoadCursor(0, IDC_ARROW);
+        c.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        c.lpszClassName = SaveAsClass;
+        if (!RegisterClass(&c)) return false;
+    }
+    RECT ownerRect;
+    GetWindowRect(owner, &ownerRect);
+    int x = (ownerRect.left + ownerRect.right) / 2 - 200, y = (ownerRect.top + ownerRect.bottom) / 2 - 60;
+    SaveAsState state;
+    state.window = CreateWindow(SaveAsClass, "Save As", WS_POPUP | WS_CAPTION | WS_BORDER | WS_VISIBLE,
+                                static_cast<int16_t>(x), static_cast<int16_t>(y), 400, 120, owner, 0, instance, NULL);
+    if (!state.window) return false;
+    child("static", "File name (.scan .bmp .pnm .png .tif .jpg .pdf):", SS_LEFT, 10, 8, 380, 16, state.window, -1, instance);
+    HWND edit = child("edit", name.c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 28, 376, 22, state.window,
+                      NameEdit, instance);
+    child("button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 206, 60, 84, 26, state.window, OkButton, instance);
+    child("button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 300, 60, 84, 26, state.window, CancelButton, instance);
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    SetFocus(edit);
+    // Modal over the owner, as a dialog of the platform is.
+    bool ownerWasEnabled = !EnableWindow(owner, FALSE);
+    SaveAsState* outer = running;
+    running = &state;
+    MSG m;
+    while (!state.done && GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) && IsChild(state.window, m.hwnd)) {
+            state.accepted = m.wParam == VK_RETURN;
+            state.done = true;
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    if (m.message == WM_QUIT) PostQuitMessage(static_cast<int16_t>(m.wParam));
+    running = outer;
+    char text[260] = {};
+    GetWindowText(edit, text, sizeof text);
+    if (ownerWasEnabled) EnableWindow(owner, TRUE);
+    DestroyWindow(state.window);
+    SetActiveWindow(owner);
+    if (!state.accepted) return false;
+    name = text;
+    size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+    name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+    return !name.empty();
+}
+
+}  // namespace gui
+}  // namespace host
