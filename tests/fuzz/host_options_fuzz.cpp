@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "driver_host.h"
+#include "driver_session.h"
 #include "fuzz_oracle.h"
 #include "param_check.h"
 #include "param_file.h"
@@ -52,6 +53,11 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
 
     host::ScanRequest request;
     std::string error;
+    // The model is chosen first, as kdscan scan chooses it; an unknown one is a usage error.
+    request.model = host::canonicalModel(options.value("--model", options.value("-m")).empty()
+                                             ? host::defaultModel()
+                                             : options.value("--model", options.value("-m")));
+    if (request.model.empty()) return;
     if (!host::readScanRequest(options, request, error)) {
         trace("request refused: " + error);
         FUZZ_CHECK(!error.empty(), "a refused scan request says why");
