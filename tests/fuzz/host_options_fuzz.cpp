@@ -15,7 +15,6 @@
  * field to complain about.
  */
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <exception>
@@ -107,9 +106,7 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("KD_TESTING", "1", 1);
-    fuzz::startHost();
-    fuzz::loadAllDrivers();
+    fuzz::startDriverHost();
     return 0;
 }
 
