@@ -9,8 +9,6 @@ namespace {
 
 constexpr const char* JobsPath = "/eSCL/ScanJobs";
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
 // "/eSCL/ScanJobs/<uuid>[/<resource>]" split into its uuid and resource.
 bool splitJobPath(const std::string& path, std::string& uuid, std::string& resource) {
     const std::string prefix = std::string(JobsPath) + "/";
@@ -25,11 +23,7 @@ bool splitJobPath(const std::string& path, std::string& uuid, std::string& resou
 }  // namespace
 
 HttpResponse xmlResponse(int status, const std::string& document) {
-    HttpResponse response;
-    response.status = status;
-    response.contentType = "text/xml; charset=utf-8";
-    response.body = document;
-    return response;
+    return contentResponse(status, "text/xml; charset=utf-8", document);
 }
 
 HttpResponse methodNotAllowed(const char* allowed) {

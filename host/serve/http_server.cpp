@@ -192,12 +192,19 @@ void logLibraryMessage(void* cls, const char* format, va_list arguments) {
 
 }  // namespace
 
-HttpResponse textResponse(int status, const std::string& text) {
+HttpResponse contentResponse(int status, const std::string& contentType, std::string body) {
     HttpResponse response;
     response.status = status;
-    response.body = text.empty() ? std::string(reasonPhrase(status)) + "\n" : text + "\n";
+    response.contentType = contentType;
+    response.body = std::move(body);
     return response;
 }
+
+HttpResponse textResponse(int status, const std::string& text) {
+    return contentResponse(status, "text/plain; charset=utf-8", (text.empty() ? std::string(reasonPhrase(status)) : text) + "\n");
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 bool parseListenAddress(const std::string& text, ListenAddress& address, std::string& error) {
     size_t colon = text.rfind(':');

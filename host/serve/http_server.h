@@ -45,6 +45,8 @@ struct HttpResponse {
 };
 
 HttpResponse textResponse(int status, const std::string& text);
+HttpResponse contentResponse(int status, const std::string& contentType, std::string body);
+bool startsWith(const std::string& text, const std::string& prefix);
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 

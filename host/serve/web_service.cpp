@@ -19,15 +19,7 @@ constexpr const char* ContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
     "form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
-HttpResponse json(int status, const std::string& body) {
-    HttpResponse response;
-    response.status = status;
-    response.contentType = "application/json; charset=utf-8";
-    response.body = body;
-    return response;
-}
+HttpResponse json(int status, const std::string& body) { return contentResponse(status, "application/json; charset=utf-8", body); }
 
 HttpResponse jsonError(int status, const std::string& reason, unsigned code = 0) {
     return json(status, "{\"error\":" + jsonString(reason) + ",\"code\":" + std::to_string(code) + "}");

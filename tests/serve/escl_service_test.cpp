@@ -56,14 +56,7 @@ struct Service {
             if (h.first == "Location") return h.second.substr(std::string("http://127.0.0.1:8080").size());
         return "";
     }
-    std::string logText() {
-        fflush(log);
-        rewind(log);
-        std::string text;
-        char line[512];
-        while (fgets(line, sizeof line, log)) text += line;
-        return text;
-    }
+    std::string logText() { return readLog(log); }
 
     FakeBackend backend;
     FILE* log;

@@ -66,6 +66,16 @@ inline Bytes kd7310Defaults() {
     return p;
 }
 
+// Everything written so far to a log file the test made.
+inline std::string readLog(FILE* log) {
+    fflush(log);
+    rewind(log);
+    std::string text;
+    char line[512];
+    while (fgets(line, sizeof line, log)) text += line;
+    return text;
+}
+
 class FakeBackend : public ScannerBackend {
 public:
     explicit FakeBackend(unsigned installedUnits = 0) : info_(kd7310Info(installedUnits)) {}

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "fake_backend.h"
 #include "http_server.h"
 
 namespace serve_test {
@@ -58,14 +59,7 @@ struct Server {
         http.stop();
         fclose(log);
     }
-    std::string logText() {
-        fflush(log);
-        rewind(log);
-        std::string text;
-        char line[512];
-        while (fgets(line, sizeof line, log)) text += line;
-        return text;
-    }
+    std::string logText() { return readLog(log); }
     FILE* log;
     HttpServer http;
 };
