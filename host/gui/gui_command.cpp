@@ -10,7 +10,6 @@
 
 #include "block_commands.h"
 #include "command_line.h"
-#include "driver_session.h"
 #include "host_app.h"
 #include "platform.h"
 #include "screen_recorder.h"
@@ -38,7 +37,7 @@ void endRequested(void* context, BOOL connectionLost) {
 }  // namespace
 
 int runGuiCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot"}, {"--help", "-h"}});
+    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot"}, {"--help", "-h"}, {}});
     if (!o.error.empty() || !o.operands.empty()) {
         fprintf(err, "kdscan: gui: %s\n(see kdscan gui --help)\n",
                 o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
