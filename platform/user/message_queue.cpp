@@ -27,6 +27,10 @@ POINT lastPoint{0, 0};
 unsigned long arrivals = 0;
 unsigned long arrivalsSeen = 0;
 
+// The drag under way: keys queued after this message time are its.
+bool dragging = false;
+DWORD dragStartedAt = 0;
+
 HostInputSource hostSource = nullptr;
 void* hostContext = nullptr;
 
@@ -70,16 +74,18 @@ bool takePaint(MSG* msg, HWND hwnd, UINT first, UINT last) {
     return true;
 }
 
+// Posted messages first, then input, then a timer that is due: what is
+// queued now, before the script or the host is asked for more.
+bool takeQueued(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
+    return takeFrom(postedQueue, msg, hwnd, first, last, remove) || takeFrom(inputQueue, msg, hwnd, first, last, remove) ||
+           takeTimer(msg, hwnd, first, last, remove);
+}
+
 bool findMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
-    if (takeFrom(postedQueue, msg, hwnd, first, last, remove)) return true;
-    if (takeFrom(inputQueue, msg, hwnd, first, last, remove)) return true;
+    if (takeQueued(msg, hwnd, first, last, remove)) return true;
     while (deliverNextScriptedInput())
-        if (takeFrom(inputQueue, msg, hwnd, first, last, remove) || takeFrom(postedQueue, msg, hwnd, first, last, remove))
-            return true;
-    if (hostSource && hostSource(hostContext, FALSE)) {
-        if (takeFrom(postedQueue, msg, hwnd, first, last, remove)) return true;
-        if (takeFrom(inputQueue, msg, hwnd, first, last, remove)) return true;
-    }
+        if (takeQueued(msg, hwnd, first, last, remove)) return true;
+    if (hostSource && hostSource(hostContext, FALSE) && takeQueued(msg, hwnd, first, last, remove)) return true;
     return takePaint(msg, hwnd, first, last);
 }
 
@@ -103,6 +109,22 @@ void windowGone(HWND hwnd) {
 }
 
 void markArrival() { ++arrivals; }
+
+void captureStarted() {
+    dragging = leftButtonHeld();
+    dragStartedAt = messageTime;
+}
+
+void captureEnded() {
+    if (!dragging) return;
+    dragging = false;
+    for (auto it = inputQueue.begin(); it != inputQueue.end();) {
+        bool key = it->message >= WM_KEYFIRST && it->message <= WM_KEYLAST;
+        it = key && static_cast<int32_t>(it->time - dragStartedAt) > 0 ? inputQueue.erase(it) : it + 1;
+    }
+}
+
+bool hostInputInstalled() { return hostSource != nullptr; }
 
 LRESULT callWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRef w = holdWindow(hwnd);
@@ -172,9 +194,9 @@ BOOL GetMessage(MSG FAR* msg, HWND hwnd, UINT first, UINT last) {
 }
 
 void WaitMessage(void) {
-    if (arrivals != arrivalsSeen || scriptedInputPending()) return;
+    if (arrivals != arrivalsSeen || scriptedInputPending() || anyTimerDue()) return;
     while (hostSource) {
-        if (hostSource(hostContext, TRUE)) return;
+        if (hostSource(hostContext, TRUE) || anyTimerDue()) return;
         if (platform::runningUnderTests()) break;
     }
     failNoInput("WaitMessage");
@@ -186,6 +208,7 @@ BOOL TranslateMessage(const MSG FAR* msg) {
 }
 
 LONG DispatchMessage(const MSG FAR* msg) {
+    if (msg && callTimerProc(*msg)) return 0;
     if (!msg || !findWindow(msg->hwnd)) return 0;
     Window* w = findWindow(msg->hwnd);
     LONG result = w->proc ? w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;

@@ -18,7 +18,12 @@ namespace {
         blue[x] = pixels[3 * x + (B)];        \
     }
 
+// clang has no per-function optimisation level; it vectorises at the build's.
+#if defined(__clang__)
+#define KD_SPLIT_SHUFFLED __attribute__((target("ssse3")))
+#else
 #define KD_SPLIT_SHUFFLED __attribute__((target("ssse3"), optimize("O3")))
+#endif
 
 KD_SPLIT_SHUFFLED void splitRgbShuffled(const uint8_t* __restrict pixels, uint32_t count, uint8_t* __restrict red,
                                         uint8_t* __restrict green, uint8_t* __restrict blue) {

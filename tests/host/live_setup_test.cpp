@@ -222,7 +222,7 @@ TEST_F(LiveSetup, ThePersonConfirmsWithReturnOrAClickOnOk) {
     // OK as the KD-7310's dialog places it on the 800 x 600 screen (its headless screenshot shows the same).
     const std::vector<std::vector<std::string>> endings = {
         {"key", "Return"},
-        {"mousemove", "457", "353", "click", "1"},
+        {"mousemove", "457", "393", "click", "1"},
     };
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending[0]);
