@@ -16,6 +16,7 @@ BOOL PlatformOpenLiveScreenScaled(LPCSTR, int16_t) {
 
 void PlatformCloseLiveScreen(void) {}
 int16_t PlatformLiveScreenScale(void) { return 0; }
+void PlatformSetLiveScreenTitle(LPCSTR) {}
 void PlatformSetLiveEndHandler(PlatformLiveEndHandler, void*) {}
 BOOL PlatformLiveScreenEnding(void) { return FALSE; }
 void PlatformSetLiveIdleHandler(void (*)(void*), void*) {}
