@@ -138,7 +138,9 @@ bool HostApp::selectModel(const std::string& model) {
     }
     session_ = std::move(session);
     model_ = model;
-    SetWindowText(window_, ("kdscan - " + model_).c_str());
+    const std::string title = "kdscan - " + model_;
+    SetWindowText(window_, title.c_str());
+    PlatformSetLiveScreenTitle(title.c_str());
     updateMenus();
     setStatus(model_ + " ready (" + session_->deviceDescription() + ")");
     return true;
