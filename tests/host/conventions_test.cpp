@@ -83,6 +83,11 @@ TEST_F(Conventions, PagesGoToAFileOrToStandardOutputAndNothingHalfWrittenOnFailu
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "") << "a reader of standard output sees nothing of a failed page";
     EXPECT_EQ(dir_.names(), std::vector<std::string>{"named.png"});
+    // No image is poured onto a terminal.
+    RunResult terminal = runProgram("/usr/bin/script", dir_.path(),
+                                    {"-qec", kdscanPath() + " scan --type mono --area 0,0,64,8", "/dev/null"});
+    EXPECT_EQ(terminal.status, 2);
+    EXPECT_TRUE(has(terminal.out, "standard output is a terminal")) << terminal.out;
 }
 
 TEST_F(Conventions, TheNameOrFormatChoosesTheFormatAndEachRecordsItsResolution) {
