@@ -12,6 +12,11 @@ namespace gdi {
 
 constexpr int FontHeight = 16;
 constexpr int HalfWidth = 8;
+// The space the font asks for between lines, below the 16-row cell: a line
+// of text takes 18 rows, which is also the dialog manager's vertical unit
+// (the old platform's dialog templates were laid out for it: 8 units down
+// are one line).
+constexpr int ExternalLeading = 2;
 
 struct Glyph {
     uint8_t width = 0;        // 8 or 16

@@ -81,6 +81,7 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC FAR* metrics) {
     m.tmHeight = FontHeight;
     m.tmAscent = 14;
     m.tmDescent = 2;
+    m.tmExternalLeading = ExternalLeading;
     m.tmAveCharWidth = HalfWidth;
     m.tmMaxCharWidth = 2 * HalfWidth;
     m.tmWeight = 400;

@@ -166,25 +166,26 @@ void paint(HWND hwnd) {
                            static_cast<int16_t>(r.bottom - 1)};
                 frameSolid(dc, inner, GetSysColor(COLOR_WINDOWFRAME));
             }
-            drawText(dc, r, w->text, TextAlign::Centre, enabled);
+            drawPrefixedText(dc, r, w->text, TextAlign::Centre, enabled, true);
         } else if (kind == BS_GROUPBOX) {
             RECT frame{r.left, static_cast<int16_t>(r.top + 8), r.right, r.bottom};
             frameSolid(dc, frame, GetSysColor(COLOR_WINDOWFRAME));
             RECT label{static_cast<int16_t>(r.left + 8), r.top, r.right, static_cast<int16_t>(r.top + 16)};
-            if (!w->text.empty()) {
-                RECT back{label.left, label.top, static_cast<int16_t>(label.left + textWidth(w->text)), label.bottom};
+            int shownWidth = textWidth(parsePrefix(w->text).shown);
+            if (shownWidth > 0) {
+                RECT back{label.left, label.top, static_cast<int16_t>(label.left + shownWidth), label.bottom};
                 fillSolid(dc, back, GetSysColor(COLOR_BTNFACE));
             }
-            drawText(dc, label, w->text, TextAlign::Left, enabled);
+            drawPrefixedText(dc, label, w->text, TextAlign::Left, enabled, true);
         } else {
             fillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
             int boxTop = (r.bottom - 12) / 2;
             RECT box{0, static_cast<int16_t>(boxTop), 12, static_cast<int16_t>(boxTop + 12)};
             paintMark(dc, box, kind, s->check, enabled);
             RECT label{16, r.top, r.right, r.bottom};
-            drawText(dc, label, w->text, TextAlign::Left, enabled);
+            drawPrefixedText(dc, label, w->text, TextAlign::Left, enabled, true);
             if (s->focused && !w->text.empty()) {
-                RECT focus{15, static_cast<int16_t>(boxTop - 2), static_cast<int16_t>(17 + textWidth(w->text)),
+                RECT focus{15, static_cast<int16_t>(boxTop - 2), static_cast<int16_t>(17 + textWidth(parsePrefix(w->text).shown)),
                            static_cast<int16_t>(boxTop + 14)};
                 frameSolid(dc, focus, GetSysColor(COLOR_BTNSHADOW));
             }

@@ -6,7 +6,8 @@
  * closes.  Notifications: CBN_SETFOCUS, CBN_KILLFOCUS, CBN_DROPDOWN,
  * CBN_CLOSEUP and CBN_SELCHANGE on a change of selection by the user
  * (mouse, arrows, Home and End, a typed first letter) but not by
- * CB_SETCURSEL.
+ * CB_SETCURSEL.  F4 and Alt+Down or Alt+Up open and close the list.  Only
+ * the list that has the focus shows its selection highlighted.
  */
 #include <strings.h>
 
@@ -93,6 +94,11 @@ void closeUp(HWND hwnd, ComboState& s) {
     notifyParent(hwnd, CBN_CLOSEUP);
 }
 
+void toggleDropped(HWND hwnd, ComboState& s) {
+    if (s.dropped) closeUp(hwnd, s);
+    else drop(hwnd, s);
+}
+
 // The list item under a client point, or -1.
 int itemAt(const ComboState& s, LPARAM lParam, int width) {
     int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
@@ -148,8 +154,7 @@ void keyDown(HWND hwnd, Window& w, ComboState& s, WPARAM key) {
         if (count(s)) select(hwnd, w, s, last, true);
         break;
     case VK_F4:
-        if (s.dropped) closeUp(hwnd, s);
-        else drop(hwnd, s);
+        toggleDropped(hwnd, s);
         break;
     case VK_RETURN:
     case VK_ESCAPE:
@@ -256,6 +261,10 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         keyDown(hwnd, *w, *s, wParam);
         return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam != VK_DOWN && wParam != VK_UP) return DefWindowProc(hwnd, message, wParam, lParam);
+        toggleDropped(hwnd, *s);
+        return 0;
     case WM_CHAR: {
         char prefix[2] = {static_cast<char>(wParam), 0};
         int found = count(*s) && wParam >= 0x20 ? findPrefix(*s, s->selection, prefix, false) : CB_ERR;
@@ -269,6 +278,7 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KILLFOCUS:
         s->focused = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
         closeUp(hwnd, *s);
         if (findWindow(hwnd)) notifyParent(hwnd, CBN_KILLFOCUS);
         return 0;

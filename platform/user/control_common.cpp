@@ -45,6 +45,25 @@ void frameSolid(HDC dc, const RECT& rect, COLORREF colour) {
     DeleteObject(pen);
 }
 
+void drawFocusMark(HDC dc, const RECT& rect) {
+    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    // every other pixel along the edges, as the old platform's dotted focus frame
+    for (int x = rect.left; x < rect.right; x += 2) {
+        SetPixel(dc, static_cast<int16_t>(x), rect.top, ink);
+        SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(rect.bottom - 1), ink);
+    }
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+        SetPixel(dc, rect.left, static_cast<int16_t>(y), ink);
+        SetPixel(dc, static_cast<int16_t>(rect.right - 1), static_cast<int16_t>(y), ink);
+    }
+}
+
+int textTop(const RECT& rect) {
+    int y = rect.top + (rect.bottom - rect.top - CellHeight) / 2;
+    return y < rect.top ? rect.top : y;
+}
+
 void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled) {
     drawTextIn(dc, rect, text, align, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 }
@@ -55,8 +74,7 @@ void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign ali
     int x = rect.left;
     if (align == TextAlign::Centre) x = rect.left + (rect.right - rect.left - width) / 2;
     if (align == TextAlign::Right) x = rect.right - width;
-    int y = rect.top + (rect.bottom - rect.top - CellHeight) / 2;
-    if (y < rect.top) y = rect.top;
+    int y = textTop(rect);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), text.c_str(), static_cast<int16_t>(text.size()));

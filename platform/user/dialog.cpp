@@ -1,21 +1,19 @@
 /*
  * Dialogs from a module's templates: creation (template units to pixels
- * through the system font's 8 x 16 cell), WM_INITDIALOG and its focus rule,
+ * through the system font's average width of 8 and line height of 18: its
+ * 16-row cell and 2 rows of leading), WM_INITDIALOG and its focus rule,
  * the modal loop of DialogBox with its owner disabled, modeless dialogs,
  * EndDialog and the default dialog procedure behind the module's one.
  */
 #include <strings.h>
 
+#include "../gdi/system_font.h"
 #include "platform/kernel.h"
 #include "user_internal.h"
 
 namespace platform {
 namespace user {
 namespace {
-
-// Dialog units: a quarter of the 8-pixel cell across, an eighth of the 16-pixel cell down.
-int unitsToPixelsX(int units) { return units * 8 / 4; }
-int unitsToPixelsY(int units) { return units * 16 / 8; }
 
 constexpr int16_t MessageFilterDialogBox = 0;   // MSGF_DIALOGBOX
 
@@ -24,6 +22,27 @@ HWND firstTabStop(HWND dialog) { return GetNextDlgTabItem(dialog, 0, FALSE); }
 void focusFirstControl(HWND dialog) {
     HWND first = firstTabStop(dialog);
     if (first) focusDialogControl(dialog, first);
+}
+
+// The focus coming to the dialog itself: back to the control that lost it
+// by being disabled, when it can take it again, else to the first tab stop,
+// which then stands in for that control.
+void focusOnDialog(HWND dialog, Window& w) {
+    HWND saved = w.focusBeforeDisable;
+    if (saved && IsChild(dialog, saved) && IsWindowEnabled(saved) && IsWindowVisible(saved)) {
+        w.focusBeforeDisable = w.focusStandIn = 0;
+        focusDialogControl(dialog, saved);
+        return;
+    }
+    focusFirstControl(dialog);
+    if (Window* now = findWindow(dialog); now && now->focusBeforeDisable) now->focusStandIn = GetFocus();
+}
+
+Window* dialogOfControl(HWND control) {
+    Window* c = findWindow(control);
+    if (!c || !isChildWindow(*c)) return nullptr;
+    Window* parent = findWindow(c->parent);
+    return parent && isDialog(*parent) ? parent : nullptr;
 }
 
 // A control that is a push button with the default style sets the dialog's default id.
@@ -40,8 +59,8 @@ bool createControls(HWND dialog, const DialogTemplate& t, HINSTANCE instance) {
     for (WORD i = 0; i < t.itemCount; ++i) {
         const DialogItemTemplate& item = t.items[i];
         HWND control = CreateWindow(item.className, item.text ? item.text : "", item.style | WS_CHILD,
-                                    static_cast<int16_t>(unitsToPixelsX(item.x)), static_cast<int16_t>(unitsToPixelsY(item.y)),
-                                    static_cast<int16_t>(unitsToPixelsX(item.cx)), static_cast<int16_t>(unitsToPixelsY(item.cy)),
+                                    static_cast<int16_t>(dialogUnitsToPixelsX(item.x)), static_cast<int16_t>(dialogUnitsToPixelsY(item.y)),
+                                    static_cast<int16_t>(dialogUnitsToPixelsX(item.cx)), static_cast<int16_t>(dialogUnitsToPixelsY(item.cy)),
                                     dialog, item.id, instance, nullptr);
         if (!control || !findWindow(dialog)) return false;
         if (Window* w = findWindow(control)) placeUnderSiblings(*w);
@@ -56,6 +75,11 @@ DWORD dialogWindowStyle(DWORD templateStyle) {
 }
 
 }  // namespace
+
+int dialogUnitsToPixelsX(int units) { return units * LOWORD(GetDialogBaseUnits()) / 4; }
+int dialogUnitsToPixelsY(int units) { return units * HIWORD(GetDialogBaseUnits()) / 8; }
+int pixelsToDialogUnitsX(int pixels) { return pixels * 4 / LOWORD(GetDialogBaseUnits()); }
+int pixelsToDialogUnitsY(int pixels) { return pixels * 8 / HIWORD(GetDialogBaseUnits()); }
 
 bool isDialog(const Window& w) { return strcasecmp(w.windowClass.name.c_str(), "#32770") == 0; }
 
@@ -80,9 +104,9 @@ HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND 
     probe.style = style;
     probe.windowClass.name = "#32770";
     Frame frame = frameOf(probe);
-    int width = unitsToPixelsX(t->cx) + 2 * frame.border;
-    int height = unitsToPixelsY(t->cy) + 2 * frame.border + frame.caption;
-    int x = unitsToPixelsX(t->x), y = unitsToPixelsY(t->y);
+    int width = dialogUnitsToPixelsX(t->cx) + 2 * frame.border;
+    int height = dialogUnitsToPixelsY(t->cy) + 2 * frame.border + frame.caption;
+    int x = dialogUnitsToPixelsX(t->x), y = dialogUnitsToPixelsY(t->y);
     Window* ownerWindow = findWindow(owner);
     if (ownerWindow && !(style & WS_CHILD) && !(t->style & DS_ABSALIGN)) {
         int ox = 0, oy = 0;
@@ -105,6 +129,25 @@ HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND 
     if (setDefaultFocus) focusFirstControl(dialog);
     if (t->style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
     return findWindow(dialog) ? dialog : 0;
+}
+
+void dialogControlDisabling(HWND control) {
+    HWND focus = GetFocus();
+    if (!focus || !isDescendant(control, focus)) return;
+    Window* dialog = dialogOfControl(control);
+    if (!dialog) return;
+    dialog->focusBeforeDisable = control;
+    dialog->focusStandIn = 0;
+}
+
+void dialogControlEnabled(HWND control) {
+    Window* dialog = dialogOfControl(control);
+    if (!dialog || dialog->focusBeforeDisable != control) return;
+    HWND standIn = dialog->focusStandIn;
+    HWND handle = dialog->handle;
+    if (!standIn || GetFocus() != standIn) return;   // the user has moved the focus since
+    dialog->focusBeforeDisable = dialog->focusStandIn = 0;
+    focusDialogControl(handle, control);
 }
 
 LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -161,6 +204,10 @@ using namespace platform::user;
 
 extern "C" {
 
+DWORD GetDialogBaseUnits(void) {
+    return MAKELONG(platform::gdi::HalfWidth, platform::gdi::FontHeight + platform::gdi::ExternalLeading);
+}
+
 int16_t DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
     HWND dialog = createDialogWindow(instance, templateName, owner, dialogProc, initParam);
     if (!dialog) return -1;
@@ -206,7 +253,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_SETFOCUS:
-        focusFirstControl(dialog);
+        focusOnDialog(dialog, *w);
         return 0;
     case DM_GETDEFID:
         return MAKELONG(w->defaultId, 0x534B);   // DC_HASDEFID

@@ -2,8 +2,15 @@
  * The dialog manager's keyboard: Tab and Shift+Tab through the tab stops,
  * arrows through a group (checking automatic radio buttons), Enter for the
  * focused push button or else the default one, Escape as the Cancel
- * command (id 2).  A control keeps the keys its WM_GETDLGCODE asks for.
+ * command (id 2), and mnemonics: Alt and a letter (or the letter alone
+ * where the focused control takes no characters) goes to the control whose
+ * text marks it with "&": a label or group box hands the focus to the next
+ * tab stop after it, a push button is pressed, a check box or radio button
+ * takes the focus and is clicked.  A control keeps the keys its
+ * WM_GETDLGCODE asks for.
  */
+#include <strings.h>
+
 #include "user_internal.h"
 
 namespace platform {
@@ -102,6 +109,40 @@ bool handleKeyDown(HWND dialog, MSG* msg, LRESULT code) {
 
 bool isNavigationChar(WPARAM ch) { return ch == '\t' || ch == '\r' || ch == 0x1B; }
 
+// The mnemonic a control answers to, 0 for none: shown, enabled labels,
+// group boxes and buttons with an "&" in their text.
+char mnemonicOfControl(HWND control) {
+    Window* w = findWindow(control);
+    if (!w || !canBeTabbedTo(control)) return 0;
+    LRESULT code = SendMessage(control, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_STATIC | DLGC_BUTTON))) return 0;
+    bool isStatic = strcasecmp(w->windowClass.name.c_str(), "static") == 0;
+    if (isStatic && (w->style & SS_NOPREFIX)) return 0;
+    return parsePrefix(w->text).mnemonic;
+}
+
+void actOnMnemonic(HWND dialog, HWND control) {
+    LRESULT code = SendMessage(control, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC) {
+        if (HWND next = GetNextDlgTabItem(dialog, control, FALSE)) focusDialogControl(dialog, next);
+        return;
+    }
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) focusDialogControl(dialog, control);
+    if (findWindow(control)) clickButton(control);
+}
+
+// Looks for the control of a mnemonic after the focused one, round the dialog.
+bool takeMnemonic(HWND dialog, HWND focus, WPARAM ch) {
+    if (ch >= 0x80) return false;
+    char wanted = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    Window* d = findWindow(dialog);
+    if (!d || wanted <= ' ') return false;
+    HWND match = cycle(d->children, controlOf(dialog, focus), false, [&](HWND h) { return mnemonicOfControl(h) == wanted; });
+    if (!match) return false;
+    actOnMnemonic(dialog, match);
+    return true;
+}
+
 }  // namespace
 }  // namespace user
 }  // namespace platform
@@ -115,8 +156,13 @@ BOOL IsDialogMessage(HWND dialog, MSG FAR* msg) {
     if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
         LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, 0, PointerToLParam(msg));
         if (msg->message == WM_KEYDOWN && handleKeyDown(dialog, msg, code)) return TRUE;
-        if (msg->message == WM_CHAR && isNavigationChar(msg->wParam) && !(code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS)))
-            return TRUE;
+        bool controlTakesChars = (code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS)) != 0;
+        if (msg->message == WM_CHAR && isNavigationChar(msg->wParam) && !controlTakesChars) return TRUE;
+        if (msg->message == WM_CHAR && !controlTakesChars && takeMnemonic(dialog, msg->hwnd, msg->wParam)) return TRUE;
+    }
+    if (msg->message == WM_SYSCHAR) {
+        if (!takeMnemonic(dialog, msg->hwnd, msg->wParam)) MessageBeep(0);
+        return TRUE;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);

@@ -2,8 +2,9 @@
  * Single-line edit controls: typing, Backspace and Delete, caret movement
  * with Shift extending the selection, selection by mouse, a length limit.
  * Every change of the text, the program's own WM_SETTEXT included, sends
- * EN_UPDATE and then EN_CHANGE; gaining and losing the focus send
- * EN_SETFOCUS and EN_KILLFOCUS.  The text itself is the window text.
+ * EN_UPDATE, is drawn at once and then sends EN_CHANGE; gaining and losing
+ * the focus send EN_SETFOCUS and EN_KILLFOCUS.  The text itself is the
+ * window text.
  */
 #include <algorithm>
 
@@ -29,9 +30,14 @@ constexpr int CellWidth = 8;
 size_t selectionStart(const EditState& s) { return std::min(s.anchor, s.caret); }
 size_t selectionEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
 
+// The new text is shown at once, between EN_UPDATE and EN_CHANGE as on the
+// old platform: a program that sets an edit's text inside a loop of its own
+// (a drag that rewrites a size) shows it without waiting for the paint.
 void changed(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
     notifyParent(hwnd, EN_UPDATE);
+    if (!findWindow(hwnd)) return;
+    UpdateWindow(hwnd);
     if (findWindow(hwnd)) notifyParent(hwnd, EN_CHANGE);
 }
 

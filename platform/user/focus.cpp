@@ -53,7 +53,10 @@ void focusLost(HWND hwnd) {
 }
 
 void captureLost(HWND hwnd) {
-    if (captureWindow && isDescendant(hwnd, captureWindow)) captureWindow = 0;
+    if (captureWindow && isDescendant(hwnd, captureWindow)) {
+        captureWindow = 0;
+        captureEnded();
+    }
 }
 
 void setKeyDown(int vk, bool down) {
@@ -102,11 +105,17 @@ HWND SetActiveWindow(HWND hwnd) {
 
 HWND SetCapture(HWND hwnd) {
     HWND previous = findWindow(captureWindow) ? captureWindow : 0;
-    if (findWindow(hwnd)) captureWindow = hwnd;
+    if (!findWindow(hwnd)) return previous;
+    captureWindow = hwnd;
+    if (!previous) captureStarted();
     return previous;
 }
 
-void ReleaseCapture(void) { captureWindow = 0; }
+void ReleaseCapture(void) {
+    if (!captureWindow) return;
+    captureWindow = 0;
+    captureEnded();
+}
 
 HWND GetCapture(void) { return findWindow(captureWindow) ? captureWindow : 0; }
 

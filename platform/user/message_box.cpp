@@ -104,7 +104,7 @@ int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::vector<WORD> buttons = buttonsOf(type);
     const char* icon = iconText(type);
 
-    // dialog units: 4 across and 8 down per 8 x 16 character cell
+    // dialog units: 4 across a character, 8 down a line
     int textLeft = icon ? 32 : 8;
     int widest = 0;
     for (const std::string& line : lines) widest = std::max<int>(widest, static_cast<int>(line.size()) * 4);
@@ -133,9 +133,9 @@ int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     DialogTemplate t{"#MessageBox", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 40, 40, static_cast<int16_t>(width),
                      static_cast<int16_t>(height), title.c_str(), static_cast<WORD>(items.size()), items.data()};
     // centred on the screen
-    int pixelWidth = width * 2, pixelHeight = height * 2;
-    t.x = static_cast<int16_t>(std::max(0, (platform::screenWidth() - pixelWidth) / 2) / 2);
-    t.y = static_cast<int16_t>(std::max(0, (platform::screenHeight() - pixelHeight) / 2) / 2);
+    int pixelWidth = dialogUnitsToPixelsX(width), pixelHeight = dialogUnitsToPixelsY(height);
+    t.x = static_cast<int16_t>(pixelsToDialogUnitsX(std::max(0, (platform::screenWidth() - pixelWidth) / 2)));
+    t.y = static_cast<int16_t>(pixelsToDialogUnitsY(std::max(0, (platform::screenHeight() - pixelHeight) / 2)));
     t.style |= DS_ABSALIGN;
     HINSTANCE instance = owner ? GetWindowWord(owner, GWW_HINSTANCE) : 0;
     HWND dialog = createDialogFromTemplate(&t, instance, owner, messageBoxProc, 0);

@@ -26,6 +26,15 @@ POINT lastPoint{0, 0};
 // WaitMessage returns once something arrived after the last look at the queue.
 unsigned long arrivals = 0;
 unsigned long arrivalsSeen = 0;
+// The last look passed over a due timer (its range left WM_TIMER out): that
+// timer is no news to wait for, or a loop that only takes the mouse would spin.
+bool dueTimerPassedOver = false;
+
+bool timerNews() { return anyTimerDue() && !dueTimerPassedOver; }
+
+// The drag under way: keys queued after this message time are its.
+bool dragging = false;
+DWORD dragStartedAt = 0;
 
 HostInputSource hostSource = nullptr;
 void* hostContext = nullptr;
@@ -70,16 +79,18 @@ bool takePaint(MSG* msg, HWND hwnd, UINT first, UINT last) {
     return true;
 }
 
+// Posted messages first, then input, then a timer that is due: what is
+// queued now, before the script or the host is asked for more.
+bool takeQueued(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
+    return takeFrom(postedQueue, msg, hwnd, first, last, remove) || takeFrom(inputQueue, msg, hwnd, first, last, remove) ||
+           takeTimer(msg, hwnd, first, last, remove);
+}
+
 bool findMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
-    if (takeFrom(postedQueue, msg, hwnd, first, last, remove)) return true;
-    if (takeFrom(inputQueue, msg, hwnd, first, last, remove)) return true;
+    if (takeQueued(msg, hwnd, first, last, remove)) return true;
     while (deliverNextScriptedInput())
-        if (takeFrom(inputQueue, msg, hwnd, first, last, remove) || takeFrom(postedQueue, msg, hwnd, first, last, remove))
-            return true;
-    if (hostSource && hostSource(hostContext, FALSE)) {
-        if (takeFrom(postedQueue, msg, hwnd, first, last, remove)) return true;
-        if (takeFrom(inputQueue, msg, hwnd, first, last, remove)) return true;
-    }
+        if (takeQueued(msg, hwnd, first, last, remove)) return true;
+    if (hostSource && hostSource(hostContext, FALSE) && takeQueued(msg, hwnd, first, last, remove)) return true;
     return takePaint(msg, hwnd, first, last);
 }
 
@@ -103,6 +114,22 @@ void windowGone(HWND hwnd) {
 }
 
 void markArrival() { ++arrivals; }
+
+void captureStarted() {
+    dragging = leftButtonHeld();
+    dragStartedAt = messageTime;
+}
+
+void captureEnded() {
+    if (!dragging) return;
+    dragging = false;
+    for (auto it = inputQueue.begin(); it != inputQueue.end();) {
+        bool key = it->message >= WM_KEYFIRST && it->message <= WM_KEYLAST;
+        it = key && static_cast<int32_t>(it->time - dragStartedAt) > 0 ? inputQueue.erase(it) : it + 1;
+    }
+}
+
+bool hostInputInstalled() { return hostSource != nullptr; }
 
 LRESULT callWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRef w = holdWindow(hwnd);
@@ -150,6 +177,7 @@ BOOL PeekMessage(MSG FAR* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     bool removing = (remove & PM_REMOVE) != 0;
     bool found = findMessage(msg, hwnd, first, last, removing);
     arrivalsSeen = arrivals;
+    dueTimerPassedOver = !found && anyTimerDue();
     if (!found) {
         countIdlePoll();
         return FALSE;
@@ -172,9 +200,9 @@ BOOL GetMessage(MSG FAR* msg, HWND hwnd, UINT first, UINT last) {
 }
 
 void WaitMessage(void) {
-    if (arrivals != arrivalsSeen || scriptedInputPending()) return;
+    if (arrivals != arrivalsSeen || scriptedInputPending() || timerNews()) return;
     while (hostSource) {
-        if (hostSource(hostContext, TRUE)) return;
+        if (hostSource(hostContext, TRUE) || timerNews()) return;
         if (platform::runningUnderTests()) break;
     }
     failNoInput("WaitMessage");
@@ -186,6 +214,7 @@ BOOL TranslateMessage(const MSG FAR* msg) {
 }
 
 LONG DispatchMessage(const MSG FAR* msg) {
+    if (msg && callTimerProc(*msg)) return 0;
     if (!msg || !findWindow(msg->hwnd)) return 0;
     Window* w = findWindow(msg->hwnd);
     LONG result = w->proc ? w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;

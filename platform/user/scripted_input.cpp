@@ -4,7 +4,11 @@
  * Targets are resolved at delivery, so a script can be written before the
  * dialog it drives exists.  Mouse input goes to the capture window or the
  * window under the point; a disabled child passes it to its parent, a
- * disabled top-level window swallows it.  Keys and characters go to the focus.
+ * disabled top-level window swallows it; the right button, double clicks and
+ * the wheel go the same way.  Keys and characters go to the focus;
+ * with Alt held they are system keys (WM_SYSKEYDOWN, WM_SYSCHAR).  A scripted
+ * wait lets the clock run, in steps that stop at each timer's deadline, and
+ * a key held down repeats as a keyboard repeats it.
  */
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +24,7 @@ namespace {
 
 enum class EventKind {
     MouseMove, MouseDown, MouseUp, RightDown, RightUp, DoubleDown, RightDoubleDown, Wheel,
-    KeyDown, KeyUp, Char, Call
+    KeyDown, KeyUp, Char, Call, Wait
 };
 
 struct ScriptEvent {
@@ -31,6 +35,7 @@ struct ScriptEvent {
     int16_t id = 0;
     int16_t x = 0, y = 0;
     int16_t wheelDelta = 0;
+    DWORD duration = 0;
     WORD key = 0;
     bool shift = false;
     void (*call)(void*) = nullptr;
@@ -42,6 +47,11 @@ bool leftButtonDown = false;
 bool rightButtonDown = false;
 // The window that took the last press of each button: a double click needs the same one.
 HWND lastLeftPress = 0, lastRightPress = 0;
+
+// The keyboard's own repeat of the last key pressed while it stays down.
+constexpr DWORD RepeatDelay = 500, RepeatInterval = 33;
+WORD heldKey = 0;
+DWORD nextRepeat = 0;
 
 std::string describeTarget(const ScriptEvent& e) {
     char text[160];
@@ -174,21 +184,75 @@ HWND keyTarget() {
     return focus ? focus : GetActiveWindow();
 }
 
-void deliverKey(const ScriptEvent& e) {
-    LPARAM flags = 1;   // repeat count 1
-    if (e.kind == EventKind::KeyDown) {
-        if (GetKeyState(static_cast<int16_t>(e.key)) < 0) flags |= 0x40000000;   // held: a repeat
-        if (e.shift) setKeyDown(VK_SHIFT, true);
-        setKeyDown(e.key, true);
-    } else if (e.kind == EventKind::KeyUp) {
-        setKeyDown(e.key, false);
-        if (e.shift) setKeyDown(VK_SHIFT, false);
-    }
+// Key-message flags: repeat count 1, bit 29 with Alt held, bit 30 when the
+// key was down before, bit 31 on release.
+constexpr DWORD AltFlag = 0x20000000u, WasDownFlag = 0x40000000u, ReleaseFlag = 0x80000000u;
+
+bool altHeld() { return GetKeyState(VK_MENU) < 0; }
+
+// The character Alt and this key type, for a letter or digit; 0 for any other key.
+WPARAM systemCharOf(WORD key, bool shift) {
+    if (key >= 'A' && key <= 'Z') return shift ? key : key + ('a' - 'A');
+    if (key >= '0' && key <= '9') return key;
+    return 0;
+}
+
+void postKey(UINT plain, UINT system, WORD key, DWORD flags) {
     HWND target = keyTarget();
     if (!target) return;
-    UINT message = e.kind == EventKind::KeyDown ? WM_KEYDOWN : e.kind == EventKind::KeyUp ? WM_KEYUP : WM_CHAR;
-    if (e.kind == EventKind::KeyUp) flags = static_cast<LPARAM>(0xC0000001u);   // key-up bits
-    postInputMessage(target, message, e.key, flags, 0, 0);
+    bool alt = altHeld() || key == VK_MENU;
+    postInputMessage(target, alt ? system : plain, key, static_cast<LPARAM>(flags | (alt ? AltFlag : 0)), 0, 0);
+}
+
+void deliverKey(const ScriptEvent& e) {
+    if (e.kind == EventKind::KeyDown) {
+        // a key pressed again while down is the keyboard's own repeat (a live screen's)
+        DWORD flags = GetKeyState(static_cast<int16_t>(e.key)) < 0 ? 1 | WasDownFlag : 1;
+        if (e.shift) setKeyDown(VK_SHIFT, true);
+        bool wasAlt = altHeld();
+        setKeyDown(e.key, true);
+        heldKey = e.key;
+        nextRepeat = clockNow() + RepeatDelay;
+        postKey(WM_KEYDOWN, WM_SYSKEYDOWN, e.key, flags);
+        WPARAM ch = wasAlt ? systemCharOf(e.key, e.shift) : 0;
+        if (ch && keyTarget()) postInputMessage(keyTarget(), WM_SYSCHAR, ch, static_cast<LPARAM>(1 | AltFlag), 0, 0);
+    } else if (e.kind == EventKind::KeyUp) {
+        if (e.key == heldKey) heldKey = 0;
+        // the release of Alt itself is a system key; a key let go after Alt is not
+        bool wasAlt = altHeld();
+        setKeyDown(e.key, false);
+        if (e.shift) setKeyDown(VK_SHIFT, false);
+        HWND target = keyTarget();
+        if (target)
+            postInputMessage(target, wasAlt ? WM_SYSKEYUP : WM_KEYUP, e.key,
+                             static_cast<LPARAM>(1 | WasDownFlag | ReleaseFlag | (wasAlt ? AltFlag : 0)), 0, 0);
+    } else if (HWND target = keyTarget()) {
+        postInputMessage(target, WM_CHAR, e.key, 1, 0, 0);
+    }
+}
+
+// Runs the clock for the wait, but no further than the next deadline of a
+// timer or of the held key's repeat; the rest of the wait stays first in the script.
+void deliverWait(const ScriptEvent& e) {
+    DWORD now = clockNow();
+    DWORD step = e.duration;
+    auto stopAt = [&](DWORD deadline) {
+        DWORD ahead = deadline - now;
+        if (static_cast<int32_t>(ahead) > 0 && ahead < step) step = ahead;
+    };
+    DWORD deadline = 0;
+    if (nextTimerDeadline(now, &deadline)) stopAt(deadline);
+    if (heldKey) stopAt(nextRepeat);
+    letTimePass(step);
+    if (step < e.duration) {
+        ScriptEvent rest = e;
+        rest.duration = e.duration - step;
+        script.push_front(rest);
+    }
+    if (heldKey && static_cast<int32_t>(clockNow() - nextRepeat) >= 0) {
+        nextRepeat += RepeatInterval;
+        postKey(WM_KEYDOWN, WM_SYSKEYDOWN, heldKey, 1 | WasDownFlag);
+    }
 }
 
 ScriptEvent mouseEvent(EventKind kind, LPCSTR title, int16_t id, int16_t x, int16_t y) {
@@ -253,11 +317,14 @@ bool deliverNextScriptedInput() {
     case EventKind::KeyUp:
     case EventKind::Char: deliverKey(e); break;
     case EventKind::Call: e.call(e.context); break;
+    case EventKind::Wait: deliverWait(e); break;
     }
     return true;
 }
 
 bool scriptedInputPending() { return !script.empty(); }
+
+bool leftButtonHeld() { return leftButtonDown; }
 
 }  // namespace user
 }  // namespace platform
@@ -306,6 +373,20 @@ void PlatformScriptKey(WORD virtualKey, BOOL shift) {
 void PlatformScriptKeyDown(WORD virtualKey, BOOL shift) { queueKey(EventKind::KeyDown, virtualKey, shift != 0); }
 void PlatformScriptKeyUp(WORD virtualKey, BOOL shift) { queueKey(EventKind::KeyUp, virtualKey, shift != 0); }
 
+void PlatformScriptAltKey(WORD virtualKey) {
+    queueKey(EventKind::KeyDown, VK_MENU, false);
+    PlatformScriptKey(virtualKey, FALSE);
+    queueKey(EventKind::KeyUp, VK_MENU, false);
+}
+
+void PlatformScriptWait(DWORD milliseconds) {
+    ScriptEvent e;
+    e.kind = EventKind::Wait;
+    e.duration = milliseconds;
+    script.push_back(e);
+    markArrival();
+}
+
 void PlatformScriptType(LPCSTR text) {
     for (const char* p = text; p && *p; ++p) queueKey(EventKind::Char, static_cast<BYTE>(*p), false);
 }
@@ -326,6 +407,7 @@ void PlatformScriptClear(void) {
     script.clear();
     leftButtonDown = rightButtonDown = false;
     lastLeftPress = lastRightPress = 0;
+    heldKey = 0;
 }
 
 }  // extern "C"

@@ -5,8 +5,11 @@
  * low word and the bar in the high word of lParam - and the parent answers
  * with SetScrollPos.  Arrows send the line codes, the shaft the page codes,
  * the thumb SB_THUMBTRACK while dragged and SB_THUMBPOSITION where it is
- * let go; every press ends with SB_ENDSCROLL.  Arrow keys, Page Up/Down,
- * Home and End do the same from the keyboard.
+ * let go; every press ends with SB_ENDSCROLL.  An arrow or the shaft held
+ * down repeats its code, after a pause, for as long as the pointer stays on
+ * it.  A thumb let go where it was grabbed keeps its position exactly, also
+ * when the bar is too short for it to travel.  Arrow keys, Page Up/Down,
+ * Home and End do the same from the keyboard.  A focused bar marks its thumb.
  */
 #include <strings.h>
 
@@ -33,7 +36,13 @@ struct ScrollState : ControlState {
     Part tracking = Part::None;
     int trackPosition = 0;
     int grabOffset = 0;   // pointer distance from the thumb's start when it was grabbed
+    int pointer = 0;      // where along the bar the pointer is while an arrow or the shaft is held
+    bool focused = false;
 };
+
+// The held arrow or shaft repeats as on the old platform: a pause, then a steady rate.
+constexpr WORD RepeatTimer = 0xFFF0;
+constexpr WORD FirstRepeatDelay = 400, RepeatInterval = 50;
 
 // Window scroll bars (SB_HORZ, SB_VERT) of ordinary windows: kept only as numbers.
 std::map<std::pair<HWND, int>, Range> windowBars;
@@ -59,11 +68,26 @@ Layout layoutOf(const Window& w, const Range& r, int position) {
     return l;
 }
 
-int positionFromThumbStart(const Layout& l, const Range& r, int start) {
-    int travel = l.length - 2 * l.arrow - l.thumb;
-    if (travel <= 0) return r.minimum;
+int travelOf(const Layout& l) { return l.length - 2 * l.arrow - l.thumb; }
+
+// The position whose thumb lies nearest to a thumb dragged to `start`.  The
+// thumb's place is rounded down from the position, so several positions may
+// share a place: where the dragged thumb stands on the tracked position's
+// own place, that position is kept, which makes a click without travel
+// change nothing.  A thumb with no room to travel keeps its position.
+int positionFromThumbStart(const Window& w, const Range& r, int start, int tracked) {
+    Layout l = layoutOf(w, r, tracked);
+    int travel = travelOf(l);
+    int span = r.maximum - r.minimum;
+    if (travel <= 0 || span <= 0) return tracked;
     int offset = std::clamp(start - l.arrow, 0, travel);
-    return r.minimum + (offset * (r.maximum - r.minimum) + travel / 2) / travel;
+    auto placeOf = [&](int position) { return (position - r.minimum) * travel / span; };
+    if (placeOf(tracked) == offset) return tracked;
+    int position = r.minimum + (offset * span + travel / 2) / travel;
+    auto distance = [&](int p) { return std::abs(placeOf(p) - offset); };
+    while (position > r.minimum && distance(position - 1) < distance(position)) --position;
+    while (position < r.maximum && distance(position + 1) < distance(position)) ++position;
+    return position;
 }
 
 int along(const Window& w, LPARAM lParam) {
@@ -110,24 +134,45 @@ void press(HWND hwnd, Window& w, ScrollState& s, LPARAM lParam) {
         s.grabOffset = at - l.thumbStart;
         return;
     }
+    s.pointer = at;
+    SetTimer(hwnd, RepeatTimer, FirstRepeatDelay, nullptr);
     report(hwnd, codeOf(part), 0);
 }
 
 void drag(HWND hwnd, Window& w, ScrollState& s, LPARAM lParam) {
-    if (s.tracking != Part::Thumb) return;
-    Layout l = layoutOf(w, s.range, s.range.position);
-    int position = positionFromThumbStart(l, s.range, along(w, lParam) - s.grabOffset);
+    if (s.tracking == Part::None) return;
+    if (s.tracking != Part::Thumb) {
+        s.pointer = along(w, lParam);
+        return;
+    }
+    int position = positionFromThumbStart(w, s.range, along(w, lParam) - s.grabOffset, s.trackPosition);
     if (position == s.trackPosition) return;
     s.trackPosition = position;
     InvalidateRect(hwnd, nullptr, FALSE);
     report(hwnd, SB_THUMBTRACK, position);
 }
 
+// The held arrow or shaft acts again while the pointer is still on it; a
+// page stops once the thumb has come to the pointer.
+void repeat(HWND hwnd, Window& w, ScrollState& s) {
+    if (s.tracking == Part::None || s.tracking == Part::Thumb) {
+        KillTimer(hwnd, RepeatTimer);
+        return;
+    }
+    SetTimer(hwnd, RepeatTimer, RepeatInterval, nullptr);
+    if (partAt(layoutOf(w, s.range, s.range.position), s.pointer) == s.tracking) report(hwnd, codeOf(s.tracking), 0);
+}
+
+void stopTracking(HWND hwnd, ScrollState& s) {
+    s.tracking = Part::None;
+    KillTimer(hwnd, RepeatTimer);
+    if (GetCapture() == hwnd) ReleaseCapture();
+}
+
 void release(HWND hwnd, ScrollState& s) {
     if (s.tracking == Part::None) return;
     Part part = s.tracking;
-    s.tracking = Part::None;
-    ReleaseCapture();
+    stopTracking(hwnd, s);
     if (part == Part::Thumb) report(hwnd, SB_THUMBPOSITION, s.trackPosition);
     if (findWindow(hwnd)) report(hwnd, SB_ENDSCROLL, 0);
 }
@@ -185,6 +230,11 @@ void paint(HWND hwnd) {
             RECT thumb = partRect(*w, l.thumbStart, l.thumb);
             fillSolid(dc, thumb, GetSysColor(COLOR_BTNFACE));
             frameSolid(dc, thumb, GetSysColor(COLOR_WINDOWFRAME));
+            if (s->focused) {
+                RECT mark{static_cast<int16_t>(thumb.left + 2), static_cast<int16_t>(thumb.top + 2),
+                          static_cast<int16_t>(thumb.right - 2), static_cast<int16_t>(thumb.bottom - 2)};
+                drawFocusMark(dc, mark);
+            }
         }
     }
     EndPaint(hwnd, &ps);
@@ -227,14 +277,21 @@ LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
         if (keyCode(wParam, &code)) report(hwnd, SB_ENDSCROLL, 0);
         return 0;
+    case WM_TIMER:
+        if (wParam == RepeatTimer) repeat(hwnd, *w, *s);
+        return 0;
+    case WM_SETFOCUS:
+        s->focused = true;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
     case WM_KILLFOCUS:
     case WM_ENABLE:
+        if (message == WM_KILLFOCUS) s->focused = false;
         if (message == WM_ENABLE && wParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         }
-        if (s->tracking != Part::None && GetCapture() == hwnd) ReleaseCapture();
-        s->tracking = Part::None;
+        stopTracking(hwnd, *s);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_PAINT:

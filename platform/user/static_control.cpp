@@ -1,6 +1,7 @@
 /*
  * Static controls: left, centred and right-aligned texts, the black, grey
- * and white rectangles and frames, and the message box icons.  They take no input.
+ * and white rectangles and frames, and the message box icons.  They take no
+ * input; a text's "&" marks its mnemonic unless the style says SS_NOPREFIX.
  */
 #include "platform/gdi.h"
 #include "user_internal.h"
@@ -37,7 +38,7 @@ void paint(HWND hwnd) {
         } else {
             TextAlign align = kind == SS_CENTER ? TextAlign::Centre : kind == SS_RIGHT ? TextAlign::Right : TextAlign::Left;
             RECT line{r.left, r.top, r.right, static_cast<int16_t>(r.top + 16)};
-            drawText(dc, line, w->text, align, enabled);
+            drawPrefixedText(dc, line, w->text, align, enabled, (w->style & SS_NOPREFIX) == 0);
         }
     }
     EndPaint(hwnd, &ps);

@@ -72,6 +72,11 @@ struct Window {
     bool modal = false;
     HWND lastFocus = 0;           // the control that had the focus when the dialog lost it
     WORD defaultId = IDOK;
+    // A control that lost the focus by being disabled, and the control the
+    // dialog gave the focus to instead: enabled again while that stand-in
+    // still has it, the control takes the focus back.
+    HWND focusBeforeDisable = 0;
+    HWND focusStandIn = 0;
 };
 
 using WindowRef = std::shared_ptr<Window>;
@@ -153,12 +158,20 @@ HBRUSH backgroundBrush(HBRUSH classBackground, bool* deleteAfter);
 // ---- dialogs ----
 
 bool isDialog(const Window& w);
+// Dialog units and pixels, by the dialog base units (GetDialogBaseUnits).
+int dialogUnitsToPixelsX(int units);
+int dialogUnitsToPixelsY(int units);
+int pixelsToDialogUnitsX(int pixels);
+int pixelsToDialogUnitsY(int pixels);
 // Gives a control the focus as the dialog manager does (an edit's text is selected).
 void focusDialogControl(HWND dialog, HWND control);
 LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 // The modal loop: the owner disabled until EndDialog; returns EndDialog's result.
 int16_t runModalDialog(HWND dialog, HWND owner);
+// A dialog's control with the focus is about to be disabled; a control was enabled.
+void dialogControlDisabling(HWND control);
+void dialogControlEnabled(HWND control);
 
 // ---- controls ----
 
@@ -178,8 +191,24 @@ enum class TextAlign { Left, Centre, Right };
 int textWidth(const std::string& text);
 void fillSolid(HDC dc, const RECT& rect, COLORREF colour);
 void frameSolid(HDC dc, const RECT& rect, COLORREF colour);
+// The dotted frame of a control that has the focus.
+void drawFocusMark(HDC dc, const RECT& rect);
 void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled);
 void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign align, COLORREF colour);
+// Where drawText puts the top of a line of text in the rectangle: centred, not above its top.
+int textTop(const RECT& rect);
+// A text with "&" mnemonics (prefix_text.cpp): what shows, which character
+// is underlined (byte offset in `shown`, -1 for none) and the mnemonic
+// (an upper-case ASCII character, 0 for none).
+struct PrefixedText {
+    std::string shown;
+    int underline = -1;
+    int underlineBytes = 1;
+    char mnemonic = 0;
+};
+PrefixedText parsePrefix(const std::string& text);
+// drawText, with the "&" marks read when prefix is set.
+void drawPrefixedText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled, bool prefix);
 // A state object of the control's kind, made on first use.
 template <typename State>
 State* controlState(HWND hwnd) {
@@ -195,6 +224,11 @@ std::string windowText(HWND hwnd);
 
 void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int screenX, int screenY);
 void windowGone(HWND hwnd);         // drops queued messages of a destroyed window
+// A mouse capture began or ended.  Keys pressed while a capture is dragged
+// with the button held, and not taken by the loop that drags, are dropped
+// when it ends: they were meant for nothing the user could see.
+void captureStarted();
+void captureEnded();
 void markArrival();                 // something new for WaitMessage (posted, painted, scripted)
 // Calls the hook chain of that kind; 0 when there is none.
 LRESULT runHooks(int16_t hookId, int16_t code, WPARAM wParam, LPARAM lParam);
@@ -203,12 +237,28 @@ bool messageFilterTakes(MSG* msg, int16_t code);
 // Prints why nothing can arrive and stops the process.
 [[noreturn]] void failNoInput(const char* waitingIn);
 
+// ---- timers and the clock (timers.cpp) ----
+
+DWORD clockNow();
+// Scripted time: the clock moves on (under tests it moves only so).
+void letTimePass(DWORD milliseconds);
+// The earliest deadline of a timer that is not yet due at `after`; false when there is none.
+bool nextTimerDeadline(DWORD after, DWORD* deadline);
+// A due timer's WM_TIMER for a PeekMessage with that window and range.
+bool takeTimer(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove);
+bool anyTimerDue();
+// DispatchMessage of a WM_TIMER whose timer has a procedure: true when it was called.
+bool callTimerProc(const MSG& msg);
+void forgetTimersOf(HWND hwnd);
+bool hostInputInstalled();
+
 // ---- scripted input (test support) ----
 
 // Turns the next scripted event into an input message (or runs a scripted
 // call); false when the script is empty.
 bool deliverNextScriptedInput();
 bool scriptedInputPending();
+bool leftButtonHeld();
 
 }  // namespace user
 }  // namespace platform

@@ -54,6 +54,7 @@ void releaseWindow(HWND hwnd) {
     if (!w) return;
     unlinkFromParent(*w);
     windowGone(hwnd);
+    forgetTimersOf(hwnd);
     creationOrder.erase(std::remove(creationOrder.begin(), creationOrder.end(), hwnd), creationOrder.end());
     windowTable().remove(hwnd);
 }
@@ -268,7 +269,11 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~WS_DISABLED;
         SendMessage(hwnd, WM_ENABLE, TRUE, 0);
         InvalidateRect(hwnd, nullptr, TRUE);
+        if (findWindow(hwnd)) dialogControlEnabled(hwnd);
     } else if (!enable && !wasDisabled) {
+        dialogControlDisabling(hwnd);
+        w = findWindow(hwnd);
+        if (!w) return FALSE;
         w->style |= WS_DISABLED;
         focusLost(hwnd);
         captureLost(hwnd);

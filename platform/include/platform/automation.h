@@ -69,6 +69,14 @@ void PlatformScriptKey(WORD virtualKey, BOOL shift);
 /* A key pressed while it is already down is a repeat: bit 30 of lParam set. */
 void PlatformScriptKeyDown(WORD virtualKey, BOOL shift);
 void PlatformScriptKeyUp(WORD virtualKey, BOOL shift);
+/* Alt held while the key is pressed and released: WM_SYSKEYDOWN, then for a
+   letter or digit WM_SYSCHAR with its character (lower case for a letter),
+   WM_SYSKEYUP.  Also PlatformScriptKeyDown(VK_MENU, ...) ... KeyUp(VK_MENU, ...). */
+void PlatformScriptAltKey(WORD virtualKey);
+/* Time passes: the clock (GetTickCount) moves on by that much, with the
+   timers that fall due in between and the repeats of a key held down
+   (after 500 ms, then every 33 ms, as WM_KEYDOWN with bit 30 set). */
+void PlatformScriptWait(DWORD milliseconds);
 /* Typed text: one WM_CHAR per byte to the focus. */
 void PlatformScriptType(LPCSTR text);
 /* Runs call(context) when the script reaches this point, inside the loop that asked for input. */

@@ -277,6 +277,18 @@ BOOL TranslateMessage(const MSG FAR* msg);
 LONG DispatchMessage(const MSG FAR* msg);
 void PostQuitMessage(int16_t exitCode);
 
+/* ---- Timers and the clock ----------------------------------------------- */
+typedef void (*TIMERPROC)(HWND, UINT, WPARAM, DWORD);
+
+/* A window's timer: WM_TIMER (wParam the id, lParam the procedure) comes
+   when the queue has nothing else, at most one pending per timer, every
+   `elapse` milliseconds.  Setting an existing id again restarts it. */
+WORD SetTimer(HWND hwnd, WORD id, WORD elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, WORD id);
+/* Milliseconds since the platform started.  Under tests with no host input
+   source, time moves only as the script lets it pass (PlatformScriptWait). */
+DWORD GetTickCount(void);
+
 /* ---- Painting ----------------------------------------------------------- */
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
@@ -303,6 +315,7 @@ int16_t ReleaseDC(HWND hwnd, HDC dc);
 #define VK_RETURN  0x0D
 #define VK_SHIFT   0x10
 #define VK_CONTROL 0x11
+#define VK_MENU    0x12
 #define VK_ESCAPE  0x1B
 #define VK_SPACE   0x20
 #define VK_PRIOR   0x21
@@ -362,6 +375,10 @@ int16_t DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGP
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 void EndDialog(HWND dialog, int16_t result);
+/* The dialog base units: the system font's average character width (low word)
+   and line height (high word); a dialog unit is a quarter of the first
+   across and an eighth of the second down. */
+DWORD GetDialogBaseUnits(void);
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 HWND GetDlgItem(HWND dialog, int16_t id);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
