@@ -97,6 +97,10 @@ def main():
         run(scan("bmp", "full.bmp"), work)
         print("full-colour scan file: %d bytes" % os.path.getsize(os.path.join(work, "full.bmp")))
         cp = ["cp", "full.bmp", "copy.bmp"]
+        # what the rest of kdscan costs: the same page from the built-in chart
+        mine, ref = medians([[kdscan, "scan", "--resolution", "300", "chart.bmp"], cp], work, args.runs)
+        print("%-62s %7.3f s vs %7.3f s  ratio %6.2f  (the floor under the documents)"
+              % ("full colour from the test chart (no file) vs cp", mine, ref, mine / ref))
         for ext, label in (("bmp", "BMP"), ("ppm", "PNM")):
             mine, ref = medians([scan(ext, "full-%s.bmp" % ext), cp], work, args.runs)
             report("full colour from a %s document vs cp of the file" % label, mine, ref, "within 3x",

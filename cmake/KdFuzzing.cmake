@@ -19,5 +19,9 @@ if(KD_FUZZ)
   get_filename_component(KD_ASAN_RUNTIME_DIR ${KD_ASAN_RUNTIME} DIRECTORY)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/KdFuzzIgnore.txt)
+  # Errors as g++ gives them: clang's -Wconversion (which the driver asks
+  # for, after these options) also brings sign conversions, which the g++
+  # builds do not check; here they stay warnings.
+  add_compile_options(-Wno-error=sign-conversion)
   add_link_options(-fsanitize=address,undefined -shared-libasan -Wl,-rpath,${KD_ASAN_RUNTIME_DIR})
 endif()

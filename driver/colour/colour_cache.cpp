@@ -1,5 +1,6 @@
 #include "colour_cache.h"
 
+#include "dib_palette.h"
 #include "platform.h"
 
 ColourCache colourCache = {0, NULL, 0, 0};
@@ -47,7 +48,7 @@ BYTE searchNearestIndex(WORD key) {
     BYTE red = static_cast<BYTE>((key & 0x0F) * 17);
     BYTE green = static_cast<BYTE>(((key >> 4) & 0x0F) * 17);
     BYTE blue = static_cast<BYTE>(((key >> 8) & 0x0F) * 17);
-    UINT index = GetNearestPaletteIndex(colourCache.palette, RGB(red, green, blue));
+    UINT index = GetNearestPaletteIndex(colourCache.palette, colourOf(red, green, blue));
     colourCache.searches++;
     // Stored one up so that 0 can mean unknown; index 255 is kept as 256.
     entry = static_cast<WORD>((index & 0xFF) + 1);

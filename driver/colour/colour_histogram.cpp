@@ -46,7 +46,8 @@ bool readLine(HFILE file, DWORD offset, BYTE* line, WORD bytes) {
 
 // The offset of row r's line of a plane in the raw area.
 DWORD lineOffset(const ScanGeometry& g, DWORD rawStart, WORD row, int plane, bool pageSequential) {
-    DWORD lineNumber = pageSequential ? static_cast<DWORD>(plane) * g.areaHeight + row : 3u * row + plane;
+    DWORD lineNumber =
+        pageSequential ? static_cast<DWORD>(plane) * g.areaHeight + row : 3u * row + static_cast<DWORD>(plane);
     return rawStart + lineNumber * g.planeLineBytes;
 }
 

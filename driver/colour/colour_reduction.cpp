@@ -80,7 +80,7 @@ bool obtainGlobal(GlobalBuffer& buffer, DWORD need) {
 
 void placeChunkAreas(const ReductionPage& page, ReductionBuffers& b) {
     const DWORD planeBytes = b.rowsPerChunk * page.geometry.planeLineBytes;
-    for (int c = 0; c < PlaneCount; c++) b.chunk[c] = b.local.bytes() + c * planeBytes;
+    for (int c = 0; c < PlaneCount; c++) b.chunk[c] = b.local.bytes() + static_cast<DWORD>(c) * planeBytes;
 }
 
 // One local block: the chunk areas, then the row area.

@@ -10,4 +10,10 @@
 // The palette is the caller's to delete; 0 on failure.
 HPALETTE createPaletteFromDib(const BYTE* header);
 
+// A colour for the palette searches, put together in unsigned arithmetic
+// (the platform's RGB macro mixes signed and unsigned operands).
+static inline COLORREF colourOf(BYTE red, BYTE green, BYTE blue) {
+    return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 | static_cast<COLORREF>(blue) << 16;
+}
+
 #endif

@@ -14,8 +14,9 @@ char textBuffer[MessageBufferSize];
 
 }   // namespace
 
-void showMessage(HWND owner, UINT style, UINT stringId, ...) {
-    if (LoadString(library.instance, stringId, formatBuffer, MessageBufferSize) == 0) formatBuffer[0] = '\0';
+void showMessage(HWND owner, UINT style, unsigned stringId, ...) {
+    if (LoadString(library.instance, static_cast<UINT>(stringId), formatBuffer, MessageBufferSize) == 0)
+        formatBuffer[0] = '\0';
     va_list args;
     va_start(args, stringId);
     wvsnprintf(textBuffer, MessageBufferSize, formatBuffer, args);

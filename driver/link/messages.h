@@ -18,7 +18,9 @@ enum MessageStringId {
 };
 
 /* Shows one message box owned by owner and gives the focus back to it. */
-void showMessage(HWND owner, UINT style, UINT stringId, ...);
+// stringId is a full unsigned int: the last parameter before the variable
+// ones must be a type that is passed unpromoted.
+void showMessage(HWND owner, UINT style, unsigned stringId, ...);
 /* Shows the message that belongs to a code, if any. */
 void reportResult(HWND owner, ResultCode code);
 /* The string id reportResult uses for a code; 0 for none. */

@@ -50,7 +50,7 @@ enum class ReceptionStrategy {
 
 struct BufferPlan {
     bool rawLines;         // page-sequential colour and 256 colours keep raw lines
-    DWORD nearNeed;        // what one local block must hold beside nothing else
+    DWORD nearNeed;        // what the one local block of the near or raw strategy must hold
     DWORD receiveNeed;     // the split strategy's receive area (planes x planeLineBytes)
     DWORD reductionNeed;   // a colour row and its three lines, for the reduction pass
 };

@@ -7,6 +7,7 @@
 #include "progress_panel.h"
 
 #include "core/library_state.h"
+#include "core/window_pointer.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ void drawProgress(ProgressPanel& panel, WORD oldPercent, WORD newPercent) {
     if (newPercent == oldPercent || !panel.barOpen) return;
     const RECT& r = panel.barRect;
     const unsigned inner = (unsigned)(r.right - r.left - 2);
-    Rectangle(panel.barContext, r.left + 1, r.top + 1, (int16_t)(r.left + 1 + inner * newPercent / 100), r.bottom - 1);
+    Rectangle(panel.barContext, r.left + 1, r.top + 1,
+              (int16_t)(r.left + 1 + static_cast<int>(inner * newPercent / 100)), r.bottom - 1);
 }
 
 void showPercent(ProgressPanel& panel, WORD percent) {
@@ -123,14 +125,8 @@ extern "C" BOOL SCANDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
-void attachProgressPanel(HWND window, ProgressPanel* panel) {
-    const uint64_t address = reinterpret_cast<uintptr_t>(panel);
-    SetWindowLong(window, ProgressPanelOffset, static_cast<LONG>(address & 0xFFFFFFFFu));
-    SetWindowLong(window, ProgressPanelOffset + 4, static_cast<LONG>(address >> 32));
-}
+void attachProgressPanel(HWND window, ProgressPanel* panel) { putWindowPointer(window, ProgressPanelOffset, panel); }
 
 ProgressPanel* progressPanelOf(HWND window) {
-    const uint64_t low = static_cast<DWORD>(GetWindowLong(window, ProgressPanelOffset));
-    const uint64_t high = static_cast<DWORD>(GetWindowLong(window, ProgressPanelOffset + 4));
-    return reinterpret_cast<ProgressPanel*>(static_cast<uintptr_t>(high << 32 | low));
+    return static_cast<ProgressPanel*>(windowPointer(window, ProgressPanelOffset));
 }

@@ -14,6 +14,7 @@
 #define DRIVER_PAGE_PROGRESS_PANEL_H
 
 #include "core/result_codes.h"
+#include "core/window_pointer.h"
 #include "platform.h"
 
 struct ProgressPanel {
@@ -49,7 +50,7 @@ static inline bool cancelRequested(const ProgressPanel& panel) { return panel.ca
 /* The panel a window's Cancel reaches, kept in the window's extra bytes
    from ProgressPanelOffset on (a dialog's have room for it); null to
    detach.  progressPanelOf gives null for a window with none. */
-enum { ProgressPanelOffset = 8, ProgressPanelExtraBytes = ProgressPanelOffset + 8 };
+enum { ProgressPanelOffset = 8, ProgressPanelExtraBytes = ProgressPanelOffset + WindowPointerBytes };
 void attachProgressPanel(HWND window, ProgressPanel* panel);
 ProgressPanel* progressPanelOf(HWND window);
 

@@ -11,6 +11,7 @@
 
 #include "colour/colour_histogram.h"
 #include "colour/dib_header.h"
+#include "colour/dib_palette.h"
 #include "core/guards.h"
 #include "core/scan_params.h"
 #include "models/model_profile.h"
@@ -162,7 +163,7 @@ bool fillPreviewCache(HPALETTE palette, HLOCAL block) {
     for (DWORD i = 0; i < previewColourCount; i++) {
         const BYTE* e = entryAt(entries, i);
         const BYTE blue = e[PreviewEntryBlue], green = e[PreviewEntryGreen], red = e[PreviewEntryRed];
-        const UINT nearest = GetNearestPaletteIndex(palette, RGB(red, green, blue));
+        const UINT nearest = GetNearestPaletteIndex(palette, colourOf(red, green, blue));
         setCount(entries, colourKey(blue & 15, green & 15, red & 15), nearest + 1);
     }
     return true;
@@ -173,7 +174,8 @@ BYTE previewColourIndex(HPALETTE palette, BYTE* entries, BYTE blue, BYTE green, 
     const DWORD known = countOf(entries, key);
     if (known != 0) return static_cast<BYTE>(static_cast<BYTE>(known) - 1);
     if (palette == 0) return 0;
-    const UINT nearest = GetNearestPaletteIndex(palette, RGB(red * 17, green * 17, blue * 17));
+    const UINT nearest = GetNearestPaletteIndex(
+        palette, colourOf(static_cast<BYTE>(red * 17), static_cast<BYTE>(green * 17), static_cast<BYTE>(blue * 17)));
     if (hasOptionUnits(modelProfile)) setCount(entries, key, nearest + 1);
     return static_cast<BYTE>(nearest);
 }

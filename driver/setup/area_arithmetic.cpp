@@ -18,11 +18,11 @@ int16_t positionOfResolution(WORD dpi) {
     return -1;
 }
 
-LONG axisResolution(Axis axis) {
-    return resolutionAt(axis == Horizontal ? setupState.resolutionXPosition : setupState.resolutionYPosition);
+LONG axisResolution(const SetupState& s, Axis axis) {
+    return resolutionAt(axis == Horizontal ? s.resolutionXPosition : s.resolutionYPosition);
 }
 
-LONG axisZoom(Axis axis) { return axis == Horizontal ? setupState.zoomXPercent : setupState.zoomYPercent; }
+LONG axisZoom(const SetupState& s, Axis axis) { return axis == Horizontal ? s.zoomXPercent : s.zoomYPercent; }
 
 namespace {
 
@@ -35,14 +35,14 @@ WORD infoWord(unsigned offset) { return getWord(library.infoImage, offset); }
 }   // namespace
 
 // A preview block without scale (never filled) gives 0 rather than a division by zero.
-LONG previewToOutput(LONG v, Axis axis) {
+LONG previewToOutput(const SetupState& s, LONG v, Axis axis) {
     LONG pr = previewResolution(axis), pz = previewZoom(axis);
     if (pr == 0 || pz == 0) return 0;
-    return (v * axisResolution(axis)) / pr * axisZoom(axis) / pz;
+    return (v * axisResolution(s, axis)) / pr * axisZoom(s, axis) / pz;
 }
 
-LONG outputToPreview(LONG v, Axis axis) {
-    LONG r = axisResolution(axis), z = axisZoom(axis);
+LONG outputToPreview(const SetupState& s, LONG v, Axis axis) {
+    LONG r = axisResolution(s, axis), z = axisZoom(s, axis);
     if (z == 0) return 0;
     return (v * previewResolution(axis)) / r * previewZoom(axis) / z;
 }
@@ -58,8 +58,8 @@ LONG sourceMaximum(Axis axis, bool flatbedOnly) {
     return infoWord(horizontal ? FlatbedMaxWidthOffset : FlatbedMaxHeightOffset);
 }
 
-LONG sourceExtent(Axis axis) {
-    return sourceMaximum(axis, false) * axisZoom(axis) * axisResolution(axis) / modelProfile.baseResolution / 100;
+LONG sourceExtent(const SetupState& s, Axis axis) {
+    return sourceMaximum(axis, false) * axisZoom(s, axis) * axisResolution(s, axis) / modelProfile.baseResolution / 100;
 }
 
 LONG limitedExtent(LONG extent, Axis axis) {
@@ -74,44 +74,44 @@ WORD previewExtentOf(Axis axis) {
     return axis == Horizontal ? modelProfile.previewExtent.width : modelProfile.previewExtent.height;
 }
 
-LONG fullSourceSize(Axis axis, bool flatbedOnly) {
-    LONG size =
-        sourceMaximum(axis, flatbedOnly) * axisResolution(axis) / modelProfile.baseResolution * axisZoom(axis) / 100;
+LONG fullSourceSize(const SetupState& s, Axis axis, bool flatbedOnly) {
+    LONG size = sourceMaximum(axis, flatbedOnly) * axisResolution(s, axis) / modelProfile.baseResolution *
+                axisZoom(s, axis) / 100;
     return axis == Horizontal ? floor8(size) : size;
 }
 
-LONG outputSizeValue(LONG pixels, Axis axis) {
+LONG outputSizeValue(const SetupState& s, LONG pixels, Axis axis) {
     switch (workingParams[UnitOffset]) {
-    case 0: return 254 * pixels / axisResolution(axis);
-    case 1: return 100 * pixels / axisResolution(axis);
+    case 0: return 254 * pixels / axisResolution(s, axis);
+    case 1: return 100 * pixels / axisResolution(s, axis);
     default: return 100 * pixels;
     }
 }
 
-void formatHundredths(LONG value, char* text, int16_t size) {
+void formatHundredths(const SetupState& s, LONG value, char* text, int16_t size) {
     char digits[16];
     wsprintf(digits, "%lu", (DWORD)(value < 0 ? 0 : value));
     int16_t length = (int16_t)strlen(digits);
-    int16_t d = setupState.decimals;
+    int16_t d = s.decimals;
     char out[40];
     if (workingParams[UnitOffset] == 2) {
         if (length <= d)
             strcpy(out, "0");
         else {
-            memcpy(out, digits, length - d);
+            memcpy(out, digits, static_cast<size_t>(length - d));
             out[length - d] = '\0';
         }
     } else if (length <= d) {
         strcpy(out, "0");
-        strcat(out, setupState.decimalSeparator);
+        strcat(out, s.decimalSeparator);
         size_t at = strlen(out);
         for (int16_t i = 0; i < d - length; i++) out[at++] = '0';
         out[at] = '\0';
         strcat(out, digits);
     } else {
-        memcpy(out, digits, length - d);
+        memcpy(out, digits, static_cast<size_t>(length - d));
         out[length - d] = '\0';
-        strcat(out, setupState.decimalSeparator);
+        strcat(out, s.decimalSeparator);
         strcat(out, digits + (length - d));
     }
     lstrcpyn(text, out, size);
@@ -128,9 +128,9 @@ LONG readInteger(const char* text) {
     return negative ? -value : value;
 }
 
-bool parseHundredths(const char* text, LONG* value) {
+bool parseHundredths(const SetupState& s, const char* text, LONG* value) {
     if (text[0] == '\0') return false;
-    const char* separator = setupState.decimalSeparator[0] ? strstr(text, setupState.decimalSeparator) : NULL;
+    const char* separator = s.decimalSeparator[0] ? strstr(text, s.decimalSeparator) : NULL;
     if (separator == NULL) {
         LONG whole = readInteger(text);
         if (whole == -1) return false;
@@ -144,9 +144,9 @@ bool parseHundredths(const char* text, LONG* value) {
     size_t before = (size_t)(separator - text);
     if (before > 63) before = 63;
     memcpy(joined, text, before);
-    const char* after = separator + strlen(setupState.decimalSeparator);
+    const char* after = separator + strlen(s.decimalSeparator);
     size_t at = before;
-    for (int16_t i = 0; i < setupState.decimals && i < 16; i++) joined[at++] = *after ? *after++ : '0';
+    for (int16_t i = 0; i < s.decimals && i < 16; i++) joined[at++] = *after ? *after++ : '0';
     joined[at] = '\0';
     LONG result = readInteger(joined);
     if (result == -1) return false;

@@ -23,9 +23,8 @@ struct NumericControl {
 };
 
 // The controls of this generation, looked up by slider or edit id.
-int buildControls(NumericControl controls[6]) {
+int buildControls(SetupState& s, NumericControl controls[6]) {
     const SetupControlIds& ids = setupIds();
-    SetupState& s = setupState;
     int16_t n = modelProfile.resolutionCount;
     int count = 0;
     // One control a line: kind, value, the linked pair, link, ids, range and steps.
@@ -45,9 +44,9 @@ int buildControls(NumericControl controls[6]) {
     return count;
 }
 
-bool findControl(int16_t id, NumericControl* found) {
+bool findControl(SetupState& s, int16_t id, NumericControl* found) {
     NumericControl controls[6];
-    int count = buildControls(controls);
+    int count = buildControls(s, controls);
     for (int i = 0; i < count; i++)
         if (controls[i].sliderId == id || controls[i].editId == id) {
             *found = controls[i];
@@ -83,7 +82,7 @@ bool isResolutionOrZoom(const NumericControl& c) { return c.kind == ResolutionVa
 }   // namespace
 
 void initNumericControls(HWND dialog) {
-    SetupState& s = setupState;
+    SetupState& s = setupStateOf(dialog);
     const SetupControlIds& ids = setupIds();
     signed char sharpness = getSignedByte(workingParams, SharpnessOffset);
     s.sharpnessPosition = (sharpness >= -2 && sharpness <= 2 && sharpness != 0) ? (int16_t)(sharpness + 3) : 3;
@@ -98,7 +97,7 @@ void initNumericControls(HWND dialog) {
     s.pageCountValue = workingParams[PageCountOffset];
 
     NumericControl controls[6];
-    int count = buildControls(controls);
+    int count = buildControls(s, controls);
     for (int i = 0; i < count; i++) {
         setRange(dialog, controls[i].sliderId, controls[i].minimum, controls[i].maximum);
         SetScrollPos(GetDlgItem(dialog, controls[i].sliderId), SB_CTL, *controls[i].value, FALSE);
@@ -117,7 +116,7 @@ void initNumericControls(HWND dialog) {
 
 void handleSlider(HWND dialog, WORD code, int16_t thumb, HWND slider) {
     NumericControl c;
-    if (!findControl(GetDlgCtrlID(slider), &c)) return;
+    if (!findControl(setupStateOf(dialog), GetDlgCtrlID(slider), &c)) return;
     bool linked = isLinked(c);
     LONG value = linked ? *c.horizontal : *c.value;
     bool moves = true;
@@ -194,11 +193,11 @@ void handlePageCount(HWND dialog, int16_t id, WORD notification) {
     if (notification == EN_KILLFOCUS) {
         if (typed < 1) typed = 1;
         if (typed > 99) typed = 99;
-        setupState.pageCountValue = (WORD)typed;
+        setupStateOf(dialog).pageCountValue = (WORD)typed;
         SetDlgItemInt(dialog, id, (UINT)typed, FALSE);
     } else if (notification == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id)) {
         if (typed >= 1 && typed <= 99)
-            setupState.pageCountValue = (WORD)typed;
+            setupStateOf(dialog).pageCountValue = (WORD)typed;
         else
             MessageBeep(0);
     }
@@ -239,7 +238,7 @@ void handleOutputSizeEdit(HWND dialog, int16_t id, Axis axis, WORD notification)
 
 bool handleNumericCommand(HWND dialog, int16_t id, WORD notification) {
     const SetupControlIds& ids = setupIds();
-    SetupState& s = setupState;
+    SetupState& s = setupStateOf(dialog);
     if (id == ids.pageCount) {
         handlePageCount(dialog, id, notification);
         return true;
@@ -261,14 +260,13 @@ bool handleNumericCommand(HWND dialog, int16_t id, WORD notification) {
         return true;
     }
     NumericControl c;
-    if (!findControl(id, &c) || id != c.editId) return false;
+    if (!findControl(s, id, &c) || id != c.editId) return false;
     handleValueEdit(dialog, c, notification);
     if (isResolutionOrZoom(c)) recomputeOutputSize(dialog);
     return true;
 }
 
-void commitNumericValues() {
-    const SetupState& s = setupState;
+void commitNumericValues(const SetupState& s) {
     workingParams[ResolutionLinkedOffset] = (BYTE)s.linkResolution;
     putWord(workingParams, ResolutionXOffset, resolutionAt(s.resolutionXPosition));
     putWord(workingParams, ResolutionYOffset, resolutionAt(s.resolutionYPosition));

@@ -20,14 +20,14 @@ void showOutputSizes(HWND dialog);
 void recomputeOutputSize(HWND dialog);
 /* Makes the next recomputation run whatever the resolution and zoom. */
 static inline void clearRecomputeKey() {
-    for (WORD& v : setupState.recomputeKey) v = 0;
+    for (WORD& v : recomputeKey) v = 0;
 }
 /* A typed size: 0 when the text is not a size, else 1 (the selection moved). */
 int applyOutputSizeEdit(HWND dialog, const char* text, Axis axis, bool rewrite);
 /* The selection and sizes of the area in workingParams, as the dialog opens. */
 void showInitialSelection(HWND dialog);
 /* The area clamped to the chosen source, stored into workingParams. */
-void commitArea();
+void commitArea(const SetupState& state);
 
 /* Sends the preview control ImageAdoptSelection. */
 void adoptProposedSelection(HWND dialog);
@@ -37,6 +37,6 @@ ImageSelection& previewSelection(HWND dialog);
 /* currentArea and the output-size edits from the normalised frame a drag shows. */
 void reportDraggedSelection(HWND dialog, const RECT& rect);
 /* The largest selection the output limits allow, for a drag. */
-void fillDragLimits(ImageSelectionLimits* limits);
+void fillDragLimits(const SetupState& state, ImageSelectionLimits* limits);
 
 #endif

@@ -29,8 +29,8 @@ namespace {
 enum { DeviceNameString = 20, DecimalSeparatorString = 10, DecimalsString = 11, FirstUnitString = 1 };
 enum { HighestControlId = 255 };
 
-WORD chosenDataType() { return codeForEntry(colourTypeChoices, setupState.colourTypeEntry); }
-bool lineSequentialChecked() { return setupState.sequenceButton == setupIds().lineSequential; }
+WORD chosenDataType(HWND dialog) { return codeForEntry(colourTypeChoices, setupStateOf(dialog).colourTypeEntry); }
+bool lineSequentialChecked(HWND dialog) { return setupStateOf(dialog).sequenceButton == setupIds().lineSequential; }
 bool feederChosen() { return workingParams[UseFeederOffset] == 1; }
 BYTE installedUnits() { return library.infoImage[OptionUnitsInstalledOffset]; }
 
@@ -46,12 +46,14 @@ void enable(HWND dialog, int16_t id, bool on) {
     if (id != 0) EnableWindow(GetDlgItem(dialog, id), on);
 }
 
-bool currentHalftoneListReduced() { return halftoneListReduced(chosenDataType(), lineSequentialChecked()); }
+bool currentHalftoneListReduced(HWND dialog) {
+    return halftoneListReduced(chosenDataType(dialog), lineSequentialChecked(dialog));
+}
 
 void rebuildHalftoneList(HWND dialog) {
     int16_t id = setupIds().halftone;
-    fillHalftoneList(dialog, id, currentHalftoneListReduced());
-    SendDlgItemMessage(dialog, id, CB_SETCURSEL, (WPARAM)setupState.halftoneEntry, 0);
+    fillHalftoneList(dialog, id, currentHalftoneListReduced(dialog));
+    SendDlgItemMessage(dialog, id, CB_SETCURSEL, (WPARAM)setupStateOf(dialog).halftoneEntry, 0);
 }
 
 void selectEntry(HWND dialog, int16_t id, int16_t entry) {
@@ -67,15 +69,15 @@ void repaintLists(HWND dialog) {
 
 // ---- initialisation ---------------------------------------------------------
 
-void loadNumberFormat() {
+void loadNumberFormat(SetupState& s) {
     char text[16] = "";
     LoadString(library.instance, DecimalSeparatorString, text, sizeof text);
-    lstrcpyn(setupState.decimalSeparator, text, sizeof setupState.decimalSeparator);
+    lstrcpyn(s.decimalSeparator, text, sizeof s.decimalSeparator);
     text[0] = '\0';
     LoadString(library.instance, DecimalsString, text, sizeof text);
     LONG decimals = readInteger(text);
     // More decimals than a size has digits would only show zeros.
-    setupState.decimals = (int16_t)(decimals < 0 ? 0 : decimals > 6 ? 6 : decimals);
+    s.decimals = (int16_t)(decimals < 0 ? 0 : decimals > 6 ? 6 : decimals);
 }
 
 // The preview and its rulers take the model's preview extent at their template places.
@@ -120,7 +122,7 @@ void queryOptionUnits() {
 
 void fillSetupLists(HWND dialog) {
     const SetupControlIds& ids = setupIds();
-    SetupState& s = setupState;
+    SetupState& s = setupStateOf(dialog);
     s.colourTypeEntry = entryForCode(colourTypeChoices, getWord(workingParams, DataTypeOffset));
     s.dropoutEntry = entryForCode(dropoutChoices, workingParams[DropoutOffset]);
     s.gammaEntry = entryForCode(gammaChoices, workingParams[GammaOffset]);
@@ -138,7 +140,7 @@ void fillSetupLists(HWND dialog) {
         fillChoiceList(dialog, ids.scanMode, scanModeChoices);
         selectEntry(dialog, ids.scanMode, s.scanModeEntry);
     }
-    s.halftoneEntry = halftoneEntryForCode(currentHalftoneListReduced(), workingParams[HalftoneOffset]);
+    s.halftoneEntry = halftoneEntryForCode(currentHalftoneListReduced(dialog), workingParams[HalftoneOffset]);
     rebuildHalftoneList(dialog);
 }
 
@@ -153,19 +155,19 @@ void showUnitNames(HWND dialog) {
 BOOL initSetupDialog(HWND dialog) {
     const SetupControlIds& ids = setupIds();
     LoadString(library.instance, DeviceNameString, library.deviceName, sizeof library.deviceName);
-    loadNumberFormat();
+    loadNumberFormat(setupStateOf(dialog));
     sizePreviewControls(dialog);
-    setupState.workingFilled = copyCurrentToWorking();
-    if (!setupState.workingFilled) return FALSE;
+    setupStateOf(dialog).workingFilled = copyCurrentToWorking();
+    if (!setupStateOf(dialog).workingFilled) return FALSE;
     if (hasOptionUnits(modelProfile)) queryOptionUnits();
     bool lineSequential = workingParams[ColourSequenceOffset] == LineSequential || feederChosen();
-    setupState.sequenceButton = lineSequential ? ids.lineSequential : ids.pageSequential;
-    checkSequenceButton(dialog, setupState.sequenceButton);
+    setupStateOf(dialog).sequenceButton = lineSequential ? ids.lineSequential : ids.pageSequential;
+    checkSequenceButton(dialog, setupStateOf(dialog).sequenceButton);
     fillSetupLists(dialog);
     initNumericControls(dialog);
     showUnitNames(dialog);
     applyEnablingRules(dialog);
-    buildPreviewParams();
+    buildPreviewParams(dialog);
     SendDlgItemMessage(dialog, ids.preview, ImageSetPicture, 0, (LPARAM)library.retainedPreview);
     showInitialSelection(dialog);
     return TRUE;
@@ -174,11 +176,11 @@ BOOL initSetupDialog(HWND dialog) {
 // ---- the lists and the colour-sequence buttons -----------------------------
 
 void applyColourType(HWND dialog) {
-    SetupState& s = setupState;
+    SetupState& s = setupStateOf(dialog);
     int16_t entry = currentEntry(dialog, setupIds().colourType);
     if (entry >= 0 && entry != s.colourTypeEntry) {
-        bool lineSequential = lineSequentialChecked();
-        bool wasReduced = halftoneListReduced(chosenDataType(), lineSequential);
+        bool lineSequential = lineSequentialChecked(dialog);
+        bool wasReduced = halftoneListReduced(chosenDataType(dialog), lineSequential);
         bool nowReduced = halftoneListReduced(codeForEntry(colourTypeChoices, entry), lineSequential);
         if (wasReduced != nowReduced) s.halftoneEntry = 0;
         s.colourTypeEntry = entry;
@@ -187,7 +189,7 @@ void applyColourType(HWND dialog) {
     if (setupAreaUnbounded()) return;
     rebuildHalftoneList(dialog);
     if (!colourTypeLimitsWidth()) return;
-    if (isHalftonedType(chosenDataType())) {
+    if (isHalftonedType(chosenDataType(dialog))) {
         putWord(library.infoImage, OutputWidthLimitOffset, 4096);
         clearRecomputeKey();
         recomputeOutputSize(dialog);
@@ -198,12 +200,12 @@ void applyColourType(HWND dialog) {
 
 void applyColourSequence(HWND dialog, int16_t button) {
     const SetupControlIds& ids = setupIds();
-    bool wasReduced = currentHalftoneListReduced();
-    bool nowReduced = halftoneListReduced(chosenDataType(), button == ids.lineSequential);
-    if (!setupAreaUnbounded() && wasReduced != nowReduced) setupState.halftoneEntry = 0;
+    bool wasReduced = currentHalftoneListReduced(dialog);
+    bool nowReduced = halftoneListReduced(chosenDataType(dialog), button == ids.lineSequential);
+    if (!setupAreaUnbounded() && wasReduced != nowReduced) setupStateOf(dialog).halftoneEntry = 0;
     checkSequenceButton(dialog, button);
-    setupState.sequenceButton = button;
-    bool correction = isColourType(chosenDataType()) && button == ids.lineSequential;
+    setupStateOf(dialog).sequenceButton = button;
+    bool correction = isColourType(chosenDataType(dialog)) && button == ids.lineSequential;
     enable(dialog, ids.colourCorrectionLabel, correction);
     enable(dialog, ids.colourCorrection, correction);
     if (!setupAreaUnbounded()) rebuildHalftoneList(dialog);
@@ -216,17 +218,17 @@ void storeListEntry(HWND dialog, int16_t id, int16_t* field) {
 
 // ---- OK ---------------------------------------------------------------------
 
-void commitSetup() {
-    SetupState& s = setupState;
+void commitSetup(HWND dialog) {
+    SetupState& s = setupStateOf(dialog);
     // Without a working copy the controls hold nothing to store: the block
     // keeps what it has rather than another run's leftovers.
     if (!s.workingFilled) return;
-    putWord(workingParams, DataTypeOffset, chosenDataType());
-    commitNumericValues();
-    commitArea();
+    putWord(workingParams, DataTypeOffset, chosenDataType(dialog));
+    commitNumericValues(s);
+    commitArea(s);
     workingParams[SpareByteOffset] = 0;
-    workingParams[ColourSequenceOffset] = lineSequentialChecked() ? LineSequential : PageSequential;
-    bool reduced = currentHalftoneListReduced();
+    workingParams[ColourSequenceOffset] = lineSequentialChecked(dialog) ? LineSequential : PageSequential;
+    bool reduced = currentHalftoneListReduced(dialog);
     workingParams[DropoutOffset] = (BYTE)codeForEntry(dropoutChoices, s.dropoutEntry);
     workingParams[HalftoneOffset] = halftoneCodeForEntry(reduced, s.halftoneEntry);
     workingParams[GammaOffset] = (BYTE)codeForEntry(gammaChoices, s.gammaEntry);
@@ -248,8 +250,8 @@ void setEveryControl(HWND dialog, bool on) {
 }
 
 void runPreview(HWND dialog) {
-    buildPreviewParams();
-    setupState.previewBusy = true;
+    buildPreviewParams(dialog);
+    setupStateOf(dialog).previewBusy = true;
     SetCursor(LoadCursor(0, IDC_WAIT));
     setEveryControl(dialog, false);
     repaintLists(dialog);
@@ -257,7 +259,7 @@ void runPreview(HWND dialog) {
     HGLOBAL picture = prescan(previewParams, dialog);
     SendDlgItemMessage(dialog, setupIds().preview, ImageSetPicture, 0, (LPARAM)picture);
     library.retainedPreview = picture;
-    setupState.previewBusy = false;
+    setupStateOf(dialog).previewBusy = false;
     setEveryControl(dialog, true);
     applyEnablingRules(dialog);
     repaintLists(dialog);
@@ -271,7 +273,7 @@ void runPreview(HWND dialog) {
 void runOptions(HWND dialog) {
     const SetupControlIds& ids = setupIds();
     runOptionsDialog(dialog);
-    bool colour = isColourType(chosenDataType());
+    bool colour = isColourType(chosenDataType(dialog));
     if (feederChosen()) {
         // Forced as if the button were pressed: for 8 colours the halftone
         // list may change with it, and its entry must keep meaning what it shows.
@@ -292,7 +294,7 @@ void runOptions(HWND dialog) {
         enable(dialog, ids.lineSequential, true);
         enable(dialog, ids.pageSequential, true);
     }
-    buildPreviewParams();
+    buildPreviewParams(dialog);
     if (workingParams[UseTransparencyUnitOffset] != 0) {
         char text[64] = "";
         GetDlgItemText(dialog, ids.outputWidth, text, sizeof text);
@@ -308,9 +310,9 @@ void runOptions(HWND dialog) {
 
 BOOL handleCommand(HWND dialog, int16_t id, WORD notification) {
     const SetupControlIds& ids = setupIds();
-    SetupState& s = setupState;
+    SetupState& s = setupStateOf(dialog);
     if (id == IDOK) {
-        commitSetup();
+        commitSetup(dialog);
         EndDialog(dialog, IDOK);
     } else if (id == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
@@ -356,11 +358,11 @@ BOOL busyMode(HWND dialog, UINT message, WPARAM wParam) {
 
 void applyEnablingRules(HWND dialog) {
     const SetupControlIds& ids = setupIds();
-    WORD type = chosenDataType();
+    WORD type = chosenDataType(dialog);
     bool colour = isColourType(type);
     enable(dialog, ids.dropoutLabel, !colour);
     enable(dialog, ids.dropout, !colour);
-    bool correction = colour && lineSequentialChecked();
+    bool correction = colour && lineSequentialChecked(dialog);
     enable(dialog, ids.colourCorrectionLabel, correction);
     enable(dialog, ids.colourCorrection, correction);
     bool sequence = colour && !feederChosen();
@@ -375,13 +377,13 @@ void applyEnablingRules(HWND dialog) {
     repaintLists(dialog);
 }
 
-void buildPreviewParams() {
-    const SetupState& s = setupState;
+void buildPreviewParams(HWND dialog) {
+    const SetupState& s = setupStateOf(dialog);
     bool optionUnits = hasOptionUnits(modelProfile);
     bool transparency =
         optionUnits && workingParams[UseTransparencyUnitOffset] != 0 && workingParams[UseFeederOffset] == 0;
     WORD zoom = transparency ? 80 : 50;
-    putWord(previewParams, DataTypeOffset, chosenDataType());
+    putWord(previewParams, DataTypeOffset, chosenDataType(dialog));
     putWord(previewParams, ResolutionXOffset, 50);
     putWord(previewParams, ResolutionYOffset, 50);
     putWord(previewParams, ZoomXOffset, zoom);
@@ -403,7 +405,7 @@ void buildPreviewParams() {
     previewParams[SpareByteOffset] = 0;
     previewParams[ColourSequenceOffset] =
         s.sequenceButton == setupIds().lineSequential ? LineSequential : PageSequential;
-    bool reduced = halftoneListReduced(chosenDataType(), s.sequenceButton == setupIds().lineSequential);
+    bool reduced = halftoneListReduced(chosenDataType(dialog), s.sequenceButton == setupIds().lineSequential);
     previewParams[DropoutOffset] = (BYTE)codeForEntry(dropoutChoices, s.dropoutEntry);
     previewParams[HalftoneOffset] = halftoneCodeForEntry(reduced, s.halftoneEntry);
     int16_t b = s.brightnessPosition;
@@ -419,24 +421,37 @@ void buildPreviewParams() {
 }
 
 extern "C" BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (setupState.previewBusy) return busyMode(dialog, message, wParam);
-    switch (message) {
-    case WM_INITDIALOG: {
-        setupState.initialising = true;
+    if (message == WM_INITDIALOG) {
+        // The dialog's state lives with its window until it is destroyed.
+        if (!createSetupState(dialog)) {
+            EndDialog(dialog, -1);
+            return FALSE;
+        }
+        SetupState& s = setupStateOf(dialog);
+        s.initialising = true;
         BOOL result = initSetupDialog(dialog);
-        setupState.initialising = false;
+        s.initialising = false;
         return result;
     }
+    // Before its initialisation the dialog has nothing to handle.
+    if (!hasSetupState(dialog)) return FALSE;
+    SetupState& s = setupStateOf(dialog);
+    if (message == WM_DESTROY) {
+        destroySetupState(dialog);
+        return FALSE;
+    }
+    if (s.previewBusy) return busyMode(dialog, message, wParam);
+    switch (message) {
     case WM_COMMAND:
         // The lists and edits notify while initialisation fills them; what
         // they would report is set up there anyway.
-        if (setupState.initialising) return TRUE;
+        if (s.initialising) return TRUE;
         return handleCommand(dialog, (int16_t)wParam, HIWORD(lParam));
     case WM_HSCROLL:
-        if (setupState.initialising) return TRUE;
+        if (s.initialising) return TRUE;
         handleSlider(dialog, (WORD)wParam, (int16_t)LOWORD(lParam), (HWND)HIWORD(lParam));
         return TRUE;
-    case ImageDragLimits: fillDragLimits(static_cast<ImageSelectionLimits*>(LParamToPointer(lParam))); return TRUE;
+    case ImageDragLimits: fillDragLimits(s, static_cast<ImageSelectionLimits*>(LParamToPointer(lParam))); return TRUE;
     case ImageSelectionDragged:
         reportDraggedSelection(dialog, *static_cast<const RECT*>(LParamToPointer(lParam)));
         return TRUE;

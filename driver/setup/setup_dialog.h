@@ -14,7 +14,7 @@ int16_t runSetupDialog(HWND owner);
 /* The enabling rules for the current choices (also after the Options dialog). */
 void applyEnablingRules(HWND dialog);
 /* The preview's parameters from the dialog's current choices. */
-void buildPreviewParams();
+void buildPreviewParams(HWND dialog);
 
 /* The exported dialog procedure of "ScanSetup". */
 extern "C" EXPORT BOOL SCANSETUPDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,8 +1,11 @@
 #include "setup_state.h"
 
+#include <new>
+
+#include "core/window_pointer.h"
 #include "models/model_profile.h"
 
-SetupState setupState;
+WORD recomputeKey[4];
 
 namespace {
 
@@ -19,3 +22,25 @@ const SetupControlIds earlierIds = {
 }   // namespace
 
 const SetupControlIds& setupIds() { return hasOptionUnits(modelProfile) ? optionUnitIds : earlierIds; }
+
+bool createSetupState(HWND dialog) {
+    SetupState* state = new (std::nothrow) SetupState{};
+    if (state == nullptr) return false;
+    putWindowPointer(dialog, SetupStateOffset, state);
+    return true;
+}
+
+void destroySetupState(HWND dialog) {
+    delete static_cast<SetupState*>(windowPointer(dialog, SetupStateOffset));
+    putWindowPointer(dialog, SetupStateOffset, nullptr);
+}
+
+bool hasSetupState(HWND dialog) { return windowPointer(dialog, SetupStateOffset) != nullptr; }
+
+SetupState& setupStateOf(HWND dialog) {
+    SetupState* state = static_cast<SetupState*>(windowPointer(dialog, SetupStateOffset));
+    static SetupState blank;
+    if (state != nullptr) return *state;
+    blank = SetupState{};
+    return blank;
+}

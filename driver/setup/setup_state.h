@@ -1,13 +1,15 @@
 /*
  * The setup dialog's state: the entries of its lists, the positions of its
  * numeric controls, the area being edited in output pixels, and the ids of
- * its controls, which differ between the two generations' templates.  One
- * record per library; every run of the dialog sets it again from the
- * working copy, except recomputeKey.
+ * its controls, which differ between the two generations' templates.  Each
+ * dialog window keeps its own record, made when the dialog initialises and
+ * set from the working copy; only recomputeKey, the key of the last
+ * recomputation, is the library's and carries over to the next opening.
  */
 #ifndef DRIVER_SETUP_SETUP_STATE_H
 #define DRIVER_SETUP_SETUP_STATE_H
 
+#include "page/progress_panel.h"
 #include "platform.h"
 
 /* The area of the scan in output pixels while the dialog is open. */
@@ -34,17 +36,26 @@ struct SetupState {
     int16_t zoomYPercent;
     WORD linkResolution;
     WORD linkZoom;
-    WORD pageCountValue;  /* 1..99 */
-    WORD recomputeKey[4]; /* dpi X, dpi Y, zoom X, zoom Y of the last recomputation */
-    bool previewBusy;     /* a prescan started by the Preview button runs */
-    bool initialising;    /* WM_INITDIALOG runs: the controls' notices are not yet meaningful */
-    bool workingFilled;   /* workingParams holds the current block of this run */
+    WORD pageCountValue; /* 1..99 */
+    bool previewBusy;    /* a prescan started by the Preview button runs */
+    bool initialising;   /* WM_INITDIALOG runs: the controls' notices are not yet meaningful */
+    bool workingFilled;  /* workingParams holds the current block of this run */
     OutputArea currentArea;
     char decimalSeparator[8]; /* string 10 */
     int16_t decimals;         /* string 11 */
 };
 
-extern SetupState setupState;
+/* The dialog's record, kept in its extra bytes behind the progress panel's
+   place; a window without one (before WM_INITDIALOG) gets a blank record. */
+enum { SetupStateOffset = ProgressPanelExtraBytes };
+bool createSetupState(HWND dialog);
+void destroySetupState(HWND dialog);
+bool hasSetupState(HWND dialog);
+SetupState& setupStateOf(HWND dialog);
+
+/* dpi X, dpi Y, zoom X, zoom Y of the last recomputation of the area, kept
+   from one opening of the dialog to the next. */
+extern WORD recomputeKey[4];
 
 /* Control ids of the "ScanSetup" template; 0 where the generation has no such control. */
 struct SetupControlIds {

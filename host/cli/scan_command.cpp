@@ -114,6 +114,8 @@ int exitStatusOf(const JobResult& result) {
 }  // namespace
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    // From the start: a stop before the first page leaves nothing behind either.
+    installStopSignals();
     ParsedOptions options = parseOptions(args, scanOptionTable());
     if (!options.error.empty()) return usage(err, options.error);
     ScanRequest request;
@@ -159,7 +161,7 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
 
     const bool drawProgress = request.forceProgress || isatty(fileno(err));
     TerminalProgress progress(err, drawProgress, request.countGiven ? static_cast<unsigned>(request.pageLimit) : 0);
-    installStopSignals();
+    if (stopRequested()) return 128 + stopSignal();
     if (request.batchPrompt && request.source != 1 && !askForNextPage(err, 1, request.countGiven ? request.pageLimit : 0))
         return stopRequested() ? 128 + stopSignal() : 0;
 
@@ -193,9 +195,12 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const std::string type = typeDescription(params);
     const bool document = !job.pageName && output::formatHoldsManyPages(request.format);
     FILE* report = request.file.empty() && request.batchPattern.empty() ? err : out;
+    long pagesDone = 0;
     job.onPageDone = [&](const PageResult& page) {
         progress.finishLine();
-        const std::string name = page.file == "-" ? "standard output" : page.file;
+        ++pagesDone;
+        const std::string name = (page.file == "-" ? std::string("standard output") : page.file) +
+                                 (document ? ", page " + std::to_string(pagesDone) : std::string());
         if (!request.verbose) fprintf(report, "%s: %u x %u, %s\n", name.c_str(), page.width, page.height, type.c_str());
         else fprintf(report, "page %ld: %s, %u x %u, %s, %llu bytes, %.2f s\n", page.number, name.c_str(), page.width,
                      page.height, type.c_str(), static_cast<unsigned long long>(page.bytes), page.seconds);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "batch_pattern.h"
 #include "param_check.h"
 
@@ -257,6 +259,8 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
         file = r.batchPattern;
     }
     r.file = r.batchPattern.empty() ? file : "";
+    if (r.file.empty() && r.batchPattern.empty() && isatty(STDOUT_FILENO) && !r.dontScan && !r.allOptions)
+        return error = "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe", false;
     // A name of no extension of ours (page.dib, page.scan) gets the driver's own scan file, as it always did.
     if (!formatGiven && !file.empty() && !output::formatFromExtension(file, r.format)) r.format = output::Format::Scan;
     return true;
@@ -318,7 +322,7 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     r.script = o.value("--script");
     if (o.has("--script") && r.script.empty()) return error = "--script needs a program", false;
     if (o.has("--params") && r.useDefaults) return error = "give --params FILE or --defaults, not both", false;
-    if (r.help || r.allOptions) return true;
+    if (r.help) return true;
     const std::string source = o.value("--source", "flatbed");
     if (source == "flatbed") r.source = 0;
     else if (source == "adf") r.source = 1;

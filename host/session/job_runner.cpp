@@ -177,9 +177,8 @@ private:
         page.height = wordAt(runBlock_, params::AreaHeight);
         const bool document = !job_.pageName && output::formatHoldsManyPages(job_.format);
         if (!document) {
-            struct stat info;
-            if (fstat(document_->file->fd(), &info) == 0) page.bytes = static_cast<uint64_t>(info.st_size);
             if (!finishDocument(*document_, [this] { return keepGoing(); }, error)) return pageNotWritten(destination, error);
+            page.bytes = document_->bytes;
             document_.reset();
         }
         page.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -271,10 +270,7 @@ private:
         } else if (result_.end == JobEnd::Failed || result_.end == JobEnd::Cancelled) {
             result_.message += "; " + shown + " holds the " + plural(document_->pages, "page") + " scanned before it";
         }
-        if (ok) {
-            struct stat info;
-            if (!result_.pages.empty() && stat(shown.c_str(), &info) == 0) result_.pages.back().bytes = static_cast<uint64_t>(info.st_size);
-        }
+        if (ok && !result_.pages.empty()) result_.pages.back().bytes = document_->bytes;
         document_.reset();
     }
 

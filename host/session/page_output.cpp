@@ -1,6 +1,8 @@
 /* Making the output document from the driver's scan files. */
 #include "page_output.h"
 
+#include <sys/stat.h>
+
 #include "hdrtrim_module.h"
 #include "scan_file_reader.h"
 
@@ -47,6 +49,8 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
 
 bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error) {
     if (document.writer && !document.writer->finish(error)) return false;
+    struct stat info;
+    if (fstat(document.file->fd(), &info) == 0) document.bytes = static_cast<uint64_t>(info.st_size);
     return placeScratch(*document.file, document.destination, keepGoing, error);
 }
 

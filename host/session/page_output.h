@@ -8,6 +8,7 @@
 #ifndef HOST_SESSION_PAGE_OUTPUT_H
 #define HOST_SESSION_PAGE_OUTPUT_H
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ struct OutputDocument {
     std::unique_ptr<ScratchFile> file;                   // the output being made
     std::unique_ptr<output::DocumentWriter> writer;      // the formats host/output writes
     int pages = 0;
+    uint64_t bytes = 0;                                  // its size once complete
 };
 
 // Ready for the first page; false with the cause.
@@ -32,7 +34,7 @@ bool startDocument(output::Format format, const Destination& destination, const 
                    OutputDocument& document, std::string& error);
 // Adds the finished scan file of a page (taken over for the driver's own format).
 bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& scanFile, std::string& error);
-// Completes the document and puts it in place.
+// Completes the document (its size in document.bytes) and puts it in place.
 bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error);
 
 }  // namespace host

@@ -31,8 +31,10 @@ LRESULT eraseBackground(HWND hwnd, const Window& w, HDC dc) {
     return 1;
 }
 
-LRESULT chooseCursor(HWND hwnd, const Window& w) {
-    if (isChildWindow(w) && findWindow(w.parent) && SendMessage(w.parent, WM_SETCURSOR, hwnd, 0)) return TRUE;
+// The parent is asked first, with the same hit code and mouse message, and
+// may set a cursor of its own; otherwise the class cursor shows.
+LRESULT chooseCursor(HWND hwnd, const Window& w, LPARAM lParam) {
+    if (isChildWindow(w) && findWindow(w.parent) && SendMessage(w.parent, WM_SETCURSOR, hwnd, lParam)) return TRUE;
     if (!w.windowClass.description.hCursor) return FALSE;
     SetCursor(w.windowClass.description.hCursor);
     return TRUE;
@@ -89,7 +91,7 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         DestroyWindow(hwnd);
         return 0;
     case WM_SETCURSOR:
-        return chooseCursor(hwnd, *w);
+        return chooseCursor(hwnd, *w, lParam);
     case WM_ACTIVATE:
         if (wParam != 0 && !isDescendant(hwnd, GetFocus())) SetFocus(hwnd);
         return 0;

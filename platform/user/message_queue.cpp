@@ -26,6 +26,11 @@ POINT lastPoint{0, 0};
 // WaitMessage returns once something arrived after the last look at the queue.
 unsigned long arrivals = 0;
 unsigned long arrivalsSeen = 0;
+// The last look passed over a due timer (its range left WM_TIMER out): that
+// timer is no news to wait for, or a loop that only takes the mouse would spin.
+bool dueTimerPassedOver = false;
+
+bool timerNews() { return anyTimerDue() && !dueTimerPassedOver; }
 
 // The drag under way: keys queued after this message time are its.
 bool dragging = false;
@@ -172,6 +177,7 @@ BOOL PeekMessage(MSG FAR* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     bool removing = (remove & PM_REMOVE) != 0;
     bool found = findMessage(msg, hwnd, first, last, removing);
     arrivalsSeen = arrivals;
+    dueTimerPassedOver = !found && anyTimerDue();
     if (!found) {
         countIdlePoll();
         return FALSE;
@@ -194,9 +200,9 @@ BOOL GetMessage(MSG FAR* msg, HWND hwnd, UINT first, UINT last) {
 }
 
 void WaitMessage(void) {
-    if (arrivals != arrivalsSeen || scriptedInputPending() || anyTimerDue()) return;
+    if (arrivals != arrivalsSeen || scriptedInputPending() || timerNews()) return;
     while (hostSource) {
-        if (hostSource(hostContext, TRUE) || anyTimerDue()) return;
+        if (hostSource(hostContext, TRUE) || timerNews()) return;
         if (platform::runningUnderTests()) break;
     }
     failNoInput("WaitMessage");

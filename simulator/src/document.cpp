@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "read_ahead.h"
 #include "simulator/image_rows.h"
 
 namespace simulator {
@@ -109,7 +110,10 @@ std::unique_ptr<ImageRows> Document::openRows(std::string* error) const {
         if (error) *error = "the test chart has no rows to read";
         return nullptr;
     }
-    return openImageRows(path_, error);
+    // compressed rows are decoded on a thread of their own, ahead of the
+    // scan; rows that are only read cost less than handing them over
+    std::unique_ptr<ImageRows> rows = openImageRows(path_, error);
+    return rows && rows->compressed() ? readAhead(std::move(rows)) : std::move(rows);
 }
 
 int64_t Document::imageColumn(uint64_t x) const { return pixelHolding(x, dpiX_, width_); }

@@ -182,27 +182,4 @@ void packLevels(const uint8_t* levels, uint32_t count, uint8_t bits, uint8_t* ou
     }
 }
 
-namespace {
-
-template <unsigned Bits>
-void packTopBitsOf(const uint8_t* __restrict values, uint32_t count, uint8_t* __restrict out) {
-    constexpr uint32_t perByte = 8 / Bits;
-    for (uint32_t i = 0; i < count / perByte; ++i, values += perByte) {
-        unsigned byte = 0;
-        for (uint32_t k = 0; k < perByte; ++k) byte = (byte << Bits) | (values[k] >> (8 - Bits));
-        out[i] = uint8_t(byte);
-    }
-}
-
-}  // namespace
-
-void packTopBits(const uint8_t* values, uint32_t count, uint8_t bits, uint8_t* out) {
-    switch (bits) {
-        case 1: return packTopBitsOf<1>(values, count, out);
-        case 2: return packTopBitsOf<2>(values, count, out);
-        case 4: return packTopBitsOf<4>(values, count, out);
-        default: std::copy(values, values + count, out);
-    }
-}
-
 }  // namespace simulator

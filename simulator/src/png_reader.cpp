@@ -107,6 +107,7 @@ public:
         if (!readHeader(s_)) return fail(path + ": " + (s_.message[0] ? s_.message : "damaged PNG file"));
         width_ = s_.width;
         height_ = s_.height;
+        compressed_ = true;
         if (s_.dpiInMetres) {
             dpiX_ = std::round(s_.resX * 0.0254);
             dpiY_ = std::round(s_.resY * 0.0254);

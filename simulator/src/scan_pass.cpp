@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "plane_split.h"
+#include "line_kernels.h"
 
 namespace simulator {
 
@@ -61,35 +61,49 @@ uint64_t ScanPass::rowPosition(int64_t row) const {
 // document take the value of white.
 void ScanPass::readRow(int64_t row, ValueRow& values) {
     const RowSampler::Gather in = sampler_.row(rowPosition(row));
-    const uint32_t w = settings_.areaWidth;
-    for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(w);
+    for (unsigned p = 0; p < settings_.planes(); ++p) values[p].resize(settings_.areaWidth);
+    if (!settings_.colour()) return greyValues(in, values[0].data());
+    // a page-sequential pass makes only the plane it sends
+    if (onlyPlane_ != AllPlanes && correctionPerValue_)
+        return planeValues(in, unsigned(onlyPlane_), values[unsigned(onlyPlane_)].data());
+    colourValues(in, values);
+}
+
+void ScanPass::greyValues(const RowSampler::Gather& in, uint8_t* grey) const {
     const uint8_t* pixels = in.pixels;
     const uint32_t* at = in.offsets;
-    const uint32_t inside = in.inside;
-    if (!settings_.colour()) {
-        uint8_t* grey = values[0].data();
-        const int channel = dropoutChannel(settings_.colourMode);
+    const int channel = dropoutChannel(settings_.colourMode);
+    if (channel >= 0) {
         const unsigned index[3] = {in.red, in.green, in.blue};
-        if (channel >= 0) {
-            const unsigned c = index[channel];
-            for (uint32_t x = 0; x < inside; ++x) grey[x] = tone_[pixels[at[x] + c]];
-        } else {
-            for (uint32_t x = 0; x < inside; ++x) {
-                const uint8_t* p = pixels + at[x];
-                grey[x] = tone_[luminance(p[in.red], p[in.green], p[in.blue])];
-            }
+        const unsigned c = index[channel];
+        for (uint32_t x = 0; x < in.inside; ++x) grey[x] = tone_[pixels[at[x] + c]];
+    } else {
+        for (uint32_t x = 0; x < in.inside; ++x) {
+            const uint8_t* p = pixels + at[x];
+            grey[x] = tone_[luminance(p[in.red], p[in.green], p[in.blue])];
         }
-        std::fill(grey + inside, grey + w, tone_[0xFF]);
-        return;
     }
+    std::fill(grey + in.inside, grey + settings_.areaWidth, tone_[0xFF]);
+}
+
+void ScanPass::planeValues(const RowSampler::Gather& in, unsigned plane, uint8_t* out) const {
+    const unsigned component[3] = {in.green, in.red, in.blue};
+    const unsigned c = component[plane];
+    for (uint32_t x = 0; x < in.inside; ++x) out[x] = correctedTone_[in.pixels[in.offsets[x] + c]];
+    std::fill(out + in.inside, out + settings_.areaWidth, correctedTone_[0xFF]);
+}
+
+void ScanPass::colourValues(const RowSampler::Gather& in, ValueRow& values) const {
+    const uint8_t* pixels = in.pixels;
+    const uint32_t* at = in.offsets;
+    const uint32_t inside = in.inside, w = settings_.areaWidth;
     uint8_t* green = values[Green].data();
     uint8_t* red = values[Red].data();
     uint8_t* blue = values[Blue].data();
     const unsigned r = in.red, g = in.green, b = in.blue;
     if (correctionPerValue_ && toneIsIdentity_ && in.contiguous) {
         // the page as it lies: the pixels are only split into planes
-        const uint8_t* first = pixels + (inside ? at[0] : 0);
-        splitPlanes(first, inside, r != 0, red, green, blue);
+        splitPlanes(pixels + (inside ? at[0] : 0), inside, r != 0, red, green, blue);
     } else if (correctionPerValue_) {
         const uint8_t* tone = correctedTone_.data();
         for (uint32_t x = 0; x < inside; ++x) {

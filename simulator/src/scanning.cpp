@@ -67,7 +67,7 @@ void VirtualScanner::sendNextUnit(bool firstOfScan) {
     std::vector<size_t> sent;
     bool awaitingAnswer = false;
     while (transfer_ && !awaitingAnswer) {
-        const TransferUnit unit = transfer_->next();
+        TransferUnit unit = transfer_->next();
         const std::string unreadable = transfer_->documentError();
         if (!unreadable.empty()) {
             // a document file damaged past its header: the scan head stops
@@ -95,16 +95,16 @@ void VirtualScanner::sendNextUnit(bool firstOfScan) {
     notifyUnitsSent(sent);
 }
 
-void VirtualScanner::queueUnit(const TransferUnit& unit, bool cut) {
+void VirtualScanner::queueUnit(TransferUnit& unit, bool cut) {
     const size_t dataBytes = cut ? unit.data.size() / 2 : unit.data.size();
     if (unitsSent_ == config_.faults.dropInUnit) {
         // the link carries what is already queued, the header and half the data
         dropAt_ = std::min(dropAt_, delivered_ + pending() + unit.header.size() + dataBytes / 2);
     }
-    const char* kind = generation() == Generation::OptionUnit ? "block" : "line";
-    queue(unit.header.data(), unit.header.size(), unit.data.data(), dataBytes,
-          std::string(kind) + (unit.endsPage ? " end of page" : unit.endsPlane ? " end of plane" : ""));
     recordLines(unit, dataBytes);
+    const char* kind = generation() == Generation::OptionUnit ? "block" : "line";
+    queue(unit.header, std::move(unit.data), dataBytes,
+          std::string(kind) + (unit.endsPage ? " end of page" : unit.endsPlane ? " end of plane" : ""));
 }
 
 void VirtualScanner::recordLines(const TransferUnit& unit, size_t dataBytes) {

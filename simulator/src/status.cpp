@@ -48,7 +48,7 @@ void VirtualScanner::replyStatus() {
     reply.insert(reply.end(), data.begin(), data.begin() + long(sent));
     // A status reply is short enough to show in full.
     transcript_.fromScanner(reply.data(), reply.size(), 0, "status");
-    output_.insert(output_.end(), reply.begin(), reply.end());
+    output_.append(reply.data(), reply.size());
 }
 
 void VirtualScanner::switchOptionUnit(uint8_t value) {

@@ -30,17 +30,22 @@ ImageTransfer::ImageTransfer(Generation generation, const ScanSettings& settings
     : generation_(generation), settings_(settings), document_(std::move(document)),
       faults_(faults), totalLines_(settings.planes() * uint32_t(settings.areaHeight)) {}
 
+ScanPass& ImageTransfer::currentPass() {
+    if (!pass_ || pass_->finished()) {
+        if (pass_) ++passPlane_;
+        // a page-sequential pass sends one plane: the others go unmade
+        pass_ = std::make_unique<ScanPass>(document_, settings_,
+                                           settings_.pageSequential() ? int(passPlane_) : AllPlanes);
+    }
+    return *pass_;
+}
+
 ImageTransfer::Line ImageTransfer::nextLine() {
     if (queued_.empty()) {
-        if (!pass_ || pass_->finished()) {
-            if (pass_) ++passPlane_;
-            // a page-sequential pass sends one plane: the others go unmade
-            pass_ = std::make_unique<ScanPass>(document_, settings_,
-                                               settings_.pageSequential() ? int(passPlane_) : AllPlanes);
-        }
+        ScanPass& pass = currentPass();
         std::array<std::vector<uint8_t>, 3> lines;
-        pass_->nextRow(lines);
-        const bool lastRow = pass_->finished();
+        pass.nextRow(lines);
+        const bool lastRow = pass.finished();
         if (settings_.pageSequential()) {
             queued_.push_back({std::move(lines[passPlane_]), uint8_t(passPlane_), lastRow});
         } else {
@@ -55,6 +60,16 @@ ImageTransfer::Line ImageTransfer::nextLine() {
     return line;
 }
 
+// A whole row of every plane straight into a block; true when it was the
+// page's last.
+bool ImageTransfer::appendRow(std::vector<uint8_t>& data) {
+    ScanPass& pass = currentPass();
+    pass.nextRow(rowLines_);
+    for (unsigned p = 0; p < settings_.planes(); ++p) data.insert(data.end(), rowLines_[p].begin(), rowLines_[p].end());
+    linesSent_ += settings_.planes();
+    return pass.finished();
+}
+
 TransferUnit ImageTransfer::next() {
     return generation_ == Generation::OptionUnit ? nextBlock() : nextSingleLine();
 }
@@ -65,7 +80,18 @@ TransferUnit ImageTransfer::nextBlock() {
     const uint32_t limit = linesPerBlock(settings_);
     uint32_t count = 0;
     unit.data.reserve(size_t(std::min(limit, totalLines_ - linesSent_)) * lineBytes);
+    const unsigned planes = settings_.planes();
     while (count < limit && !finished()) {
+        // rows that fit whole go straight in; a page-sequential plane, or a
+        // row a block cuts, goes line by line
+        if (queued_.empty() && !settings_.pageSequential() && limit - count >= planes) {
+            count += planes;
+            if (appendRow(unit.data)) {
+                unit.endsPlane = true;
+                break;
+            }
+            continue;
+        }
         Line line = nextLine();
         unit.data.insert(unit.data.end(), line.bytes.begin(), line.bytes.end());
         ++count;

@@ -36,7 +36,6 @@ void VirtualScanner::reset() {
     unitsSent_ = 0;
     sentLines_.clear();
     output_.clear();
-    outputHead_ = 0;
     delivered_ = 0;
     dropAt_ = SIZE_MAX;
     linkDown_ = false;
@@ -49,25 +48,18 @@ void VirtualScanner::linkClosed() {
                          (transfer_ ? ", transfer abandoned" : ""));
     }
     output_.clear();
-    outputHead_ = 0;
     transfer_.reset();
     scanning_.reset();
     phase_ = Phase::Idle;
     parameters_.clear();
 }
 
-size_t VirtualScanner::pending() const { return linkDown_ ? 0 : output_.size() - outputHead_; }
+size_t VirtualScanner::pending() const { return linkDown_ ? 0 : output_.size(); }
 
 size_t VirtualScanner::take(uint8_t* out, size_t max) {
     noteDropIfDue();
-    const size_t count = std::min(max, std::min(pending(), deliverableBytes()));
-    if (count) std::memcpy(out, output_.data() + outputHead_, count);
-    outputHead_ += count;
+    const size_t count = output_.take(out, std::min(max, std::min(pending(), deliverableBytes())));
     delivered_ += count;
-    if (outputHead_ == output_.size()) {
-        output_.clear();
-        outputHead_ = 0;
-    }
     noteDropIfDue();
     return count;
 }
@@ -88,8 +80,16 @@ void VirtualScanner::noteDropIfDue() {
 void VirtualScanner::queue(const uint8_t* header, size_t headerBytes, const uint8_t* data,
                            size_t dataBytes, const std::string& note) {
     transcript_.fromScanner(header, headerBytes, dataBytes, note);
-    output_.insert(output_.end(), header, header + headerBytes);
-    output_.insert(output_.end(), data, data + dataBytes);
+    output_.append(header, headerBytes);
+    output_.append(data, dataBytes);
+}
+
+void VirtualScanner::queue(const std::vector<uint8_t>& header, std::vector<uint8_t>&& data, size_t dataBytes,
+                           const std::string& note) {
+    transcript_.fromScanner(header.data(), header.size(), dataBytes, note);
+    output_.append(header.data(), header.size());
+    data.resize(dataBytes);
+    output_.append(std::move(data));
 }
 
 void VirtualScanner::queueByte(uint8_t byte, const std::string& note) { queue(&byte, 1, nullptr, 0, note); }

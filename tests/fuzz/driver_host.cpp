@@ -98,27 +98,4 @@ WORD installParams(const DriverExports& driver, const std::vector<uint8_t>& bloc
     return result;
 }
 
-LiveCounts LiveCounts::now() {
-    return LiveCounts{PlatformOpenDosHandles(),   PlatformOpenDevices(),  PlatformLiveGlobalBlocks(),
-                      PlatformHeldGlobalLocks(),  PlatformLiveLocalBlocks(0), PlatformHeldLocalLocks(0),
-                      PlatformLiveWindows(),      PlatformLiveDeviceContexts(), PlatformLiveGdiObjects()};
-}
-
-std::string LiveCounts::changesTo(const LiveCounts& later) const {
-    std::string changes;
-    auto compare = [&changes](const char* name, DWORD before, DWORD after) {
-        if (before != after) changes += std::string(changes.empty() ? "" : ", ") + name + " " + std::to_string(before) + " -> " + std::to_string(after);
-    };
-    compare("DOS handles", dosHandles, later.dosHandles);
-    compare("open devices", devices, later.devices);
-    compare("global blocks", globalBlocks, later.globalBlocks);
-    compare("global locks", globalLocks, later.globalLocks);
-    compare("local blocks", localBlocks, later.localBlocks);
-    compare("local locks", localLocks, later.localLocks);
-    compare("windows", windows, later.windows);
-    compare("device contexts", contexts, later.contexts);
-    compare("drawing objects", gdiObjects, later.gdiObjects);
-    return changes;
-}
-
 }  // namespace fuzz

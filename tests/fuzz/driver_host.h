@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "live_counts.h"
 #include "platform_testing.h"
 
 namespace fuzz {
+
+using ::LiveCounts;
 
 struct DriverExports {
     HINSTANCE instance = 0;
@@ -49,14 +52,6 @@ inline void putWordAt(std::vector<uint8_t>& b, size_t at, WORD v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
-
-// Everything live that a call must give back.
-struct LiveCounts {
-    DWORD dosHandles, devices, globalBlocks, globalLocks, localBlocks, localLocks, windows, contexts, gdiObjects;
-    static LiveCounts now();
-    // "" when equal, else what differs, "name before -> after" for each.
-    std::string changesTo(const LiveCounts& later) const;
-};
 
 }  // namespace fuzz
 

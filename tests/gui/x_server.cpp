@@ -99,6 +99,10 @@ bool XServer::open(const std::string& scratch, const std::string& screen, int dp
     if (server_ < 0 || number.empty()) return false;
     name_ = ":" + number;
     connection_ = XOpenDisplay(name_.c_str());
+    // A capture of a window that is not mapped yet, or already going, fails
+    // with BadMatch; Xlib's default handler would end the test process.  The
+    // capture then gives no image and the test's wait goes on.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     return connection_ != nullptr;
 }
 

@@ -11,6 +11,9 @@
       and exits 1 when it is beyond the type's tolerance.
   check_image.py same-pixels A B
       exits 0 when both files decode to the same RGB pixels.
+  check_image.py info FILE
+      prints "FORMAT WIDTH HEIGHT MODE XDPI YDPI PAGES" (dpi 0 when the file
+      records none, dpi rounded to whole numbers).
 """
 import sys
 
@@ -79,6 +82,13 @@ def main(argv):
     if len(argv) >= 3 and argv[1] == "size":
         image = Image.open(argv[2])
         print("%d %d %s" % (image.size[0], image.size[1], image.mode))
+        return 0
+    if len(argv) == 3 and argv[1] == "info":
+        image = Image.open(argv[2])
+        dpi = image.info.get("dpi", (0, 0))
+        pages = getattr(image, "n_frames", 1)
+        print("%s %d %d %s %d %d %d" % (image.format, image.size[0], image.size[1], image.mode,
+                                        round(float(dpi[0])), round(float(dpi[1])), pages))
         return 0
     if len(argv) in (5, 6) and argv[1] == "compare":
         return compare(argv[2], argv[3], argv[4], argv[5] if len(argv) == 6 else None)

@@ -207,12 +207,23 @@ private:
         return found;
     }
 
+    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+    // The window may not be mapped yet, or may be going: a failed capture is
+    // "not yet", never the end of the test process.
     bool showsDialog(Window window) {
-        XImage* image = XGetImage(display_.connection, window, 0, 0, 800, 600, AllPlanes, ZPixmap);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_.connection, window, &attributes) || attributes.map_state != IsViewable)
+            return false;
+        int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreXError);
+        XImage* image = XGetImage(display_.connection, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        XSync(display_.connection, False);
+        XSetErrorHandler(previous);
         if (!image) return false;
         std::set<unsigned long> colours;
-        for (int y = 0; y < 600 && colours.size() < 4; y += 3)
-            for (int x = 0; x < 800 && colours.size() < 4; x += 3) colours.insert(XGetPixel(image, x, y));
+        for (int y = 0; y < attributes.height && colours.size() < 4; y += 3)
+            for (int x = 0; x < attributes.width && colours.size() < 4; x += 3) colours.insert(XGetPixel(image, x, y));
         XDestroyImage(image);
         return colours.size() >= 4;
     }

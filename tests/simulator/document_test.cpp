@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "document_files.h"
 #include "scanner_link.h"
@@ -130,6 +131,16 @@ Bytes handMadePng(uint32_t width, uint32_t height, const Bytes& raw) {
     return file;
 }
 
+// Unfiltered RGB rows for handMadePng, each pixel's bytes from `value`.
+Bytes rgbRows(uint32_t width, uint32_t height, const std::function<uint8_t(uint32_t x, uint32_t y)>& value) {
+    Bytes rows;
+    for (uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0);  // the row's filter byte: none
+        for (uint32_t x = 0; x < width * 3; ++x) rows.push_back(value(x, y));
+    }
+    return rows;
+}
+
 // A header of 1,000,000 x 1,000,000 pixels in a file of a few dozen bytes
 // is refused from the header alone, before a row is made for it.
 TEST(PngFiles, RefuseAHugeDeclaredSizeBeforeAllocating) {
@@ -154,11 +165,7 @@ TEST(PngFiles, RefuseAHugeDeclaredSizeBeforeAllocating) {
 // is left behind.
 TEST(PngFiles, RejectTruncatedOrDamagedFiles) {
     const std::string path = tempPath("damaged.png");
-    Bytes rows;
-    for (uint32_t y = 0; y < 40; ++y) {
-        rows.push_back(0);  // no filter
-        for (uint32_t x = 0; x < 40 * 3; ++x) rows.push_back(uint8_t(x * 7 + y * 13));
-    }
+    const Bytes rows = rgbRows(40, 40, [](uint32_t x, uint32_t y) { return uint8_t(x * 7 + y * 13); });
     const Bytes good = handMadePng(40, 40, rows);
     Bytes badData = good;
     badData[33 + 8 + 20] ^= 0x55;  // inside the compressed rows (the CRC no longer matches)
@@ -188,12 +195,7 @@ TEST(PngFiles, RejectTruncatedOrDamagedFiles) {
 // A file that stops giving rows during a scan (damaged or cut after it was
 // checked) stops the scan: nothing more is sent, and the transcript says why.
 TEST(ImageDocuments, AFileThatFailsDuringTheScanStopsIt) {
-    Bytes rows;
-    for (uint32_t y = 0; y < 40; ++y) {
-        rows.push_back(0);
-        for (uint32_t x = 0; x < 40 * 3; ++x) rows.push_back(uint8_t(x * 5 + y));
-    }
-    const Bytes png = handMadePng(40, 40, rows);
+    const Bytes png = handMadePng(40, 40, rgbRows(40, 40, [](uint32_t x, uint32_t y) { return uint8_t(x * 5 + y); }));
     const Bytes bmp = bitmapFile(40, 40, 24, {}, Bytes(40 * 3 * 40, 0x80), 3937);
     const struct {
         const char* name;
@@ -217,6 +219,29 @@ TEST(ImageDocuments, AFileThatFailsDuringTheScanStopsIt) {
         EXPECT_NE(transcript.find("document unreadable"), std::string::npos) << c.name << "\n" << transcript;
         std::remove(path.c_str());
     }
+}
+
+// A PNG's rows are decoded ahead of the scan; a scan cancelled part way
+// leaves nothing behind, and the next one reads the document from the top.
+TEST(ImageDocuments, ACancelledPngScanLeavesTheDocumentReadable) {
+    const std::string path = tempPath("cancelled.png");
+    writeFile(path, handMadePng(64, 300, rgbRows(64, 300, [](uint32_t x, uint32_t y) { return uint8_t(x + y); })));
+    std::string error;
+    simulator::ScannerConfig config;
+    config.document = simulator::Document::fromFile(path, 100, &error);
+    ASSERT_TRUE(config.document) << error;
+    simulator::VirtualScanner s(config);
+    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100, {0, 0, 64, 300}));
+    ASSERT_EQ(setting(s, 'd', {2}), "06 06");
+    s.receive(Bytes{0x1B, 'G'}.data(), 2);
+    EXPECT_EQ(takeAll(s).size(), 6u + 2 * 64);
+    EXPECT_EQ(exchange(s, {0x18}), "06") << "cancelled after the first block";
+    EXPECT_FALSE(s.transferring());
+    const std::vector<Unit> page = receivePage(s, 300, 255);
+    ASSERT_EQ(page.size(), 2u);
+    // row 0 of the page is picture row 0: grey of (x, x + 1, x + 2) at x = 0
+    EXPECT_EQ(page[0].lines[0].substr(0, 2), hex({simulator::luminance(0, 1, 2)}));
+    std::remove(path.c_str());
 }
 
 // A 16 x 1 picture at 50 dpi (0.32 in): left half red, right half green.

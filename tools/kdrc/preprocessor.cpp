@@ -124,7 +124,7 @@ void Preprocessor::handleLine(const std::string& line, const SourceLocation& whe
         return;
     }
     size_t nameStart = line.find_first_not_of(" \t", first + 1);
-    size_t nameEnd = nameStart;
+    size_t nameEnd = nameStart == std::string::npos ? line.size() : nameStart;
     while (nameEnd < line.size() && std::isalpha(static_cast<unsigned char>(line[nameEnd])))
         ++nameEnd;
     std::string directive = nameStart == std::string::npos ? "" : line.substr(nameStart, nameEnd - nameStart);

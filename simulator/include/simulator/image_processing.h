@@ -64,9 +64,6 @@ private:
 // Packs levels of componentBits bits each, the first pixel in the most
 // significant bits of a byte.
 void packLevels(const uint8_t* levels, uint32_t count, uint8_t bits, uint8_t* out);
-// The same for values reduced without halftone (each level the value's top
-// `bits` bits), in one step: what quantiseRow and packLevels give then.
-void packTopBits(const uint8_t* values, uint32_t count, uint8_t bits, uint8_t* out);
 
 }  // namespace simulator
 

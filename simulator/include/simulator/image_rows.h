@@ -25,6 +25,8 @@ public:
     // dots per inch from the file's header; 0 when the file gives none
     double dpiX() const { return dpiX_; }
     double dpiY() const { return dpiY_; }
+    // Whether rows cost real work to decode (compressed), rather than a read.
+    bool compressed() const { return compressed_; }
     // Rows read so far: the next row nextRow gives.
     uint32_t rowsRead() const { return row_; }
 
@@ -55,6 +57,7 @@ protected:
     uint32_t width_ = 0, height_ = 0;
     double dpiX_ = 0, dpiY_ = 0;
     PixelOrder order_ = PixelOrder::Rgb;
+    bool compressed_ = false;
     std::string error_;
 
 private:

@@ -54,6 +54,9 @@ private:
     uint64_t rowPosition(int64_t row) const;
     uint64_t rowKey(int64_t row) const { return sampler_.rowKey(rowPosition(row)); }
     void readRow(int64_t row, ValueRow& values);
+    void greyValues(const RowSampler::Gather& in, uint8_t* grey) const;
+    void planeValues(const RowSampler::Gather& in, unsigned plane, uint8_t* out) const;
+    void colourValues(const RowSampler::Gather& in, ValueRow& values) const;
     const ValueRow& processedRow(int64_t row, const Sources& keep);
     const ValueRow& rowValues(const Sources& sources);
     void sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below,

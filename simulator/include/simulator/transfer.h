@@ -58,7 +58,9 @@ private:
         uint8_t plane;
         bool last;  // of the page, or of its plane in page-sequential colour
     };
+    ScanPass& currentPass();
     Line nextLine();
+    bool appendRow(std::vector<uint8_t>& data);
     TransferUnit nextBlock();
     TransferUnit nextSingleLine();
 
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<ScanPass> pass_;
     unsigned passPlane_ = 0;
     std::deque<Line> queued_;
+    std::array<std::vector<uint8_t>, 3> rowLines_;
     uint32_t totalLines_;
     uint32_t linesSent_ = 0;
 };

@@ -19,6 +19,7 @@
 #include "simulator/settings.h"
 #include "simulator/transcript.h"
 #include "simulator/transfer.h"
+#include "simulator/output_queue.h"
 
 namespace simulator {
 
@@ -126,6 +127,9 @@ private:
     // header in full and counts the data).
     void queue(const uint8_t* header, size_t headerBytes, const uint8_t* data, size_t dataBytes,
                const std::string& note);
+    // The same, the data handed over (dataBytes of it are sent).
+    void queue(const std::vector<uint8_t>& header, std::vector<uint8_t>&& data, size_t dataBytes,
+               const std::string& note);
     void queueByte(uint8_t byte, const std::string& note);
     // bytes the link still carries before a drop-after fault cuts it
     size_t deliverableBytes() const;
@@ -141,7 +145,7 @@ private:
     // scanning.cpp
     void startScan();
     void sendNextUnit(bool firstOfScan);
-    void queueUnit(const TransferUnit& unit, bool cut);
+    void queueUnit(TransferUnit& unit, bool cut);
     void recordLines(const TransferUnit& unit, size_t dataBytes);
     void notifyUnitsSent(const std::vector<size_t>& units);
     const Document* activeDocument(std::string* problem);
@@ -169,8 +173,7 @@ private:
     std::function<void(size_t)> transferObserver_;
     std::vector<std::pair<size_t, std::function<void()>>> unitActions_;
 
-    std::vector<uint8_t> output_;
-    size_t outputHead_ = 0;
+    OutputQueue output_;
     size_t delivered_ = 0;
     // where a drop-in-unit fault cuts the link, in bytes delivered
     size_t dropAt_ = SIZE_MAX;

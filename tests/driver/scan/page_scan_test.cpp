@@ -72,7 +72,8 @@ protected:
     }
 
     // Installs a parameter block built from the defaults with the changes given.
-    void setParams(WORD dataType, WORD width, WORD height, BYTE pages = 1, BYTE feeder = 0, WORD resolution = 100) {
+    void setParams(WORD dataType, WORD width, WORD height, BYTE pages = 1, BYTE feeder = 0, WORD resolution = 100,
+                   BYTE sequence = 2) {
         HGLOBAL defaults = driver_->entry().getScannerParms(0);
         std::vector<BYTE> p = blockBytes(defaults, 64);
         p[0x00] = static_cast<BYTE>(dataType);
@@ -81,7 +82,7 @@ protected:
         p[0x12] = static_cast<BYTE>(width >> 8);
         p[0x13] = static_cast<BYTE>(height);
         p[0x14] = static_cast<BYTE>(height >> 8);
-        p[0x17] = 2;       // line-sequential
+        p[0x17] = sequence;   // 2 line-sequential, 1 page-sequential
         p[0x1e] = feeder;
         p[0x20] = pages;
         p[0x04] = p[0x06] = static_cast<BYTE>(resolution);
@@ -135,6 +136,24 @@ TEST_P(PageScan, EveryLineSequentialTypeGivesACompleteScanFile) {
         EXPECT_EQ(dword(file, 34), rowBytes * 40);
         EXPECT_EQ(std::vector<BYTE>(file.begin() + 54 + static_cast<long>(c.tableBytes), file.begin() + 118 + static_cast<long>(c.tableBytes)), params_)
             << "the parameter copy";
+    }
+}
+
+// The page's file is made once and kept open through reception and the
+// colour passes; nothing opens it again by its name.
+TEST_P(PageScan, EachPageOpensItsScanFileOnce) {
+    struct Case {
+        WORD dataType;
+        BYTE sequence;
+    } cases[] = {{0x0001, 2}, {0x0008, 2}, {0x0102, 2}, {0x0104, 2}, {0x0101, 1}, {0x0104, 1}, {0x0108, 1}};
+    installScanner();
+    for (const Case& c : cases) {
+        setParams(c.dataType, 96, 40, 1, 0, 100, c.sequence);
+        PlatformClearFaults();
+        ASSERT_EQ(getImage(0), 0) << std::hex << c.dataType << " sequence " << int(c.sequence);
+        EXPECT_EQ(PlatformFaultCalls(FAULT_FILE_OPEN), 1) << std::hex << c.dataType << " sequence " << int(c.sequence);
+        std::vector<BYTE> file = readFile(path_);
+        EXPECT_EQ(dword(file, 2), file.size()) << "the finished file is exactly bfSize long";
     }
 }
 

@@ -16,15 +16,19 @@
 
 namespace {
 
-void useTwoDecimals(BYTE unit) {
-    lstrcpy(setupState.decimalSeparator, ".");
-    setupState.decimals = 2;
-    workingParams[UnitOffset] = unit;
+// A dialog's number format: two decimals behind a point.
+SetupState twoDecimals() {
+    SetupState state{};
+    lstrcpy(state.decimalSeparator, ".");
+    state.decimals = 2;
+    return state;
 }
+
+void useTwoDecimals(BYTE unit) { workingParams[UnitOffset] = unit; }
 
 std::string formatted(LONG value) {
     char text[40];
-    formatHundredths(value, text, sizeof text);
+    formatHundredths(twoDecimals(), value, text, sizeof text);
     return text;
 }
 
@@ -55,7 +59,7 @@ TEST(OutputSizeText, TextsAreReadAsHundredthsAsFarAsTheyAreNumbers) {
                  {"99999999999", true, 1000000000}};
     for (const Case& c : cases) {
         LONG value = -12345;
-        EXPECT_EQ(parseHundredths(c.text, &value), c.read) << c.text;
+        EXPECT_EQ(parseHundredths(twoDecimals(), c.text, &value), c.read) << c.text;
         if (c.read) {
             EXPECT_EQ(value, c.value) << c.text;
         }

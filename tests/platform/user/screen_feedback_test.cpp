@@ -98,6 +98,38 @@ TEST_F(UserTest, TheMouseOverAWindowShowsItsClassCursor) {
     SetCursor(LoadCursor(0, IDC_ARROW));
 }
 
+// A parent that answers WM_SETCURSOR for its children, as a busy dialog
+// does, sees the hit code and the mouse message, and its cursor stays.
+LPARAM askedWith = 0;
+LRESULT busyParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_SETCURSOR) return DefWindowProc(hwnd, message, wParam, lParam);
+    askedWith = lParam;
+    SetCursor(LoadCursor(0, IDC_WAIT));
+    return TRUE;
+}
+
+TEST_F(UserTest, AChildAsksItsParentForTheCursorWithTheHitAndTheMouseMessage) {
+    WNDCLASS c = {};
+    c.lpfnWndProc = busyParentProc;
+    c.hInstance = host;
+    c.hCursor = LoadCursor(0, IDC_ARROW);
+    c.lpszClassName = "BusyParent";
+    ASSERT_TRUE(RegisterClass(&c));
+    HWND parent = CreateWindow("BusyParent", "Busy", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, 0, 0, host, nullptr);
+    CreateWindow("edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, parent, 5, host, nullptr);
+    PlatformScriptMouse(PLATFORM_MOUSE_MOVE, "Busy", 5, 5, 5);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    EXPECT_EQ(LOWORD(askedWith), HTCLIENT);
+    EXPECT_EQ(HIWORD(askedWith), WM_MOUSEMOVE);
+    WORD shown = 0;
+    PlatformDescribeCursor(GetCursor(), &shown, nullptr);
+    EXPECT_EQ(shown, 32514) << "the parent's wait cursor, not the edit's I-beam";
+    DestroyWindow(parent);
+    UnregisterClass("BusyParent", host);
+    SetCursor(LoadCursor(0, IDC_ARROW));
+}
+
 TEST_F(UserTest, EveryMessageBeepRingsTheBell) {
     unsigned before = audibleBellCount();
     MessageBeep(0);
