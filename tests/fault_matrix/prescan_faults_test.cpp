@@ -12,6 +12,7 @@
 #include <set>
 
 #include "matrix_fixture.h"
+#include "message_box_text.h"
 
 namespace matrix {
 
@@ -63,7 +64,7 @@ struct PrescanScript {
         PrescanScript& s = *current();
         HWND active = GetActiveWindow();
         if (active != 0 && active != s.dialog) {
-            s.outcome.boxes.push_back(boxText(active));
+            s.outcome.boxes.push_back(messageBoxText(active));
             PlatformScriptClickItem(NULL, IDOK);
             PlatformScriptCall(wait, nullptr);
             return;
@@ -80,19 +81,6 @@ struct PrescanScript {
         s.outcome.pictureBlocks = long(picture != 0) - long(s.oldPicture != 0);
         s.outcome.globalsChange = long(PlatformLiveGlobalBlocks()) - long(s.globalsBefore);
         PlatformScriptClickItem(SetupTitle, IDCANCEL);
-    }
-    static std::string boxText(HWND box) {
-        std::string text;
-        HANDLE all[256];
-        DWORD count = PlatformListWindows(all, 256);
-        for (DWORD i = 0; i < count && i < 256; i++) {
-            if (GetParent(all[i]) != box || lstrcmpi(PlatformWindowClass(all[i]), "static") != 0) continue;
-            char part[256] = "";
-            GetWindowText(all[i], part, sizeof part);
-            text += part;
-            text += '\n';
-        }
-        return text;
     }
 };
 

@@ -1,6 +1,8 @@
 /* The host side of the driver targets (see driver_host.h). */
 #include "driver_host.h"
 
+#include <stdlib.h>
+
 #include <map>
 
 #include "fuzz_oracle.h"
@@ -38,6 +40,13 @@ void unloadDrivers() {
 
 void loadAllDrivers() {
     for (const std::string& model : modelNames()) driverFor(model);
+}
+
+void startDriverHost() {
+    setenv("KD_TESTING", "1", 1);
+    startHost();
+    loadAllDrivers();
+    hostWindow();
 }
 
 const DriverExports& driverFor(const std::string& model) {

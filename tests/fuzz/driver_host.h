@@ -30,6 +30,11 @@ bool optionUnitModel(const std::string& model);
 
 // The platform as a host starts it; idempotent.
 void startHost();
+// What the driver targets do at their start: the test mode of the platform
+// (a loop that waits for input nobody gives fails loudly), the host, every
+// driver loaded and the host window made, so that none of it counts as
+// left behind by the first input.
+void startDriverHost();
 // The driver of a model, loaded at the first call and kept loaded until the
 // process exits.  Targets load them all at their start, so that libFuzzer
 // sees the modules' coverage from the first input on.

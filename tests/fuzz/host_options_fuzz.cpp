@@ -15,12 +15,12 @@
  * field to complain about.
  */
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <exception>
 
 #include "driver_host.h"
+#include "driver_session.h"
 #include "fuzz_oracle.h"
 #include "param_check.h"
 #include "param_file.h"
@@ -52,6 +52,11 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
 
     host::ScanRequest request;
     std::string error;
+    // The model is chosen first, as kdscan scan chooses it; an unknown one is a usage error.
+    request.model = host::canonicalModel(options.value("--model", options.value("-m")).empty()
+                                             ? host::defaultModel()
+                                             : options.value("--model", options.value("-m")));
+    if (request.model.empty()) return;
     if (!host::readScanRequest(options, request, error)) {
         trace("request refused: " + error);
         FUZZ_CHECK(!error.empty(), "a refused scan request says why");
@@ -101,9 +106,7 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("KD_TESTING", "1", 1);
-    fuzz::startHost();
-    fuzz::loadAllDrivers();
+    fuzz::startDriverHost();
     return 0;
 }
 

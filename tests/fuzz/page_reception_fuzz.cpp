@@ -13,7 +13,6 @@
  * the path; either way no DOS handle, device, memory block, lock, window
  * or drawing object is left behind and the host window is enabled again.
  */
-#include <stdlib.h>
 #include <unistd.h>
 
 #include "driver_host.h"
@@ -28,10 +27,7 @@ const char* const ScanDialogTitle = "\x8e\xc0\x8d\x73";   // the progress dialog
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("KD_TESTING", "1", 1);
-    fuzz::startHost();
-    fuzz::loadAllDrivers();
-    fuzz::hostWindow();
+    fuzz::startDriverHost();
     return 0;
 }
 

@@ -15,7 +15,6 @@
  * on the one option-unit port, and must fail with 81 or 97).  Nothing is
  * left behind.
  */
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,10 +92,7 @@ uint32_t fileBytes(const std::vector<uint8_t>& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("KD_TESTING", "1", 1);
-    fuzz::startHost();
-    fuzz::loadAllDrivers();
-    fuzz::hostWindow();
+    fuzz::startDriverHost();
     return 0;
 }
 

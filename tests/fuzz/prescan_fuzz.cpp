@@ -17,11 +17,11 @@
  * left: no DOS handle, device, memory block, lock, window or drawing
  * object.
  */
-#include <stdlib.h>
 
 #include "driver_host.h"
 #include "fuzz_oracle.h"
 #include "hostile_scanner.h"
+#include "message_box_text.h"
 #include "scan_request.h"
 
 namespace {
@@ -43,20 +43,6 @@ struct Run {
 };
 Run run;
 
-std::string boxText(HWND box) {
-    std::string text;
-    HANDLE all[256];
-    DWORD count = PlatformListWindows(all, 256);
-    for (DWORD i = 0; i < count && i < 256; i++) {
-        if (GetParent(all[i]) != box || lstrcmpi(PlatformWindowClass(all[i]), "static") != 0) continue;
-        char part[256] = "";
-        GetWindowText(all[i], part, sizeof part);
-        text += part;
-        text += '\n';
-    }
-    return text;
-}
-
 void finish(void*);
 
 // One pump at a time until the prescan has given the controls back; a
@@ -64,7 +50,7 @@ void finish(void*);
 void waitForPreview(void*) {
     HWND active = GetActiveWindow();
     if (active != 0 && active != run.dialog) {
-        run.boxes.push_back(boxText(active));
+        run.boxes.push_back(messageBoxText(active));
         PlatformScriptClickItem(NULL, IDOK);
         PlatformScriptCall(waitForPreview, nullptr);
         return;
@@ -123,10 +109,7 @@ void checkPicture(HGLOBAL picture, const std::string& what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("KD_TESTING", "1", 1);
-    fuzz::startHost();
-    fuzz::loadAllDrivers();
-    fuzz::hostWindow();
+    fuzz::startDriverHost();
     return 0;
 }
 

@@ -27,6 +27,22 @@ int countPixels(const CursorShape& shape, char kind) {
     return count;
 }
 
+// A top-level window titled `title` of a class with that procedure and cursor.
+HWND windowWithCursor(HINSTANCE host, const char* className, const char* title, WNDPROC proc, LPCSTR cursor) {
+    WNDCLASS c = {};
+    c.lpfnWndProc = proc;
+    c.hInstance = host;
+    c.hCursor = LoadCursor(0, cursor);
+    c.lpszClassName = className;
+    if (!RegisterClass(&c)) return 0;
+    return CreateWindow(className, title, WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, 0, 0, host, nullptr);
+}
+
+void dispatchAll() {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
 TEST_F(UserTest, TheSerialMovesOnlyWhenTheShownCursorChanges) {
     HCURSOR arrow = LoadCursor(0, IDC_ARROW), cross = LoadCursor(0, IDC_CROSS);
     SetCursor(arrow);
@@ -75,23 +91,17 @@ TEST_F(UserTest, AModulesCursorIsShownWithItsOwnMasksAndHotSpot) {
 }
 
 TEST_F(UserTest, TheMouseOverAWindowShowsItsClassCursor) {
-    WNDCLASS c = {};
-    c.lpfnWndProc = DefWindowProc;
-    c.hInstance = host;
-    c.hCursor = LoadCursor(0, IDC_SIZEWE);
-    c.lpszClassName = "FeedbackCursorWindow";
-    ASSERT_TRUE(RegisterClass(&c));
-    HWND window = CreateWindow("FeedbackCursorWindow", "Cursor", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, 0, 0, host, nullptr);
+    HWND window = windowWithCursor(host, "FeedbackCursorWindow", "Cursor", DefWindowProc, IDC_SIZEWE);
+    ASSERT_NE(window, 0);
     SetCursor(LoadCursor(0, IDC_ARROW));
     unsigned before = cursorSerial();
     PlatformScriptMouse(PLATFORM_MOUSE_MOVE, "Cursor", 0, 20, 20);
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    dispatchAll();
     EXPECT_EQ(cursorSerial(), before + 1);
     SetCursor(LoadCursor(0, IDC_SIZEWE));
     CursorShape expected = currentCursorShape();
     PlatformScriptMouse(PLATFORM_MOUSE_MOVE, "Cursor", 0, 30, 20);
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    dispatchAll();
     EXPECT_EQ(currentCursorShape().xorMask, expected.xorMask);
     DestroyWindow(window);
     UnregisterClass("FeedbackCursorWindow", host);
@@ -109,17 +119,11 @@ LRESULT busyParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(UserTest, AChildAsksItsParentForTheCursorWithTheHitAndTheMouseMessage) {
-    WNDCLASS c = {};
-    c.lpfnWndProc = busyParentProc;
-    c.hInstance = host;
-    c.hCursor = LoadCursor(0, IDC_ARROW);
-    c.lpszClassName = "BusyParent";
-    ASSERT_TRUE(RegisterClass(&c));
-    HWND parent = CreateWindow("BusyParent", "Busy", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, 0, 0, host, nullptr);
+    HWND parent = windowWithCursor(host, "BusyParent", "Busy", busyParentProc, IDC_ARROW);
+    ASSERT_NE(parent, 0);
     CreateWindow("edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, parent, 5, host, nullptr);
     PlatformScriptMouse(PLATFORM_MOUSE_MOVE, "Busy", 5, 5, 5);
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    dispatchAll();
     EXPECT_EQ(LOWORD(askedWith), HTCLIENT);
     EXPECT_EQ(HIWORD(askedWith), WM_MOUSEMOVE);
     WORD shown = 0;
