@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "batch_pattern.h"
+#include "driver_session.h"
 #include "param_check.h"
 
 namespace host {
@@ -309,6 +310,13 @@ unsigned millimetresToPixels(double mm, unsigned resolution, unsigned zoom) {
 }
 
 bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error) {
+    const std::string model = o.value("--model", o.value("-m"));
+    r.model = model.empty() ? defaultModel() : canonicalModel(model);
+    if (r.model.empty()) {
+        std::string list;
+        for (const std::string& m : knownModels()) list += (list.empty() ? "" : ", ") + m;
+        return error = "unknown model '" + model + "'; the models are " + list, false;
+    }
     r.help = o.has("--help") || o.has("-h");
     r.forceProgress = o.has("-p") || o.has("--progress");
     r.verbose = o.has("-v") || o.has("--verbose");

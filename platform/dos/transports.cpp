@@ -177,4 +177,6 @@ BOOL DosInstallDeviceAt(LPCSTR name, LPCSTR address) {
 
 void DosSetDeviceTimeout(DWORD milliseconds) { readTimeout = milliseconds; }
 
+DWORD DosGetDeviceTimeout(void) { return readTimeout; }
+
 }

@@ -37,8 +37,9 @@ bool awaitReply(DeviceContext& d) {
     const uint64_t now = d.timing.nowMs();
     if (now >= d.replyDueMs) return true;
     const uint64_t wait = d.replyDueMs - now;
-    if (wait > d.timing.readTimeoutMs) {
-        d.timing.sleepMs(d.timing.readTimeoutMs);
+    const unsigned timeout = d.timing.readTimeoutMs ? d.timing.readTimeoutMs : unsigned(DosGetDeviceTimeout());
+    if (wait > timeout) {
+        d.timing.sleepMs(timeout);
         return false;
     }
     d.timing.sleepMs(unsigned(wait));

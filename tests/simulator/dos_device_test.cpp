@@ -95,6 +95,23 @@ TEST_F(DeviceFixture, AReadGivesUpAtTheTimeOut) {
     DosClose(handle, &result);
 }
 
+// Unless told otherwise, the device waits as long as the platform's own
+// transports would: the time-out a host set with DosSetDeviceTimeout.
+TEST_F(DeviceFixture, TheTimeOutIsTheOneTheHostSet) {
+    ScannerConfig config;
+    config.faults.delayMs = 2000;
+    install(config, 0);
+    DosSetDeviceTimeout(700);
+    const WORD handle = openRaw();
+    EXPECT_EQ(ask(handle, "\x1b" "L", 2, 1), 0u);
+    EXPECT_EQ(waits_, (std::vector<unsigned>{700}));
+    DosSetDeviceTimeout(5000);
+    EXPECT_EQ(readOnce(handle, 1), 1u) << "arrived within the longer time-out";
+    EXPECT_EQ(waits_, (std::vector<unsigned>{700, 1300}));
+    WORD result = 0;
+    DosClose(handle, &result);
+}
+
 TEST_F(DeviceFixture, ClosingTheDeviceDropsUnreadReplies) {
     install();
     WORD handle = openRaw(), result = 0;

@@ -89,6 +89,8 @@ BOOL DosRemoveDevice(LPCSTR name);
    The time-out of a device read, in milliseconds (default 5000). */
 BOOL DosInstallDeviceAt(LPCSTR name, LPCSTR address);
 void DosSetDeviceTimeout(DWORD milliseconds);
+/* The time-out in force, for an in-process device that plays a slow link. */
+DWORD DosGetDeviceTimeout(void);
 
 PLATFORM_END_DECLS
 

@@ -182,10 +182,11 @@ private:
 
 // How long a read of the in-process device waits for a reply that is held
 // back (the delay fault): the time-out of a device read, as the platform's
-// own transports keep it.  The clock and the wait are the device's own
-// unless a test gives its own.
+// own transports keep it (0: the one DosSetDeviceTimeout set, read at each
+// wait).  The clock and the wait are the device's own unless a test gives
+// its own.
 struct DeviceTiming {
-    unsigned readTimeoutMs = 5000;
+    unsigned readTimeoutMs = 0;
     std::function<uint64_t()> nowMs;
     std::function<void(unsigned ms)> sleepMs;
 };
