@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -112,16 +113,13 @@ public:
     pid_t pid() const { return pid_; }
 
     bool openSetup() {
-        std::vector<unsigned long> before = server_.pixels(window_, 100, 100, 200, 100);
-        server_.moveTo(FileX, MenuY);
-        server_.click(1);
-        std::this_thread::sleep_for(200ms);
-        server_.moveTo(ItemX, SetupItemY);
-        server_.click(1);
-        if (!waitUntil([&] { return server_.pixels(window_, 100, 100, 200, 100) != before; }, 10s))
-            return fail("the setup dialog did not open");
-        std::this_thread::sleep_for(1s);
-        return true;
+        return changesArea({100, 100, 200, 100}, [&] {
+            server_.moveTo(FileX, MenuY);
+            server_.click(1);
+            std::this_thread::sleep_for(200ms);
+            server_.moveTo(ItemX, SetupItemY);
+            server_.click(1);
+        }, "the setup dialog did not open");
     }
 
     // Click one radio button after the other; the time until the clicked one shows its dot.
@@ -132,27 +130,19 @@ public:
             std::vector<unsigned long> before = dotAt(target);
             server_.moveTo(target.x, target.y);
             std::this_thread::sleep_for(30ms);
-            auto sent = Clock::now();
-            server_.click(1);
-            if (!changed([&] { return dotAt(target) != before; })) {
+            double ms = timeToChange([&] { server_.click(1); }, [&] { return dotAt(target) != before; });
+            if (ms < 0) {
                 std::fprintf(stderr, "benchmark: a click on the radio button changed nothing\n");
                 break;
             }
-            samples.push_back(milliseconds(Clock::now() - sent));
+            samples.push_back(ms);
             std::this_thread::sleep_for(60ms);
         }
         return samples;
     }
 
     bool preview() {
-        std::vector<unsigned long> before = server_.pixels(window_, 412, 84, 200, 270);
-        server_.key("Alt_L", true);
-        server_.tap("p");
-        server_.key("Alt_L", false);
-        if (!waitUntil([&] { return server_.pixels(window_, 412, 84, 200, 270) != before; }, 20s))
-            return fail("the preview did not appear");
-        std::this_thread::sleep_for(1500ms);
-        return true;
+        return changesArea({412, 84, 200, 270}, [&] { server_.altTap("p"); }, "the preview did not appear");
     }
 
     // The left handle dragged 3 pixels a step, right and back; the time until the frame moved.
@@ -165,13 +155,12 @@ public:
         for (int i = 0; i < rounds; ++i) {
             int next = x + ((i / 20) % 2 == 0 ? 3 : -3);
             std::vector<unsigned long> before = frameRow();
-            auto sent = Clock::now();
-            server_.moveTo(next, LeftHandle.y);
-            if (!changed([&] { return frameRow() != before; })) {
+            double ms = timeToChange([&] { server_.moveTo(next, LeftHandle.y); }, [&] { return frameRow() != before; });
+            if (ms < 0) {
                 std::fprintf(stderr, "benchmark: a drag step did not move the frame\n");
                 break;
             }
-            samples.push_back(milliseconds(Clock::now() - sent));
+            samples.push_back(ms);
             x = next;
             std::this_thread::sleep_for(30ms);
         }
@@ -185,18 +174,35 @@ private:
         return false;
     }
 
+    struct Area {
+        int x, y, width, height;
+    };
+    // Sends the input and waits until the area of the window changes, then a
+    // moment more for the screen to settle; false (said) when it does not change.
+    bool changesArea(const Area& a, const std::function<void()>& send, const char* failure) {
+        auto read = [&] { return server_.pixels(window_, a.x, a.y, a.width, a.height); };
+        std::vector<unsigned long> before = read();
+        send();
+        if (!waitUntil([&] { return read() != before; }, 20s)) return fail(failure);
+        std::this_thread::sleep_for(1500ms);
+        return true;
+    }
+
     std::vector<unsigned long> dotAt(const Spot& s) const {
         return server_.pixels(window_, s.x - DotHalf, s.y - DotHalf, 2 * DotHalf + 1, 2 * DotHalf + 1);
     }
     // A row across the frame's left edge, above the handle (the handle itself stays under the pointer).
     std::vector<unsigned long> frameRow() const { return server_.pixels(window_, LeftHandle.x - 2, 150, 90, 1); }
 
-    // Reads the window as fast as the server answers until `done`, for at most a second.
-    template <typename Done>
-    bool changed(Done done) {
-        for (auto deadline = Clock::now() + 1s; Clock::now() < deadline;)
-            if (done()) return true;
-        return false;
+    // Sends the input, then reads the window as fast as the server answers
+    // until `done`: the milliseconds in between, negative after a second without.
+    template <typename Send, typename Done>
+    double timeToChange(Send send, Done done) {
+        auto sent = Clock::now();
+        send();
+        for (auto deadline = sent + 1s; Clock::now() < deadline;)
+            if (done()) return milliseconds(Clock::now() - sent);
+        return -1;
     }
 
     XServer server_;
