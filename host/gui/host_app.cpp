@@ -1,11 +1,7 @@
 /* The host application window: its commands, the driver's calls and the status line. */
 #include "host_app.h"
 
-#include <stdlib.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
 
 #include "driver_session.h"
 #include "hdrtrim_module.h"
@@ -44,10 +40,6 @@ HostApp::~HostApp() {
     stopDialogWatch();
     if (window_) DestroyWindow(window_);
     session_.reset();
-    if (!scratch_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
-    }
     app = nullptr;
 }
 
@@ -61,12 +53,11 @@ bool HostApp::start() {
         fprintf(err_, "kdscan: gui: no scanner library loads (see kdscan -L)\n");
         return false;
     }
-    char pattern[] = "/tmp/kdscan-gui-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        fprintf(err_, "kdscan: gui: cannot make a scratch directory in /tmp: %s\n", std::strerror(errno));
+    std::string error;
+    if (!scratchDirectory_.path(scratch_, error)) {
+        fprintf(err_, "kdscan: gui: %s\n", error.c_str());
         return false;
     }
-    scratch_ = pattern;
     WNDCLASS c{};
     if (!GetClassInfo(hostInstance(), MainClass, &c)) {
         c.lpfnWndProc = mainProc;

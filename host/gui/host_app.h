@@ -22,6 +22,7 @@
 #include "page_view.h"
 #include "platform.h"
 #include "scan_job.h"
+#include "scratch_files.h"
 
 namespace host {
 namespace gui {
@@ -77,7 +78,8 @@ private:
     MenuBar menu_;
     PageView view_;
     std::string status_;
-    std::string scratch_;          // a private directory for the driver's scan files
+    PrivateDirectory scratchDirectory_;   // the driver's scan files, removed with what is left in it
+    std::string scratch_;                 // its path
     std::string lastScan_;         // the last page's scan file (in scratch_), "" before the first
     bool busy_ = false;            // inside a driver call
     bool ending_ = false;

@@ -7,11 +7,12 @@
  * with its progress, the second page cancelled at the next-page prompt, a
  * name kdscan cannot write refused in a message box, the page saved as PNG
  * (as wide as the dragged area), the wheel in the page view, and the window
- * closed from outside.  The screenshots --screenshot takes show when each
- * dialog opened and closed.
+ * closed from outside; and the window closed while a page is scanned.  The
+ * screenshots --screenshot takes show when each dialog opened and closed.
  */
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 // Where the host window's menu and its items are on the 800 x 600 screen at scale 1.
 constexpr int MenuY = 31, FileX = 25, ViewX = 75, ItemX = 60;
 int itemY(int index) { return 53 + index * 18; }
-constexpr int SetupItem = 5, AcquireBatchItem = 7, SaveAsItem = 8, ZoomInItem = 0;
+constexpr int SetupItem = 5, AcquireItem = 6, AcquireBatchItem = 7, SaveAsItem = 8, ZoomInItem = 0;
 
 // One model of each generation, the window started on a model of the other,
 // and where its setup dialog's preview shows the left handle of the frame
@@ -52,7 +53,8 @@ void PrintTo(const Generation& g, std::ostream* out) { *out << g.model; }
 // takes off a page at 100 dpi and 100 %: 4 output pixels for each.
 constexpr int DragPixels = 60, OutputPixelsPerPreviewPixel = 4;
 
-std::vector<std::string> shotsIn(const std::string& directory) {
+// The names in a directory, sorted, without those starting with a dot.
+std::vector<std::string> namesIn(const std::string& directory) {
     std::vector<std::string> names;
     if (DIR* d = opendir(directory.c_str())) {
         while (dirent* e = readdir(d))
@@ -64,7 +66,7 @@ std::vector<std::string> shotsIn(const std::string& directory) {
 }
 
 bool hasShot(const std::string& directory, const std::string& event) {
-    for (const std::string& n : shotsIn(directory))
+    for (const std::string& n : namesIn(directory))
         if (n.find(event) != std::string::npos) return true;
     return false;
 }
@@ -75,7 +77,7 @@ unsigned pngWidth(const std::string& bytes) {
     return b(16) << 24 | b(17) << 16 | b(18) << 8 | b(19);
 }
 
-class GuiWorkflow : public ::testing::TestWithParam<Generation> {
+class GuiSession : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
@@ -85,9 +87,10 @@ protected:
         if (kdscan_ > 0) finishProgram(kdscan_, 0s);
     }
 
-    Window startGui(const std::string& model) {
-        kdscan_ = startProgram({kdscanPath(), "gui", "--model", model, "--scale", "1", "--screenshot", shots()},
-                               server_.name(), dir_.path(), dir_ / "out.txt", dir_ / "err.txt", true);
+    Window startGui(const std::string& model, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> words = {kdscanPath(), "gui", "--model", model, "--scale", "1", "--screenshot", shots()};
+        words.insert(words.end(), more.begin(), more.end());
+        kdscan_ = startProgram(words, server_.name(), dir_.path(), dir_ / "out.txt", dir_ / "err.txt", true);
         Window found = 0;
         waitUntil([&] { return (found = server_.windowNamed("kdscan - " + model)) != 0 && server_.colours(found, 4) >= 4; },
                   15s);
@@ -131,6 +134,8 @@ protected:
     pid_t kdscan_ = -1;
 };
 
+class GuiWorkflow : public GuiSession, public ::testing::WithParamInterface<Generation> {};
+
 TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng) {
     const Generation& g = GetParam();
     Window window = startGui(g.startModel);
@@ -165,7 +170,7 @@ TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng)
     // A batch by hand: the first page with its progress, the second cancelled at its prompt.
     choose(FileX, AcquireBatchItem);
     ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-prompt"); }, 60s))
-        << "the next-page prompt never showed; screenshots: " << shotsIn(shots()).size() << "\n" << errors();
+        << "the next-page prompt never showed; screenshots: " << namesIn(shots()).size() << "\n" << errors();
     EXPECT_TRUE(hasShot(shots(), "open-progress"));
     EXPECT_TRUE(hasShot(shots(), "close-progress"));
     server_.tap("Escape");
@@ -207,6 +212,27 @@ TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng)
     kdscan_ = -1;
     EXPECT_EQ(status, 0) << errors();
     EXPECT_NE(readFile(dir_ / "out.txt").find("screenshots:"), std::string::npos);
+}
+
+// The window manager's close while a page is scanned (a slow scanner): the
+// page is cancelled as with its Cancel button, kdscan ends, and its scratch
+// files go with it.
+TEST_F(GuiSession, ClosingTheWindowDuringAPageCancelsItAndLeavesNoScratchFile) {
+    const std::string scratch = dir_ / "tmp";
+    ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+    setenv("TMPDIR", scratch.c_str(), 1);
+    Window window = startGui("KD-7310", {"-d", "sim:fault=delay:40"});
+    unsetenv("TMPDIR");
+    ASSERT_NE(window, 0u) << errors();
+    choose(FileX, AcquireItem);
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-progress"); }, 20s)) << errors();
+    EXPECT_FALSE(namesIn(scratch).empty()) << "the page is not scanned under TMPDIR";
+    server_.closeWindow(window);
+    int status = finishProgram(kdscan_, 20s);
+    kdscan_ = -1;
+    EXPECT_EQ(status, 0) << errors();
+    EXPECT_TRUE(hasShot(shots(), "close-progress"));
+    EXPECT_EQ(namesIn(scratch), std::vector<std::string>{}) << "scratch files left in TMPDIR";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachGeneration, GuiWorkflow, ::testing::ValuesIn(Generations),
