@@ -214,10 +214,10 @@ TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng)
     EXPECT_NE(readFile(dir_ / "out.txt").find("screenshots:"), std::string::npos);
 }
 
-// The window manager's close while a page is scanned (a slow scanner): the
-// page is cancelled as with its Cancel button, kdscan ends, and its scratch
-// files go with it.
-TEST_F(GuiSession, ClosingTheWindowDuringAPageCancelsItAndLeavesNoScratchFile) {
+// While a page is scanned (a slow scanner) the host window takes no input;
+// the window manager's close then cancels the page as its Cancel button
+// would, kdscan ends, and its scratch files go with it.
+TEST_F(GuiSession, DuringAPageTheWindowIsDisabledAndClosingItCancelsThePageLeavingNoScratchFile) {
     const std::string scratch = dir_ / "tmp";
     ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
     setenv("TMPDIR", scratch.c_str(), 1);
@@ -227,6 +227,13 @@ TEST_F(GuiSession, ClosingTheWindowDuringAPageCancelsItAndLeavesNoScratchFile) {
     choose(FileX, AcquireItem);
     ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-progress"); }, 20s)) << errors();
     EXPECT_FALSE(namesIn(scratch).empty()) << "the page is not scanned under TMPDIR";
+    // The host window is disabled while the page runs: its menu does not open
+    // (where it would drop down, left of the progress dialog, nothing changes).
+    std::vector<unsigned long> menuArea = server_.pixels(window, 5, 45, 110, 195);
+    server_.moveTo(FileX, MenuY);
+    server_.click(1);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(server_.pixels(window, 5, 45, 110, 195), menuArea) << "the File menu opened during the page";
     server_.closeWindow(window);
     int status = finishProgram(kdscan_, 20s);
     kdscan_ = -1;
