@@ -17,6 +17,7 @@
 #include "gui_command.h"
 #include "platform.h"
 #include "scan_command.h"
+#include "serve_command.h"
 #include "setup_command.h"
 
 #ifndef KDSCAN_VERSION
@@ -33,6 +34,7 @@ void printUsage(FILE* out) {
             "  scan [options] --batch[=PATTERN]      scan a run of pages, one file each (%%d: the page number)\n"
             "  convert SRC DST                       a scan file to a plain bitmap file\n"
             "  setup [options]                       the driver's setup dialog (kdscan setup --help)\n"
+            "  serve [options]                       a network scanner for eSCL clients and browsers (kdscan serve --help)\n"
             "  gui [--model M] [-d DEVICE]           the host application window on the X display (kdscan gui --help)\n"
             "  info [--model M] [--raw]              the model's information block, with the device set up\n"
             "  params [--model M] [--default|--saved] [--raw] [FILE]   a parameter block, field by field\n"
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
     if (command == "info") return host::runInfoCommand(args, stdout, stderr);
     if (command == "params") return host::runParamsCommand(args, stdout, stderr);
     if (command == "setup") return host::runSetupCommand(args, stdout, stderr);
+    if (command == "serve") return serve::runServeCommand(args, stdout, stderr);
     if (command == "gui") return host::runGuiCommand(args, stdout, stderr);
     if (command == "convert") return host::runConvertCommand(args, stdout, stderr);
     fprintf(stderr, "kdscan: unknown command '%s'\n", command.c_str());

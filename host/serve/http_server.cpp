@@ -1,0 +1,308 @@
+/* libmicrohttpd under the server's one handler, with its limits and log. */
+#include "http_server.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "serve_limits.h"
+
+namespace serve {
+
+// One request from its first line to its last byte sent.
+struct HttpServer::Exchange {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::string uri;
+    std::string method;
+    std::string path;
+    std::string body;
+    bool headersChecked = false;
+    bool bodyTooLarge = false;
+    bool answered = false;
+    int status = 0;
+    uint64_t bytes = 0;
+    std::string peer;
+};
+
+namespace {
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 201: return "Created";
+        case 204: return "No Content";
+        case 400: return "Bad Request";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 409: return "Conflict";
+        case 413: return "Payload Too Large";
+        case 431: return "Request Header Fields Too Large";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "";
+    }
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    auto* headers = static_cast<std::map<std::string, std::string>*>(cls);
+    if (key) (*headers)[lower(key)] = value ? value : "";
+    return MHD_YES;
+}
+
+MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    auto* query = static_cast<std::map<std::string, std::string>*>(cls);
+    if (key) (*query)[key] = value ? value : "";
+    return MHD_YES;
+}
+
+std::string addressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (!address) return text;
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+// The peer has shut its side (or the socket failed): nobody waits for the answer.
+bool peerHasGone(int fd) {
+    pollfd p = {fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+MHD_Result queue(MHD_Connection* connection, HttpServer::Exchange& exchange, HttpResponse& response) {
+    MHD_Response* reply = nullptr;
+    uint64_t bytes = 0;
+    if (response.fd >= 0) {
+        reply = MHD_create_response_from_fd64(response.fdSize, response.fd);
+        if (!reply) close(response.fd);
+        bytes = response.fdSize;
+        response.fd = -1;
+    } else {
+        reply = MHD_create_response_from_buffer(response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
+        bytes = response.body.size();
+    }
+    if (!reply) return MHD_NO;
+    MHD_add_response_header(reply, "Content-Type", response.contentType.c_str());
+    MHD_add_response_header(reply, "X-Content-Type-Options", "nosniff");
+    bool cacheSet = false;
+    for (const auto& header : response.headers) {
+        MHD_add_response_header(reply, header.first.c_str(), header.second.c_str());
+        cacheSet = cacheSet || lower(header.first) == "cache-control";
+    }
+    if (!cacheSet) MHD_add_response_header(reply, "Cache-Control", "no-store");
+    exchange.status = response.status;
+    exchange.bytes = bytes;
+    exchange.answered = true;
+    MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
+    MHD_destroy_response(reply);
+    return result;
+}
+
+MHD_Result refuse(MHD_Connection* connection, HttpServer::Exchange& exchange, int status, const std::string& why) {
+    HttpResponse response = textResponse(status, why);
+    response.headers.push_back({"Connection", "close"});
+    return queue(connection, exchange, response);
+}
+
+void* beginExchange(void*, const char* uri, MHD_Connection* connection) {
+    auto* exchange = new HttpServer::Exchange;
+    exchange->uri = uri ? uri : "";
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    exchange->peer = addressText(info ? info->client_addr : nullptr);
+    return exchange;
+}
+
+void endExchange(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode code) {
+    auto* exchange = static_cast<HttpServer::Exchange*>(*context);
+    if (!exchange) return;
+    static_cast<HttpServer*>(cls)->finished(exchange, code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
+    delete exchange;
+    *context = nullptr;
+}
+
+MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                  const char* upload, size_t* uploadSize, void** context) {
+    auto* server = static_cast<HttpServer*>(cls);
+    auto* exchange = static_cast<HttpServer::Exchange*>(*context);
+    if (!exchange) return MHD_NO;
+    if (!exchange->headersChecked) {
+        exchange->headersChecked = true;
+        exchange->method = method ? method : "";
+        exchange->path = url ? url : "";
+        const int headerCount = MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr);
+        if (headerCount < 0 || static_cast<size_t>(headerCount) > MaxHeaderCount)
+            return refuse(connection, *exchange, 431, "too many header fields");
+        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+        if (length && std::strtoull(length, nullptr, 10) > MaxBodyBytes)
+            return refuse(connection, *exchange, 413, "the request body is larger than the server accepts");
+        return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+        if (exchange->body.size() + *uploadSize > MaxBodyBytes) exchange->bodyTooLarge = true;
+        else exchange->body.append(upload, *uploadSize);
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    if (exchange->answered) return MHD_YES;
+    if (exchange->bodyTooLarge) return refuse(connection, *exchange, 413, "the request body is larger than the server accepts");
+
+    HttpRequest request;
+    request.method = exchange->method;
+    request.path = exchange->path;
+    request.body = std::move(exchange->body);
+    request.peer = exchange->peer;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &request.headers);
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectArgument, &request.query);
+    const MHD_ConnectionInfo* fdInfo = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const int fd = fdInfo ? fdInfo->connect_fd : -1;
+    request.clientGone = [fd] { return fd >= 0 && peerHasGone(fd); };
+    HttpResponse response;
+    try {
+        response = server->handler()(request);
+    } catch (const std::exception& failure) {
+        response = textResponse(500, std::string("internal error: ") + failure.what());
+    }
+    return queue(connection, *exchange, response);
+}
+
+void logLibraryMessage(void* cls, const char* format, va_list arguments) {
+    auto* server = static_cast<HttpServer*>(cls);
+    if (!server->verbose()) return;
+    fprintf(server->log(), "kdscan serve: http: ");
+    vfprintf(server->log(), format, arguments);
+    fflush(server->log());
+}
+
+}  // namespace
+
+HttpResponse contentResponse(int status, const std::string& contentType, std::string body) {
+    HttpResponse response;
+    response.status = status;
+    response.contentType = contentType;
+    response.body = std::move(body);
+    return response;
+}
+
+HttpResponse textResponse(int status, const std::string& text) {
+    return contentResponse(status, "text/plain; charset=utf-8", (text.empty() ? std::string(reasonPhrase(status)) : text) + "\n");
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+bool parseListenAddress(const std::string& text, ListenAddress& address, std::string& error) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return error = "--listen is ADDR:PORT, not '" + text + "'", false;
+    std::string host = text.substr(0, colon), port = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.empty()) host = "127.0.0.1";
+    char* end = nullptr;
+    unsigned long number = std::strtoul(port.c_str(), &end, 10);
+    if (port.empty() || *end || number > 65535) return error = "--listen needs a port number 0..65535, not '" + port + "'", false;
+    in6_addr probe6;
+    in_addr probe4;
+    if (inet_pton(AF_INET, host.c_str(), &probe4) != 1 && inet_pton(AF_INET6, host.c_str(), &probe6) != 1)
+        return error = "--listen needs a numeric address (127.0.0.1, 0.0.0.0, ::1, ...), not '" + host + "'", false;
+    address.host = host;
+    address.port = static_cast<uint16_t>(number);
+    return true;
+}
+
+std::string loggable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (out.size() >= MaxLoggedPathChars) {
+            out += "...";
+            break;
+        }
+        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+
+HttpServer::HttpServer(HttpHandler handler, FILE* log, bool verbose)
+    : handler_(std::move(handler)), log_(log), verbose_(verbose) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std::string& error) {
+    sockaddr_storage storage = {};
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ERROR_LOG;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (inet_pton(AF_INET, address.host.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(address.port);
+    } else if (inet_pton(AF_INET6, address.host.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(address.port);
+        flags |= MHD_USE_IPv6;
+    } else {
+        return error = "not a numeric address: " + address.host, false;
+    }
+    if (tls) {
+        if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
+            return error = "this libmicrohttpd was built without TLS", false;
+        flags |= MHD_USE_TLS;
+    }
+    daemon_ = MHD_start_daemon(
+        flags, address.port, nullptr, nullptr, answer, this,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&storage),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(ConnectionMemoryBytes),
+        MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress,
+        MHD_OPTION_CONNECTION_TIMEOUT, IdleConnectionSeconds,
+        MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this,
+        MHD_OPTION_NOTIFY_COMPLETED, endExchange, this,
+        MHD_OPTION_EXTERNAL_LOGGER, logLibraryMessage, this,
+        tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, tls ? tls->certificatePem.c_str() : nullptr,
+        MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr,
+        MHD_OPTION_END);
+    if (!daemon_) {
+        error = "cannot listen on " + address.host + ":" + std::to_string(address.port) +
+                (tls ? " (or the certificate and key were not accepted)" : "") + ": " + std::strerror(errno);
+        return false;
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_LISTEN_FD);
+    sockaddr_storage bound = {};
+    socklen_t length = sizeof bound;
+    if (info && getsockname(info->listen_fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
+        port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    return true;
+}
+
+void HttpServer::stop() {
+    if (daemon_) MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+}
+
+void HttpServer::finished(Exchange* exchange, bool completed) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exchange->start).count();
+    std::string method = exchange->method.empty() ? "-" : loggable(exchange->method);
+    std::string path = loggable(exchange->path.empty() ? exchange->uri : exchange->path);
+    // A request the library answered itself (malformed, over its limits) has no status of ours.
+    std::string status = exchange->status ? std::to_string(exchange->status) : "-";
+    fprintf(log_, "kdscan serve: %s %s %s %llu %.1fms%s%s\n", method.c_str(), path.c_str(), status.c_str(),
+            static_cast<unsigned long long>(completed ? exchange->bytes : 0), ms, completed ? "" : " (not completed)",
+            verbose_ ? (" from " + exchange->peer).c_str() : "");
+    fflush(log_);
+}
+
+}  // namespace serve

@@ -1,0 +1,97 @@
+/*
+ * The HTTP side of kdscan serve, on libmicrohttpd: one handler for every
+ * request, bounded request sizes and header counts, one log line per
+ * request (method, path, status, bytes, time).  A thread per connection, so
+ * that a handler may wait for a page while it watches its client.
+ */
+#ifndef HOST_SERVE_HTTP_SERVER_H
+#define HOST_SERVE_HTTP_SERVER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct MHD_Daemon;
+
+namespace serve {
+
+struct HttpRequest {
+    std::string method;
+    std::string path;                              // without the query
+    std::map<std::string, std::string> headers;    // names in lower case
+    std::map<std::string, std::string> query;
+    std::string body;
+    std::string peer;                              // the client's address
+    std::function<bool()> clientGone;              // true once the client has closed its side
+
+    std::string header(const std::string& lowerName) const {
+        auto it = headers.find(lowerName);
+        return it == headers.end() ? "" : it->second;
+    }
+    bool hasHeader(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    int fd = -1;                  // a file sent instead of the body; the server closes it
+    uint64_t fdSize = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+HttpResponse textResponse(int status, const std::string& text);
+HttpResponse contentResponse(int status, const std::string& contentType, std::string body);
+bool startsWith(const std::string& text, const std::string& prefix);
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+struct ListenAddress {
+    std::string host = "127.0.0.1";
+    uint16_t port = 8080;
+};
+// "ADDR:PORT", "[V6ADDR]:PORT" or ":PORT"; the address must be numeric.
+bool parseListenAddress(const std::string& text, ListenAddress& address, std::string& error);
+
+struct TlsMaterial {
+    std::string certificatePem;
+    std::string keyPem;
+};
+
+class HttpServer {
+public:
+    HttpServer(HttpHandler handler, FILE* log, bool verbose);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // tls may be null for plain HTTP.
+    bool start(const ListenAddress& address, const TlsMaterial* tls, std::string& error);
+    void stop();
+    uint16_t port() const { return port_; }
+
+    // Internal: called by the library's callbacks.
+    struct Exchange;
+    void finished(Exchange* exchange, bool completed);
+    HttpHandler& handler() { return handler_; }
+    bool verbose() const { return verbose_; }
+    FILE* log() const { return log_; }
+
+private:
+    HttpHandler handler_;
+    FILE* log_;
+    bool verbose_;
+    MHD_Daemon* daemon_ = nullptr;
+    uint16_t port_ = 0;
+};
+
+// A path or other client text made safe for one log line.
+std::string loggable(const std::string& text);
+
+}  // namespace serve
+
+#endif

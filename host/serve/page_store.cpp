@@ -1,0 +1,160 @@
+/* Keeping scan files and rendering documents from them. */
+#include "page_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "document_writer.h"
+#include "scan_file_reader.h"
+
+namespace serve {
+
+namespace {
+
+bool copyAll(int from, int to, std::string& error) {
+    char buffer[1 << 16];
+    if (lseek(from, 0, SEEK_SET) != 0) return error = std::strerror(errno), false;
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) return error = std::strerror(errno), false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+            if (w <= 0) return error = std::strerror(errno), false;
+            done += w;
+        }
+    }
+}
+
+}  // namespace
+
+PageStore::~PageStore() {
+    for (const KeptPage& page : pages_) unlink(page.path.c_str());
+    if (!preview_.path.empty()) unlink(preview_.path.c_str());
+}
+
+bool PageStore::store(int fd, const std::string& path, KeptPage& page, std::string& error) {
+    const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = out >= 0 && copyAll(fd, out, error);
+    if (out < 0) error = std::strerror(errno);
+    if (out >= 0 && close(out) != 0 && ok) ok = false, error = std::strerror(errno);
+    close(fd);
+    host::output::ScanFileReader reader;
+    if (ok && !reader.open(path, error)) ok = false;
+    if (!ok) {
+        unlink(path.c_str());
+        error = "the page could not be kept: " + error;
+        return false;
+    }
+    const host::output::PageInfo& info = reader.info();
+    page.path = path;
+    page.width = info.width;
+    page.height = info.height;
+    page.xDpi = info.xDpi;
+    page.yDpi = info.yDpi;
+    page.dataType = info.dataType;
+    return true;
+}
+
+bool PageStore::keep(int fd, KeptPage& page, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pages_.size() >= MaxKeptPages) {
+        close(fd);
+        return error = "the scanner keeps at most " + std::to_string(MaxKeptPages) + " pages; delete some first", false;
+    }
+    page.id = nextId_++;
+    if (!store(fd, directory_ + "/kept-" + std::to_string(page.id) + ".scan", page, error)) return false;
+    pages_.push_back(page);
+    return true;
+}
+
+bool PageStore::keepPreview(int fd, KeptPage& page, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!store(fd, directory_ + "/preview.scan", page, error)) return false;
+    preview_ = page;
+    return true;
+}
+
+std::vector<KeptPage> PageStore::pages() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pages_;
+}
+
+bool PageStore::remove(unsigned id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+        if (it->id != id) continue;
+        unlink(it->path.c_str());
+        pages_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool PageStore::render(const std::vector<unsigned>& ids, host::output::Format format, ScannedPage& document,
+                       std::string& error) const {
+    std::vector<KeptPage> chosen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (unsigned id : ids) {
+            bool found = false;
+            for (const KeptPage& page : pages_)
+                if (page.id == id) chosen.push_back(page), found = true;
+            if (!found) return error = "there is no page " + std::to_string(id), false;
+        }
+    }
+    if (chosen.empty()) return error = "no pages were chosen", false;
+    return renderPages(chosen, format, document, error);
+}
+
+bool PageStore::renderPreview(ScannedPage& picture, std::string& error) const {
+    KeptPage preview;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        preview = preview_;
+    }
+    if (preview.path.empty()) return error = "there is no preview yet", false;
+    return renderPages({preview}, host::output::Format::Png, picture, error);
+}
+
+bool PageStore::renderPages(const std::vector<KeptPage>& pages, host::output::Format format, ScannedPage& document,
+                            std::string& error) const {
+    for (const KeptPage& page : pages) {
+        const std::string refusal = host::output::formatRefusal(format, static_cast<uint16_t>(page.dataType));
+        if (!refusal.empty()) return error = refusal, false;
+    }
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path = directory_ + "/render-" + std::to_string(++renders_);
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return error = std::string("cannot make the document: ") + std::strerror(errno), false;
+    unlink(path.c_str());
+    host::output::WriteOptions options;
+    options.title = "Scanned pages";
+    options.created = std::time(nullptr);
+    auto writer = host::output::openDocumentWriter(format, fd, options, error);
+    bool ok = writer != nullptr;
+    for (const KeptPage& page : pages) {
+        if (!ok) break;
+        host::output::ScanFileReader reader;
+        ok = reader.open(page.path, error) && writer->addPage(reader, error);
+    }
+    ok = ok && writer->finish(error);
+    struct stat status = {};
+    if (!ok || fstat(fd, &status) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        if (error.empty()) error = std::strerror(errno);
+        return false;
+    }
+    document = {fd, static_cast<uint64_t>(status.st_size), pages[0].width, pages[0].height, 0};
+    return true;
+}
+
+}  // namespace serve

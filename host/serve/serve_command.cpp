@@ -1,0 +1,188 @@
+/* The serve command: options, the pieces put together, the wait for the end. */
+#include "serve_command.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "command_line.h"
+#include "device_choice.h"
+#include "device_identity.h"
+#include "driver_backend.h"
+#include "dns_sd.h"
+#include "driver_session.h"
+#include "escl_service.h"
+#include "http_server.h"
+#include "job_manager.h"
+#include "page_store.h"
+#include "scratch_directory.h"
+#include "serve_limits.h"
+#include "web_files.h"
+#include "web_service.h"
+
+namespace serve {
+
+namespace {
+
+constexpr int ExitFailure = 1, ExitUsage = 2;
+
+void printHelp(FILE* out) {
+    fprintf(out,
+            "usage: kdscan serve [-d DEVICE] [--model M] [--listen ADDR:PORT] [--name NAME] [--tls CERT,KEY]\n"
+            "                    [--job-timeout SECONDS] [-v]\n"
+            "Presents the scanner as a driverless network scanner (eSCL, \"AirScan\") with a web page at /.\n"
+            "  -d DEVICE            sim[:OPTIONS] (default), unix:PATH or a device path (see kdscan -L)\n"
+            "  --model M            KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
+            "  --listen ADDR:PORT   where to listen (default 127.0.0.1:8080; 0.0.0.0:8080 for the network)\n"
+            "  --name NAME          the name clients show (default: the model)\n"
+            "  --tls CERT,KEY       HTTPS with these PEM files, announced as _uscans._tcp\n"
+            "  --job-timeout S      end a job nobody has asked for in S seconds (default %u)\n"
+            "  -v                   more in the log (clients' addresses, the HTTP library's messages)\n"
+            "Ends on SIGTERM or Ctrl+C, removing its scratch files.\n",
+            DefaultJobTimeoutSeconds);
+}
+
+int usage(FILE* err, const std::string& message) {
+    fprintf(err, "kdscan: serve: %s\n(see kdscan serve --help)\n", message.c_str());
+    return ExitUsage;
+}
+
+bool readFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return error = "cannot read " + path, false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+struct ServeOptions {
+    std::string model = host::defaultModel();
+    std::string device;
+    ListenAddress listen;
+    std::string name;
+    bool tls = false;
+    TlsMaterial tlsMaterial;
+    unsigned jobTimeout = DefaultJobTimeoutSeconds;
+    bool verbose = false;
+};
+
+bool readOptions(const std::vector<std::string>& args, ServeOptions& o, std::string& error) {
+    host::ParsedOptions parsed =
+        host::parseOptions(args, {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help"}, {}});
+    if (!parsed.error.empty()) return error = parsed.error, false;
+    if (!parsed.operands.empty()) return error = "unexpected operand '" + parsed.operands[0] + "'", false;
+    if (parsed.has("--model")) {
+        o.model = host::canonicalModel(parsed.value("--model"));
+        if (o.model.empty()) return error = "unknown model '" + parsed.value("--model") + "'", false;
+    }
+    o.device = host::chosenDeviceText(parsed.value("-d"));
+    if (parsed.has("--listen") && !parseListenAddress(parsed.value("--listen"), o.listen, error)) return false;
+    o.name = parsed.value("--name", o.model);
+    if (o.name.empty() || o.name.size() > 63) return error = "--name needs 1 to 63 characters", false;
+    if (parsed.has("--job-timeout")) {
+        char* end = nullptr;
+        const std::string text = parsed.value("--job-timeout");
+        unsigned long seconds = std::strtoul(text.c_str(), &end, 10);
+        if (text.empty() || *end || seconds < 1 || seconds > 86400) return error = "--job-timeout needs 1..86400 seconds", false;
+        o.jobTimeout = static_cast<unsigned>(seconds);
+    }
+    if (parsed.has("--tls")) {
+        const std::string files = parsed.value("--tls");
+        size_t comma = files.find(',');
+        if (comma == std::string::npos) return error = "--tls needs CERT,KEY", false;
+        if (!readFile(files.substr(0, comma), o.tlsMaterial.certificatePem, error) ||
+            !readFile(files.substr(comma + 1), o.tlsMaterial.keyPem, error))
+            return false;
+        o.tls = true;
+    }
+    o.verbose = parsed.has("-v");
+    return !(parsed.has("--help") && (error = "--help", true));
+}
+
+bool isLoopback(const std::string& address) { return address.compare(0, 4, "127.") == 0 || address == "::1"; }
+
+// The end comes as a signal; every thread has them blocked, and the main thread waits for one.
+sigset_t endSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+}  // namespace
+
+int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    ServeOptions options;
+    std::string error;
+    if (!readOptions(args, options, error)) {
+        if (error == "--help") return printHelp(out), 0;
+        return usage(err, error);
+    }
+    host::DeviceChoice choice;
+    if (!host::parseDeviceChoice(options.device, choice, error)) return usage(err, error);
+
+    const sigset_t signals = endSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    ScratchDirectory scratch;
+    if (!scratch.create(error)) return fprintf(err, "kdscan: serve: %s\n", error.c_str()), ExitFailure;
+    DriverBackend backend;
+    if (!backend.start(choice, options.model, scratch.path(), error))
+        return fprintf(err, "kdscan: serve: %s\n", error.c_str()), ExitFailure;
+    std::string warning;
+    ScannerIdentity identity;
+    identity.uuid = deviceUuid(options.model, options.device, warning);
+    if (!warning.empty()) fprintf(err, "kdscan: serve: %s\n", warning.c_str());
+    identity.makeAndModel = "KD " + options.model;
+    identity.serialNumber = identity.uuid.substr(0, 8);
+
+    WebFiles files;
+    if (!files.load(installedWebDirectory(), error))
+        fprintf(err, "kdscan serve: %s; the scan page is not served, eSCL is\n", error.c_str());
+    JobManager jobs(backend, std::chrono::seconds(options.jobTimeout), err);
+    EsclService escl(backend, jobs, identity, options.tls);
+    PageStore pages(scratch.path());
+    WebService web(backend, jobs, escl, pages, files, options.name, identity.uuid);
+    HttpServer http([&](const HttpRequest& request) { return web.handle(request); }, err, options.verbose);
+    if (!http.start(options.listen, options.tls ? &options.tlsMaterial : nullptr, error))
+        return fprintf(err, "kdscan: serve: %s\n", error.c_str()), ExitFailure;
+    const bool v6 = options.listen.host.find(':') != std::string::npos;
+    fprintf(err, "kdscan serve: %s (%s) at %s://%s%s%s:%u/\n", options.name.c_str(), backend.description().c_str(),
+            options.tls ? "https" : "http", v6 ? "[" : "", options.listen.host.c_str(), v6 ? "]" : "", http.port());
+    fflush(err);
+
+    Announcement announcement;
+    announcement.name = options.name;
+    announcement.port = http.port();
+    announcement.tls = options.tls;
+    announcement.loopbackOnly = isLoopback(options.listen.host);
+    announcement.uuid = identity.uuid;
+    announcement.model = options.model;
+    announcement.feeder = backend.state().feederInstalled;
+    DnsSdAnnouncer announcer(err);
+    if (!announcer.start(announcement, error))
+        fprintf(err, "kdscan serve: the scanner is not announced: %s; clients must be given its address\n", error.c_str());
+    fflush(err);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    fprintf(err, "kdscan serve: %s: stopping\n", strsignal(received));
+    const std::string active = jobs.activeJob();
+    if (!active.empty()) jobs.cancel(active);
+    announcer.stop();
+    http.stop();
+    backend.shutdown();
+    scratch.remove();
+    fprintf(err, "kdscan serve: stopped\n");
+    return 0;
+}
+
+}  // namespace serve

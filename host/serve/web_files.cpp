@@ -1,0 +1,56 @@
+/* Loading the page's files. */
+#include "web_files.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+namespace serve {
+
+namespace {
+
+struct Entry {
+    const char* path;        // as requested
+    const char* file;        // in the directory
+    const char* type;
+};
+
+const Entry Files[] = {
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/style.css", "style.css", "text/css; charset=utf-8"},
+    {"/app.js", "app.js", "text/javascript; charset=utf-8"},
+    {"/kdscan/icon.png", "icon.png", "image/png"},
+};
+
+}  // namespace
+
+std::string installedWebDirectory() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "share/kdscan/web";
+    std::string exe(path, static_cast<size_t>(n));
+    return exe.substr(0, exe.rfind('/')) + "/../share/kdscan/web";
+}
+
+bool WebFiles::load(const std::string& directory, std::string& error) {
+    std::map<std::string, WebFile> files;
+    for (const Entry& entry : Files) {
+        const std::string name = directory + "/" + entry.file;
+        std::ifstream in(name, std::ios::binary);
+        if (!in) return error = "the scan page's file " + name + " is missing", false;
+        std::ostringstream body;
+        body << in.rdbuf();
+        files[entry.path] = {entry.type, body.str()};
+    }
+    files_ = std::move(files);
+    return true;
+}
+
+const WebFile* WebFiles::find(const std::string& path) const {
+    auto it = files_.find(path == "/index.html" ? "/" : path);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+}  // namespace serve
