@@ -72,7 +72,7 @@ def main():
     env_note = os.environ.pop("KD_TESTING", None)
     try:
         a4 = ["--resolution", "600"]
-        scan_full = [kdscan, "scan"] + a4 + ["full.bmp"]
+        scan_full = [kdscan, "scan", "--format", "scan"] + a4 + ["full.bmp"]
         run(scan_full, work)
         size = os.path.getsize(os.path.join(work, "full.bmp"))
         print("full-colour A4 page at 600 dpi: %d bytes" % size)
@@ -82,12 +82,12 @@ def main():
 
         peaks = []
         for dpi in ("150", "300", "600"):
-            peaks.append(peak_memory_kb([kdscan, "scan", "--resolution", dpi, "mem.bmp"], work))
+            peaks.append(peak_memory_kb([kdscan, "scan", "--format", "scan", "--resolution", dpi, "mem.bmp"], work))
         print("%-58s %s kB at 150/300/600 dpi  (target under 16384 kB and flat: %s)"
               % ("kdscan scan peak memory, full colour A4", "/".join(str(p) for p in peaks),
                  "met" if max(peaks) < 16384 and peaks[2] < peaks[0] * 1.5 else "MISSED"))
 
-        scan_256 = [kdscan, "scan", "--type", "256"] + a4 + ["c256.bmp"]
+        scan_256 = [kdscan, "scan", "--format", "scan", "--type", "256"] + a4 + ["c256.bmp"]
         if os.path.exists(magick):
             mine, ref = side_by_side(scan_256, [magick, "full.bmp", "+dither", "-colors", "256", "im256.bmp"],
                                      work, max(3, args.runs // 2))

@@ -92,13 +92,13 @@ def main():
         def scan(ext, out, extra=(), dpi=300):
             # a PNM file gives no dpi: the device is told it
             device = "sim:image=page%d.%s%s" % (dpi, ext, ",dpi=%d" % dpi if ext == "ppm" else "")
-            return [kdscan, "scan", "-d", device, "--resolution", "300"] + list(extra) + [out]
+            return [kdscan, "scan", "--format", "scan", "-d", device, "--resolution", "300"] + list(extra) + [out]
 
         run(scan("bmp", "full.bmp"), work)
         print("full-colour scan file: %d bytes" % os.path.getsize(os.path.join(work, "full.bmp")))
         cp = ["cp", "full.bmp", "copy.bmp"]
         # what the rest of kdscan costs: the same page from the built-in chart
-        mine, ref = medians([[kdscan, "scan", "--resolution", "300", "chart.bmp"], cp], work, args.runs)
+        mine, ref = medians([[kdscan, "scan", "--format", "scan", "--resolution", "300", "chart.bmp"], cp], work, args.runs)
         print("%-62s %7.3f s vs %7.3f s  ratio %6.2f  (the floor under the documents)"
               % ("full colour from the test chart (no file) vs cp", mine, ref, mine / ref))
         for ext, label in (("bmp", "BMP"), ("ppm", "PNM")):
@@ -122,7 +122,7 @@ def main():
             print("ImageMagick's %s is missing: the 256-colour comparison is skipped" % magick)
 
         print("peak memory (kB), scanning at 300 dpi in full colour:")
-        chart = peak_memory_kb([kdscan, "scan", "--resolution", "300", "mem.bmp"], work)
+        chart = peak_memory_kb([kdscan, "scan", "--format", "scan", "--resolution", "300", "mem.bmp"], work)
         print("  %-22s %6d" % ("test chart", chart))
         worst, flat = 0, True
         for ext in ("bmp", "ppm", "png"):
