@@ -10,7 +10,6 @@
 #include <ctime>
 
 #include "batch_pattern.h"
-#include "block_commands.h"
 #include "param_file.h"
 #include "device_probe.h"
 #include "saved_settings.h"
@@ -120,8 +119,6 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     if (!options.error.empty()) return usage(err, options.error);
     ScanRequest request;
     std::string error;
-    request.model = chosenModel(options.value("--model", options.value("-m")), err);
-    if (request.model.empty()) return usage(err, "choose one of the models listed");
     if (!readScanRequest(options, request, error)) return usage(err, error);
     Bytes start;
     bool failed = false;

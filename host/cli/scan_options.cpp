@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "batch_pattern.h"
+#include "driver_session.h"
 #include "param_check.h"
 
 namespace host {
@@ -257,6 +260,8 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
         file = r.batchPattern;
     }
     r.file = r.batchPattern.empty() ? file : "";
+    if (r.file.empty() && r.batchPattern.empty() && isatty(STDOUT_FILENO) && !r.dontScan && !r.allOptions)
+        return error = "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe", false;
     // A name of no extension of ours (page.dib, page.scan) gets the driver's own scan file, as it always did.
     if (!formatGiven && !file.empty() && !output::formatFromExtension(file, r.format)) r.format = output::Format::Scan;
     return true;
@@ -305,6 +310,13 @@ unsigned millimetresToPixels(double mm, unsigned resolution, unsigned zoom) {
 }
 
 bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error) {
+    const std::string model = o.value("--model", o.value("-m"));
+    r.model = model.empty() ? defaultModel() : canonicalModel(model);
+    if (r.model.empty()) {
+        std::string list;
+        for (const std::string& m : knownModels()) list += (list.empty() ? "" : ", ") + m;
+        return error = "unknown model '" + model + "'; the models are " + list, false;
+    }
     r.help = o.has("--help") || o.has("-h");
     r.forceProgress = o.has("-p") || o.has("--progress");
     r.verbose = o.has("-v") || o.has("--verbose");

@@ -1,5 +1,6 @@
 /*
- * kdscan gui [--model M] [-d DEVICE] [--scale N] [--screenshot DIR]: opens
+ * kdscan gui [--model M] [-d DEVICE] [--scale N] [--screenshot DIR]
+ * [--language ja|en]: opens
  * the live screen on the X display, the host application window on it, and
  * runs until Exit, the window closed from outside or the display lost (each
  * dialog then open is cancelled on the way out, as the person would).
@@ -10,7 +11,6 @@
 
 #include "block_commands.h"
 #include "command_line.h"
-#include "driver_session.h"
 #include "host_app.h"
 #include "platform.h"
 #include "screen_recorder.h"
@@ -23,12 +23,14 @@ constexpr int ExitFailure = 1, ExitUsage = 2;
 
 void printGuiHelp(FILE* out) {
     fprintf(out,
-            "usage: kdscan gui [--model M] [-d DEVICE] [--scale N] [--screenshot DIR]\n"
+            "usage: kdscan gui [--model M] [-d DEVICE] [--scale N] [--screenshot DIR] [--language ja|en]\n"
             "The host application window on the X display named by DISPLAY: File selects the\n"
             "scanner, opens its setup dialog, acquires a page or a batch and saves the last page\n"
             "(.scan .bmp .pnm .png .tif .jpg .pdf); View zooms the page.\n"
             "  --scale N          show each screen pixel N x N (1..8); default from the display's density\n"
-            "  --screenshot DIR   save a PNG of the screen whenever a dialog opens, changes phase or closes\n");
+            "  --screenshot DIR   save a PNG of the screen whenever a dialog opens, changes phase or closes\n"
+            "  --language ja|en   the platform's own texts (message-box buttons): Japanese like the\n"
+            "                     drivers' (default), or English\n");
 }
 
 void endRequested(void* context, BOOL connectionLost) {
@@ -38,7 +40,7 @@ void endRequested(void* context, BOOL connectionLost) {
 }  // namespace
 
 int runGuiCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot"}, {"--help", "-h"}});
+    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot", "--language"}, {"--help", "-h"}, {}});
     if (!o.error.empty() || !o.operands.empty()) {
         fprintf(err, "kdscan: gui: %s\n(see kdscan gui --help)\n",
                 o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
@@ -63,6 +65,12 @@ int runGuiCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
         }
         scale = static_cast<int>(value);
     }
+    std::string language = o.value("--language", "ja");
+    if (language != "ja" && language != "en") {
+        fprintf(err, "kdscan: gui: --language takes ja or en, not '%s'\n", language.c_str());
+        return ExitUsage;
+    }
+    PlatformSetTextLanguage(language == "en" ? PLATFORM_TEXTS_ENGLISH : PLATFORM_TEXTS_JAPANESE);
     std::string title = "kdscan - " + options.model;
     if (!PlatformOpenLiveScreenScaled(title.c_str(), static_cast<int16_t>(scale))) {
         fprintf(err, "kdscan: gui: cannot show the live screen (see above)\n");

@@ -1,25 +1,23 @@
 /* The host application window: its commands, the driver's calls and the status line. */
 #include "host_app.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <filesystem>
-
+#include "driver_session.h"
+#include "hdrtrim_module.h"
+#include "host_blocks.h"
 #include "page_picture.h"
 #include "result_text.h"
 #include "save_page.h"
+#include "screen_recorder.h"
 
 namespace host {
 namespace gui {
 namespace {
 
 const char* const MainClass = "KdScanMain";
-const char* const ConverterModule = "HDRTRIM";
 constexpr int StatusHeight = 20;
 constexpr int16_t ScreenWidth = 800, ScreenHeight = 600;
-constexpr WORD ConvertProgress = 201, ConvertDone = 0;
 constexpr WORD ResultCancelled = 129, ResultPageBeyondCount = 113, ResultFeederNotReady = 81;
 constexpr unsigned RunUntilStopped = 99;   // the largest page count: a batch run the person ends
 
@@ -32,12 +30,6 @@ LRESULT mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HINSTANCE hostInstance() { return static_cast<HINSTANCE>(kdModuleDataSegment); }
 
-typedef int16_t (*FileConvertProc)(HWND, LPCSTR, LPCSTR);
-
-void clickCancel(HWND dialog) {
-    PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(dialog, IDCANCEL), BN_CLICKED));
-}
-
 std::string pageLabel(int page) { return "page " + std::to_string(page); }
 
 }  // namespace
@@ -48,11 +40,6 @@ HostApp::~HostApp() {
     stopDialogWatch();
     if (window_) DestroyWindow(window_);
     session_.reset();
-    device_.reset();
-    if (!scratch_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
-    }
     app = nullptr;
 }
 
@@ -66,12 +53,11 @@ bool HostApp::start() {
         fprintf(err_, "kdscan: gui: no scanner library loads (see kdscan -L)\n");
         return false;
     }
-    char pattern[] = "/tmp/kdscan-gui-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        fprintf(err_, "kdscan: gui: cannot make a scratch directory in /tmp: %s\n", std::strerror(errno));
+    std::string error;
+    if (!scratchDirectory_.path(scratch_, error)) {
+        fprintf(err_, "kdscan: gui: %s\n", error.c_str());
         return false;
     }
-    scratch_ = pattern;
     WNDCLASS c{};
     if (!GetClassInfo(hostInstance(), MainClass, &c)) {
         c.lpfnWndProc = mainProc;
@@ -101,7 +87,7 @@ bool HostApp::start() {
     Menu view{"View", {{"Zoom In", command::ZoomIn}, {"Zoom Out", command::ZoomOut}, {"Fit", command::Fit}}};
     if (!menu_.create(window_, hostInstance(), {file, view}) || !view_.create(window_, hostInstance())) return false;
     layout();
-    startDialogWatch(this);
+    startDialogWatch([this](const PanelState& state) { panelChanged(state); });
     std::string wanted = options_.model.empty() ? loadableModels_.front() : options_.model;
     if (!selectModel(wanted)) return false;
     SetFocus(window_);
@@ -130,19 +116,24 @@ bool HostApp::selectModel(const std::string& model) {
         fprintf(err_, "kdscan: gui: %s\n", error.c_str());
         return false;
     }
+    // One device and one driver at a time: the previous model's go first.
     session_.reset();
-    device_.reset(new InstalledDevice);
-    auto session = std::make_unique<DriverSession>();
-    if (!device_->install(choice, model, 0, 1, error) || !session->load(model, error)) {
+    model_.clear();
+    auto session = std::make_unique<ScanSession>();
+    if (!session->open(model, choice, 0, 1, error)) {
         fprintf(err_, "kdscan: gui: %s\n", error.c_str());
         MessageBox(window_, error.c_str(), "kdscan", MB_OK | MB_ICONSTOP);
+        updateMenus();
+        setStatus("No scanner: " + error);
         return false;
     }
     session_ = std::move(session);
     model_ = model;
-    SetWindowText(window_, ("kdscan - " + model_).c_str());
+    const std::string title = "kdscan - " + model_;
+    SetWindowText(window_, title.c_str());
+    PlatformSetLiveScreenTitle(title.c_str());
     updateMenus();
-    setStatus(model_ + " ready (" + device_->description() + ")");
+    setStatus(model_ + " ready (" + session_->deviceDescription() + ")");
     return true;
 }
 
@@ -154,18 +145,23 @@ void HostApp::updateMenus() {
         if (item.id == command::SaveAs) item.enabled = !lastScan_.empty();
 }
 
-void HostApp::showFailure(const std::string& what, WORD result) {
-    std::string text = what + ": " + describeResult(result);
+void HostApp::showFailure(const std::string& what, WORD result) { showFailure(what + ": " + describeResult(result)); }
+
+void HostApp::showFailure(const std::string& text) {
     setStatus(text);
     MessageBox(window_, text.c_str(), "kdscan", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void HostApp::runSetup() {
     Bytes params;
-    if (!session_ || !session_->readParams(true, params)) return;
+    std::string error;
+    if (!session_) return;
+    if (!session_->readCurrent(params, error)) return showFailure(error);
     setStatus("Scanner Setup: " + model_);
     busy_ = true;
-    WORD result = session_->installParams(params, window_);
+    noteSetupCall(true);
+    WORD result = session_->driver().installParams(params, window_);
+    noteSetupCall(false);
     busy_ = false;
     if (result == 0)
         setStatus("Scanner Setup confirmed: the settings are the current ones");
@@ -178,13 +174,14 @@ void HostApp::runSetup() {
 void HostApp::acquire(bool batch) {
     if (!session_ || busy_) return;
     Bytes params;
-    if (!session_->readParams(true, params)) return;
+    std::string error;
+    if (!session_->readCurrent(params, error)) return showFailure(error);
     // A batch on a page count of 1 runs until the person stops it at the next-page prompt.
     bool untilStopped = batch && params.at(host::params::PageCount) <= 1;
     if (untilStopped) {
         Bytes run = params;
         run[host::params::PageCount] = RunUntilStopped;
-        session_->installParams(run, 0);
+        if (!session_->install(run, error)) return showFailure(error);
     }
     busy_ = true;
     pagesInRun_ = 0;
@@ -192,17 +189,23 @@ void HostApp::acquire(bool batch) {
     bool runOver = false;
     for (int index = 0; index < pages && !runOver && !ending_; ++index)
         if (!acquirePage(index, runOver)) break;
-    if (untilStopped) session_->installParams(params, 0);
+    if (untilStopped && !session_->install(params, error)) showFailure(error);
     busy_ = false;
     updateMenus();
     if (ending_) PostMessage(window_, WM_CLOSE, 0, 0);
 }
 
+// GETIMAGE is called here, not through runScanJob: a job's pages are owned
+// by the session's hidden window (the driver would neither disable this one
+// nor place its dialogs over it), the job takes the platform's one host input
+// source (through which the live screen delivers the person's clicks and
+// keys) and answers the next-page prompt itself, where here the person
+// answers it in the window.  Saving goes through the session's writers.
 bool HostApp::acquirePage(int index, bool& runOver) {
     int page = index + 1;
     std::string path = scratch_ + "/page-" + std::to_string(page) + ".scan";
     setStatus("Scanning " + pageLabel(page) + "...");
-    WORD result = session_->getImage(path, window_, index > 0 ? 1 : 0);
+    WORD result = session_->driver().getImage(path, window_, index > 0);
     if (result == ResultPageBeyondCount || (result == ResultFeederNotReady && index > 0) ||
         (result == ResultCancelled && index > 0 && !ending_)) {
         runOver = true;
@@ -225,21 +228,11 @@ bool HostApp::acquirePage(int index, bool& runOver) {
 
 bool HostApp::convertAndShow(const std::string& scanFile, int page) {
     std::string bitmap = scanFile + ".bmp";
-    HINSTANCE converter = LoadLibrary(ConverterModule);
-    if (converter < 32) {
-        setStatus(std::string("cannot load ") + ConverterModule);
-        return false;
-    }
-    auto fileConvert = reinterpret_cast<FileConvertProc>(GetProcAddress(converter, "FILECONVERT"));
-    convertPercent_ = -1;
-    if (fileConvert) fileConvert(window_, scanFile.c_str(), bitmap.c_str());
-    FreeLibrary(converter);
-    bool converted = convertPercent_ == 101;
-    convertPercent_ = -1;
     PagePicture picture;
     std::string error;
-    if (!converted || !readPagePicture(bitmap, picture, error)) {
-        showFailure("Converting " + pageLabel(page) + (error.empty() ? "" : " (" + error + ")"), 2);
+    auto progress = [this](int32_t percent) { setStatus("Converting: " + std::to_string(percent) + "%"); };
+    if (!convertWithHdrtrim(scanFile, bitmap, progress, error) || !readPagePicture(bitmap, picture, error)) {
+        showFailure("Converting " + pageLabel(page) + ": " + error);
         return false;
     }
     // The previous page's files go; this one's stay for Save As.
@@ -266,7 +259,7 @@ void HostApp::saveAs() {
         return;
     }
     std::string error;
-    if (savePage(lastScan_, lastScan_ + ".bmp", name, error)) {
+    if (savePage(lastScan_, name, error)) {
         setStatus("Saved " + name);
     } else {
         setStatus("Not saved: " + error);
@@ -322,8 +315,8 @@ void HostApp::endRequested(bool connectionLost) {
     ending_ = true;
     connectionLost_ = connectionLost_ || connectionLost;
     // The innermost thing open is cancelled first; each later wait ends the next.
-    if (HWND progress = openProgressDialog()) return clickCancel(progress);
-    if (HWND prompt = openNextPagePrompt()) return clickCancel(prompt);
+    if (HWND progress = openProgressDialog()) return clickDialogButton(progress, watchedDialogs().progress.cancel);
+    if (HWND prompt = openNextPagePrompt()) return clickDialogButton(prompt, watchedDialogs().prompt.cancel);
     if (menu_.isOpen()) return menu_.close();
     HWND active = GetActiveWindow();
     if (active && active != window_) return PlatformScriptKey(VK_ESCAPE, FALSE);
@@ -341,15 +334,6 @@ void HostApp::quit() {
 LRESULT HostApp::message(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (wParam == ConvertProgress && lParam >= 0 && lParam <= 100 && convertPercent_ != 101) {
-            convertPercent_ = static_cast<int>(lParam);
-            setStatus("Converting: " + std::to_string(lParam) + "%");
-            return 0;
-        }
-        if (wParam == ConvertDone && lParam == 0) {
-            convertPercent_ = 101;
-            return 0;
-        }
         if (busy_) return 0;
         if (wParam >= command::SelectFirstModel && wParam < command::SelectFirstModel + loadableModels_.size()) {
             selectModel(loadableModels_[wParam - command::SelectFirstModel]);

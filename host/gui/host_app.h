@@ -5,7 +5,9 @@
  * view of the last scanned page and a status line.  It calls the driver as a
  * host application does: SETSCANNERPARMS with the window for the setup
  * dialog, GETIMAGE with the window and the first-page flag, and FILECONVERT
- * from HDRTRIM with its progress messages to the window.
+ * from HDRTRIM with its progress messages shown on the status line.  The
+ * driver and its device are a ScanSession of host/session, as on the command
+ * line; the pages themselves are not a ScanJob (see acquirePage).
  */
 #ifndef HOST_GUI_HOST_APP_H
 #define HOST_GUI_HOST_APP_H
@@ -15,18 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "device_choice.h"
 #include "dialog_watch.h"
-#include "driver_session.h"
-#include "host_blocks.h"
 #include "menu_bar.h"
 #include "page_view.h"
 #include "platform.h"
+#include "scan_job.h"
+#include "scratch_files.h"
 
 namespace host {
 namespace gui {
 
-// Menu command ids (WM_COMMAND's wParam), clear of FILECONVERT's progress (201) and completion (0).
+// Menu command ids (WM_COMMAND's wParam).
 namespace command {
 constexpr WORD SelectFirstModel = 1100;   // + the model's index
 constexpr WORD Setup = 1200, Acquire = 1201, AcquireBatch = 1202, SaveAs = 1203, Exit = 1204;
@@ -38,10 +39,10 @@ struct AppOptions {
     std::string deviceText;
 };
 
-class HostApp : public PanelListener {
+class HostApp {
 public:
     HostApp(AppOptions options, FILE* err);
-    ~HostApp() override;
+    ~HostApp();
     // Creates the window and loads the model; false (said on err) when it cannot start.
     bool start();
     // The message loop until Exit or the end of the program; the exit status.
@@ -51,7 +52,6 @@ public:
 
     HWND window() const { return window_; }
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
-    void panelChanged(const PanelState& state) override;
 
 private:
     bool selectModel(const std::string& model);
@@ -64,26 +64,27 @@ private:
     void layout();
     void paintStatus();
     void updateMenus();
+    void panelChanged(const PanelState& state);
     void showFailure(const std::string& what, WORD result);
+    void showFailure(const std::string& text);
     void quit();
 
     AppOptions options_;
     FILE* err_;
     std::vector<std::string> loadableModels_;
-    std::unique_ptr<InstalledDevice> device_;
-    std::unique_ptr<DriverSession> session_;
+    std::unique_ptr<ScanSession> session_;   // the model chosen, with its device
     std::string model_;
     HWND window_ = 0;
     MenuBar menu_;
     PageView view_;
     std::string status_;
-    std::string scratch_;          // a private directory for the driver's scan files
+    PrivateDirectory scratchDirectory_;   // the driver's scan files, removed with what is left in it
+    std::string scratch_;                 // its path
     std::string lastScan_;         // the last page's scan file (in scratch_), "" before the first
     bool busy_ = false;            // inside a driver call
     bool ending_ = false;
     bool connectionLost_ = false;
     int pagesInRun_ = 0;
-    int convertPercent_ = -1;
 };
 
 }  // namespace gui

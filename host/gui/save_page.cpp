@@ -1,18 +1,19 @@
 /* Saving a page and the Save As window. */
 #include "save_page.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <vector>
 
-#include "document_writer.h"
 #include "format.h"
-#include "scan_file_reader.h"
+#include "page_output.h"
+#include "page_placement.h"
+#include "scratch_files.h"
 
 namespace host {
 namespace gui {
@@ -21,46 +22,32 @@ namespace {
 constexpr int16_t NameEdit = 10, OkButton = IDOK, CancelButton = IDCANCEL;
 const char* const SaveAsClass = "KdSaveAs";
 
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool copyFile(const std::string& from, int fd, std::string& error) {
     std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + from;
-        return false;
-    }
+    if (!in) return error = "cannot read " + from, false;
     std::vector<char> buffer(64 * 1024);
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         std::streamsize n = in.gcount();
         for (std::streamsize done = 0; done < n;) {
             ssize_t w = write(fd, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                error = std::strerror(errno);
-                return false;
-            }
+            if (w < 0) return error = std::strerror(errno), false;
             done += w;
         }
     }
     return true;
 }
 
-bool writeDocument(output::Format format, const std::string& scanFile, int fd, std::string& error) {
-    output::ScanFileReader reader;
-    if (!reader.open(scanFile, error)) return false;
-    std::string refusal = output::formatRefusal(format, reader.info().dataType);
-    if (!refusal.empty()) {
-        error = refusal;
-        return false;
-    }
-    output::WriteOptions options;
-    options.title = "kdscan page";
-    options.created = std::time(nullptr);
-    auto writer = output::openDocumentWriter(format, fd, options, error);
-    return writer && writer->addPage(reader, error) && writer->finish(error);
+// The page as the writers take it: a scratch file of its own beside the
+// destination, since the driver's own format is placed by renaming it and
+// the window keeps its page for the next Save As.
+bool pageCopy(const std::string& scanFile, const Destination& destination, std::unique_ptr<ScratchFile>& page,
+              std::string& error) {
+    page = std::make_unique<ScratchFile>();
+    if (!page->create(destination.scratchDirectory, error)) return false;
+    bool copied = copyFile(scanFile, page->fd(), error);
+    page->closeDescriptor();
+    return copied;
 }
 
 // The Save As window's state while it runs.
@@ -93,8 +80,7 @@ HWND child(const char* cls, const char* text, DWORD style, int x, int y, int w, 
 
 }  // namespace
 
-bool savePage(const std::string& scanFile, const std::string& bitmapFile, const std::string& destination,
-              std::string& error) {
+bool savePage(const std::string& scanFile, const std::string& destination, std::string& error) {
     output::Format format;
     bool isScan = destination.size() > 5 && destination.compare(destination.size() - 5, 5, ".scan") == 0;
     if (isScan) {
@@ -103,27 +89,16 @@ bool savePage(const std::string& scanFile, const std::string& bitmapFile, const 
         error = "the name " + destination + " has no extension kdscan writes (.scan .bmp .pnm .png .tif .jpg .pdf)";
         return false;
     }
-    std::string pattern = directoryOf(destination) + "/.kdscan-XXXXXX";
-    std::vector<char> scratch(pattern.begin(), pattern.end());
-    scratch.push_back('\0');
-    int fd = mkstemp(scratch.data());
-    if (fd < 0) {
-        error = "cannot write in " + directoryOf(destination) + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = format == output::Format::Scan  ? copyFile(scanFile, fd, error)
-              : format == output::Format::Bmp ? copyFile(bitmapFile, fd, error)
-                                              : writeDocument(format, scanFile, fd, error);
-    if (close(fd) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (ok && (chmod(scratch.data(), 0644) != 0 || rename(scratch.data(), destination.c_str()) != 0)) {
-        error = "cannot place " + destination + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) unlink(scratch.data());
-    return ok;
+    output::WriteOptions options;
+    options.title = "kdscan page";
+    options.created = std::time(nullptr);
+    PrivateDirectory privateDirectory;
+    Destination place;
+    OutputDocument document;
+    std::unique_ptr<ScratchFile> page;
+    return planDestination(destination, -1, privateDirectory, place, error) &&
+           startDocument(format, place, options, document, error) && pageCopy(scanFile, place, page, error) &&
+           addPageToDocument(document, page, error) && finishDocument(document, nullptr, error);
 }
 
 bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {

@@ -14,8 +14,6 @@ namespace host {
 namespace gui {
 namespace {
 
-constexpr int16_t PhaseText = 109, PreviewImage = 177;
-
 struct Recorder {
     std::string directory;
     FILE* err = nullptr;
@@ -24,18 +22,23 @@ struct Recorder {
     std::string pending;     // the name of a shot to take once painted, "" for none
     std::map<HWND, std::string> open;   // the kind of each dialog open, named when it opened
     bool failed = false;
+    bool inSetup = false;    // the host window's SETSCANNERPARMS call runs
 };
 Recorder* recorder = nullptr;
 
 bool isDialogWindow(HWND hwnd) { return std::strcmp(PlatformWindowClass(hwnd), "#32770") == 0; }
 
-// What a dialog is, for the file name: by the controls the driver's dialogs have.
+// What a dialog is, for the file name: a message box by its lone OK, the
+// setup dialog as the one the driver opens over the host window while
+// SETSCANNERPARMS runs (it shares control numbers with the progress dialog;
+// its Options are owned by it), the progress dialog and next-page prompt by
+// the controls of the driver's own templates.
 std::string kindOf(HWND dialog) {
-    // The setup dialog has controls of the progress dialog's numbers too: it is told by its preview.
-    if (GetDlgItem(dialog, PreviewImage)) return "setup";
+    if (GetDlgItem(dialog, IDOK) && !GetDlgItem(dialog, IDCANCEL)) return "message";
+    HWND owner = GetParent(dialog);
+    if (recorder->inSetup && owner && !isDialogWindow(owner)) return "setup";
     if (isDriverProgressDialog(dialog)) return "progress";
     if (isDriverNextPagePrompt(dialog)) return "prompt";
-    if (GetDlgItem(dialog, IDOK) && !GetDlgItem(dialog, IDCANCEL)) return "message";
     return "dialog";
 }
 
@@ -85,8 +88,9 @@ LRESULT watchSent(int16_t code, WPARAM wParam, LPARAM lParam) {
             if (known != recorder->open.end()) recorder->open.erase(known);
             takePending();
             shoot("close-" + kind);
-        } else if (call->message == WM_SETTEXT && GetDlgCtrlID(call->hwnd) == PhaseText &&
-                   call->hwnd == GetDlgItem(openProgressDialog(), PhaseText)) {
+        } else if (call->message == WM_SETTEXT && watchedDialogs().progress.phase != 0 &&
+                   GetDlgCtrlID(call->hwnd) == static_cast<int16_t>(watchedDialogs().progress.phase) &&
+                   GetParent(call->hwnd) == openProgressDialog()) {
             note("phase-progress");
         }
     }
@@ -125,6 +129,10 @@ void stopScreenRecorder() {
 }
 
 void takePendingShot(void*) { takePending(); }
+
+void noteSetupCall(bool inside) {
+    if (recorder) recorder->inSetup = inside;
+}
 
 int screenshotsTaken() { return recorder ? recorder->taken : 0; }
 

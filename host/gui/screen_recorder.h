@@ -19,6 +19,9 @@ bool startScreenRecorder(const std::string& directory, FILE* err);
 void stopScreenRecorder();
 // Takes a pending shot now (the live screen's idle handler calls it).
 void takePendingShot(void* = nullptr);
+// The host window's SETSCANNERPARMS call begins (true) or has returned:
+// the dialog the driver opens over the window meanwhile is the setup dialog.
+void noteSetupCall(bool inside);
 // How many screenshots were saved.
 int screenshotsTaken();
 

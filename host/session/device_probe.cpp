@@ -13,7 +13,19 @@ constexpr const char* DeviceName = "KDSCAN$$";
 constexpr uint8_t Esc = 0x1B, StatusLetter = 0x66, Stx = 0x02, Nak = 0x15;
 constexpr size_t FeederOffset = 1, TransparencyOffset = 6;
 // A probe should not keep a person waiting as long as a scan's read may.
-constexpr DWORD ProbeTimeoutMs = 1500, ScanTimeoutMs = 5000;
+constexpr DWORD ProbeTimeoutMs = 1500;
+
+// The device's read time-out shortened while the object lives.
+class ShortTimeout {
+public:
+    ShortTimeout() : before_(DosGetDeviceTimeout()) { DosSetDeviceTimeout(ProbeTimeoutMs < before_ ? ProbeTimeoutMs : before_); }
+    ~ShortTimeout() { DosSetDeviceTimeout(before_); }
+    ShortTimeout(const ShortTimeout&) = delete;
+    ShortTimeout& operator=(const ShortTimeout&) = delete;
+
+private:
+    DWORD before_;
+};
 
 class DeviceHandle {
 public:
@@ -59,13 +71,10 @@ std::string unitState(const char* name, uint8_t state, bool known) {
 
 DeviceAnswer probeDevice() {
     DeviceAnswer answer;
-    DosSetDeviceTimeout(ProbeTimeoutMs);
+    ShortTimeout timeout;
     {
         DeviceHandle device;
-        if (!device.isOpen()) {
-            DosSetDeviceTimeout(ScanTimeoutMs);
-            return answer;
-        }
+        if (!device.isOpen()) return answer;
         const uint8_t question[2] = {Esc, StatusLetter};
         uint8_t lead = 0;
         if (device.write(question, 2) != 2 || device.read(&lead, 1) != 1) {
@@ -90,7 +99,6 @@ DeviceAnswer probeDevice() {
             }
         }
     }
-    DosSetDeviceTimeout(ScanTimeoutMs);
     return answer;
 }
 

@@ -4,7 +4,9 @@
  * become their presses and releases, a second press soon after and near the
  * first a double-click press, the wheel's buttons wheel movements.  Keys are
  * pressed and released as they are on the keyboard, so a held key repeats;
- * printable characters become typed text.  Motion is collapsed to the last
+ * printable characters become typed text, except with Alt held, where a
+ * letter or digit is the key itself (the platform makes its system keys and
+ * the mnemonic character of it).  Motion is collapsed to the last
  * position of each batch, so a fast drag costs one move per look at the
  * queue.  Closing the window from outside ends the program (live_screen.cpp).
  */
@@ -59,8 +61,18 @@ WORD virtualKeyOf(KeySym key) {
     case XK_Shift_R: return VK_SHIFT;
     case XK_Control_L:
     case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R: return VK_MENU;
     default: return 0;
     }
+}
+
+// The virtual key of a letter or digit key ('A'..'Z', '0'..'9'), 0 for any other.
+WORD letterOrDigitKey(KeySym key) {
+    if (key >= XK_a && key <= XK_z) return static_cast<WORD>('A' + (key - XK_a));
+    if (key >= XK_A && key <= XK_Z) return static_cast<WORD>('A' + (key - XK_A));
+    if (key >= XK_0 && key <= XK_9) return static_cast<WORD>('0' + (key - XK_0));
+    return 0;
 }
 
 bool takeKey(XKeyEvent& event, bool press) {
@@ -71,6 +83,7 @@ bool takeKey(XKeyEvent& event, bool press) {
     KeySym plain = XLookupKeysym(&event, 0);
     WORD virtualKey = virtualKeyOf(plain);
     if (!virtualKey) virtualKey = virtualKeyOf(key);
+    if (!virtualKey && (event.state & Mod1Mask)) virtualKey = letterOrDigitKey(plain);
     if (virtualKey) {
         // Shift is a key of its own here, so GetKeyState sees it as the user holds it.
         if (press)

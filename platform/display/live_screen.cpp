@@ -228,6 +228,12 @@ void PlatformCloseLiveScreen(void) {
 
 int16_t PlatformLiveScreenScale(void) { return openScreen ? static_cast<int16_t>(openScreen->scale) : 0; }
 
+void PlatformSetLiveScreenTitle(LPCSTR title) {
+    if (!openScreen || !usable(*openScreen)) return;
+    XStoreName(openScreen->display, openScreen->window, title ? title : "");
+    XFlush(openScreen->display);
+}
+
 void PlatformSetLiveEndHandler(PlatformLiveEndHandler handler, void* context) {
     if (!openScreen) return;
     openScreen->endHandler = handler;

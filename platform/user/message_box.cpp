@@ -1,8 +1,10 @@
 /*
  * The message box: a modal dialog made up on the spot from the text (one
  * line per line feed), an icon for the MB_ICON style, and the buttons of
- * the MB_ type, the MB_DEFBUTTON one being the default.  Without a caption
- * it takes the owner's title.  Escape answers Cancel where there is a
+ * the MB_ type, the MB_DEFBUTTON one being the default.  The buttons are
+ * labelled in Japanese, with the words the drivers' own dialogs use (了解,
+ * 取消), or in English when the host asks for it.  Without a caption it
+ * takes the owner's title.  Escape answers Cancel where there is a
  * Cancel button, OK where OK is the only one, and nothing otherwise.
  */
 #include <algorithm>
@@ -20,6 +22,7 @@ namespace {
 
 DWORD beeps = 0;
 UINT lastBeep = 0;
+int16_t textLanguage = PLATFORM_TEXTS_JAPANESE;
 
 constexpr WORD IconId = 20;
 constexpr WORD FirstLineId = 100;
@@ -35,7 +38,20 @@ std::vector<WORD> buttonsOf(UINT type) {
     }
 }
 
-const char* buttonText(WORD id) {
+// Code page 932, as every text the window system shows.
+const char* japaneseButtonText(WORD id) {
+    switch (id) {
+    case IDOK: return "\x97\xB9\x89\xF0";                 // 了解
+    case IDCANCEL: return "\x8E\xE6\x8F\xC1";             // 取消
+    case IDABORT: return "\x92\x86\x8E\x7E";              // 中止
+    case IDRETRY: return "\x8D\xC4\x8E\x8E\x8D\x73";      // 再試行
+    case IDIGNORE: return "\x96\xB3\x8E\x8B";             // 無視
+    case IDYES: return "\x82\xCD\x82\xA2";                // はい
+    default: return "\x82\xA2\x82\xA2\x82\xA6";           // いいえ
+    }
+}
+
+const char* englishButtonText(WORD id) {
     switch (id) {
     case IDOK: return "OK";
     case IDCANCEL: return "Cancel";
@@ -46,6 +62,12 @@ const char* buttonText(WORD id) {
     default: return "No";
     }
 }
+
+const char* buttonText(WORD id) {
+    return textLanguage == PLATFORM_TEXTS_ENGLISH ? englishButtonText(id) : japaneseButtonText(id);
+}
+
+const char* untitledCaption() { return textLanguage == PLATFORM_TEXTS_ENGLISH ? "Error" : "\x83\x47\x83\x89\x81\x5B"; }   // エラー
 
 const char* iconText(UINT type) {
     switch (type & 0xF0) {
@@ -99,7 +121,7 @@ extern "C" {
 
 int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (owner && !findWindow(owner)) owner = 0;
-    std::string title = caption ? caption : owner ? windowText(owner) : "Error";
+    std::string title = caption ? caption : owner ? windowText(owner) : untitledCaption();
     std::vector<std::string> lines = splitLines(text);
     std::vector<WORD> buttons = buttonsOf(type);
     const char* icon = iconText(type);
@@ -142,6 +164,10 @@ int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!dialog) return 0;
     SetFocus(GetDlgItem(dialog, static_cast<int16_t>(buttons[defaultIndex])));
     return runModalDialog(dialog, owner);
+}
+
+void PlatformSetTextLanguage(int16_t language) {
+    textLanguage = language == PLATFORM_TEXTS_ENGLISH ? PLATFORM_TEXTS_ENGLISH : PLATFORM_TEXTS_JAPANESE;
 }
 
 void MessageBeep(UINT type) {

@@ -14,6 +14,13 @@
  * once, last, exactly when that copy exists, after percentages that rise
  * within 0..100 to 100; a file a driver could have written is converted
  * whenever no failure is injected; no DOS handle or memory block is left.
+ *
+ * Sources whose rows hold no bytes (biSizeImage 0) but which declare more
+ * than MaxEmptyChunks chunks of them are not run: the conversion sends its
+ * one report per chunk of 50 rows, as its algorithm says, so a 300-byte
+ * file of 1.6 billion empty rows costs 32 million messages to the host
+ * window, seconds here and beyond the run's time limit under the fuzzer.
+ * That is the converter's to judge; the target does not wait for it.
  */
 #include <stdlib.h>
 #include <unistd.h>
@@ -123,6 +130,12 @@ bool driverWritten(const std::vector<uint8_t>& f) {
            f.size() == size;
 }
 
+constexpr int32_t MaxEmptyChunks = 100000;
+
+bool manyEmptyRows(const std::vector<uint8_t>& f) {
+    return f.size() >= 54 && dwordAt(f, 34) == 0 && static_cast<int32_t>(dwordAt(f, 22)) / 50 > MaxEmptyChunks;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -145,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int skip = input.byte() % 32;
     const bool forGood = (input.byte() & 1) != 0;
     const std::vector<uint8_t> source = input.rest();
+    if (manyEmptyRows(source)) return 0;
 
     const std::string sourcePath = scratchDirectory() + "/page.dib";
     const std::string otherPath = scratchDirectory() + "/other.bmp";

@@ -8,8 +8,8 @@
  * arguments separated by zero bytes.
  *
  * Oracle: nothing escapes the readers (no exception, no abort); a refusal
- * says why; an accepted parameter file is exactly 64 bytes and becomes the
- * block's start; a built block is 64 bytes, survives --save-params and
+ * says why; a parameter file is taken exactly when it is 64 bytes long, and
+ * as it is; a built block is 64 bytes, survives --save-params and
  * --params unchanged, and the host's explanation of a block agrees with
  * the driver: SETSCANNERPARMS accepts it exactly when kdscan finds no
  * field to complain about.
@@ -20,8 +20,8 @@
 #include <exception>
 
 #include "driver_host.h"
-#include "driver_session.h"
 #include "fuzz_oracle.h"
+#include "block_commands.h"
 #include "param_check.h"
 #include "param_file.h"
 #include "scan_options.h"
@@ -44,6 +44,13 @@ std::vector<std::string> splitArguments(const std::vector<uint8_t>& bytes) {
     return args;
 }
 
+// Where kdscan's readers say which model they chose; not for the person here.
+FILE* quiet() {
+    static FILE* sink = fopen("/dev/null", "w");
+    return sink;
+}
+
+// The steps of kdscan scan up to the block it installs, as it takes them.
 void checkLine(const std::vector<std::string>& args, const std::string& paramsPath, const std::vector<uint8_t>& paramsFile) {
     using namespace fuzz;
     const host::ParsedOptions options = host::parseOptions(args, host::scanOptionTable());
@@ -52,42 +59,48 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
 
     host::ScanRequest request;
     std::string error;
-    // The model is chosen first, as kdscan scan chooses it; an unknown one is a usage error.
-    request.model = host::canonicalModel(options.value("--model", options.value("-m")).empty()
-                                             ? host::defaultModel()
-                                             : options.value("--model", options.value("-m")));
+    request.model = host::chosenModel(options.value("--model", options.value("-m")), quiet());
     if (request.model.empty()) return;
+    FUZZ_CHECK(std::find(modelNames().begin(), modelNames().end(), request.model) != modelNames().end(),
+               "the request names one of the models, not '" + request.model + "'");
     if (!host::readScanRequest(options, request, error)) {
         trace("request refused: " + error);
         FUZZ_CHECK(!error.empty(), "a refused scan request says why");
         return;
     }
-    if (request.help) return;
-    FUZZ_CHECK(std::find(modelNames().begin(), modelNames().end(), request.model) != modelNames().end(),
-               "the request names one of the models, not '" + request.model + "'");
     const DriverExports& driver = driverFor(request.model);
-    const host::Bytes defaults = blockBytes(driver.getScannerParms(0), 64);
-    const host::Bytes info = blockBytes(driver.getScannerInfo(), 256);
-
-    // A parameter file is the block the options start from, as kdscan scan takes it.
-    host::Bytes start = defaults, params;
-    std::string notes;
+    host::Bytes start = blockBytes(driver.getScannerParms(0), 64);
     const bool startIsBlock = !request.paramsFile.empty();
-    if (startIsBlock && !host::readParamsFile(request.paramsFile, start, error)) {
-        trace("parameter file refused: " + error);
-        FUZZ_CHECK(!error.empty(), "a refused parameter file says why");
-        if (request.paramsFile == paramsPath && paramsFile.size() == 64) fail(__FILE__, __LINE__, "a 64-byte parameter file was refused: " + error);
+    if (startIsBlock) {
+        const bool read = host::readParamsFile(request.paramsFile, start, error);
+        const bool ours = request.paramsFile == paramsPath;
+        trace(std::string("parameter file ") + (read ? "taken" : "refused: " + error));
+        if (ours) FUZZ_CHECK(read == (paramsFile.size() == 64), "a parameter file of " + std::to_string(paramsFile.size()) +
+                                                                  (read ? " bytes was taken" : " bytes was refused"));
+        if (!read) {
+            FUZZ_CHECK(!error.empty(), "a refused parameter file says why");
+            return;
+        }
+        if (ours) FUZZ_CHECK(start == paramsFile, "the parameter file is taken as it is");
+    }
+    if (!host::decidePageCount(request, error)) {
+        FUZZ_CHECK(!error.empty(), "a refused page count says why");
         return;
     }
+    const host::Bytes info = blockBytes(driver.getScannerInfo(), 256);
+    if (request.help) return;
+    if (!host::checkModelHasOptions(options, request, info, error)) {
+        FUZZ_CHECK(!error.empty(), "an option the model lacks is named");
+        return;
+    }
+    host::Bytes params;
+    std::string notes;
     if (!host::buildScanParams(options, request, start, startIsBlock, info, params, notes, error)) {
         trace("block refused: " + error);
         FUZZ_CHECK(!error.empty(), "a refused block says why");
-        if (request.paramsFile == paramsPath && paramsFile.size() == 64 && args.size() == 2)
-            fail(__FILE__, __LINE__, "a 64-byte parameter file alone was refused: " + error);
         return;
     }
     FUZZ_CHECK(params.size() == 64, "the block is 64 bytes");
-    if (request.paramsFile == paramsPath) FUZZ_CHECK(paramsFile.size() == 64, "a parameter file of " + std::to_string(paramsFile.size()) + " bytes was taken");
 
     const std::string saved = scratchDirectory() + "/saved.params";
     host::Bytes reread;

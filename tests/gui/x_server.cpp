@@ -131,6 +131,28 @@ Window XServer::windowNamed(const std::string& title) const {
     return found;
 }
 
+std::string XServer::titleOf(Window window) const {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(connection_, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+std::vector<unsigned long> XServer::pixels(Window window, int x, int y, int width, int height) const {
+    std::vector<unsigned long> values;
+    XImage* image = XGetImage(connection_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return values;
+    values.reserve(static_cast<size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) values.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+    return values;
+}
+
 unsigned long XServer::pixel(Window window, int x, int y) const {
     XImage* image = XGetImage(connection_, window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return ~0ul;
@@ -209,6 +231,19 @@ void XServer::key(const char* keysymName, bool press) const {
 void XServer::tap(const char* keysymName) const {
     key(keysymName, true);
     key(keysymName, false);
+}
+
+void XServer::type(const std::string& text) const {
+    for (char c : text) {
+        const std::string name = c == '.' ? "period" : std::string(1, c);
+        tap(name.c_str());
+    }
+}
+
+void XServer::altTap(const char* keysymName) const {
+    key("Alt_L", true);
+    tap(keysymName);
+    key("Alt_L", false);
 }
 
 void XServer::closeWindow(Window window) const {

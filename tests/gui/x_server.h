@@ -42,8 +42,11 @@ public:
 
     // The top-level window with that title, 0 when none.
     Window windowNamed(const std::string& title) const;
+    std::string titleOf(Window window) const;
     // One pixel of a window as 0xRRGGBB (24-bit true colour).
     unsigned long pixel(Window window, int x, int y) const;
+    // The pixels of a rectangle of a window, row by row (empty when it cannot be read).
+    std::vector<unsigned long> pixels(Window window, int x, int y, int width, int height) const;
     // The number of different colours in a window (stops counting at `enough`).
     size_t colours(Window window, size_t enough) const;
     // Saves a window's pixels as PNG (through Pillow, as a person's screenshot tool would).
@@ -55,6 +58,10 @@ public:
     void click(unsigned number) const;
     void key(const char* keysymName, bool press) const;
     void tap(const char* keysymName) const;
+    // Types letters, digits and '.', as tapped keys.
+    void type(const std::string& text) const;
+    // A press with Alt held (a mnemonic).
+    void altTap(const char* keysymName) const;
     // The window manager's close button: WM_DELETE_WINDOW sent to the window.
     void closeWindow(Window window) const;
 

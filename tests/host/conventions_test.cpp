@@ -74,6 +74,11 @@ TEST_F(Conventions, PagesGoToAFileOrToStandardOutputAndNothingHalfWrittenOnFailu
     ASSERT_EQ(grey.status, 0) << grey.err;
     EXPECT_EQ(grey.out.substr(0, 13), "P5\n64 48\n255\n") << "PNM on standard output";
     EXPECT_EQ(grey.out.size(), 13u + 64 * 48);
+    RunResult stream = scan(with({"-d", "sim:sheets=3", "--source", "adf", "--type", "mono"}, Small));
+    EXPECT_EQ(stream.status, 0) << stream.err;
+    const size_t page = 9 + 8 * 48;   // "P4\n64 48\n" and 48 rows of 8 bytes
+    ASSERT_EQ(stream.out.size(), 3 * page) << "three pages, one PNM after another";
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(stream.out.substr(i * page, 9), "P4\n64 48\n") << "page " << i + 1;
     RunResult png = scan(with({"--format", "png", "--type", "mono"}, Small));
     EXPECT_EQ(png.out.substr(1, 3), "PNG");
     RunResult named = scan(with({"-o", "named.png", "--type", "grey16"}, Small));
@@ -83,6 +88,11 @@ TEST_F(Conventions, PagesGoToAFileOrToStandardOutputAndNothingHalfWrittenOnFailu
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "") << "a reader of standard output sees nothing of a failed page";
     EXPECT_EQ(dir_.names(), std::vector<std::string>{"named.png"});
+    // No image is poured onto a terminal.
+    RunResult terminal = runProgram("/usr/bin/script", dir_.path(),
+                                    {"-qec", kdscanPath() + " scan --type mono --area 0,0,64,8", "/dev/null"});
+    EXPECT_EQ(terminal.status, 2);
+    EXPECT_TRUE(has(terminal.out, "standard output is a terminal")) << terminal.out;
 }
 
 TEST_F(Conventions, TheNameOrFormatChoosesTheFormatAndEachRecordsItsResolution) {

@@ -166,6 +166,14 @@ TEST_F(LosesNothing, AModelThatDoesNotFitTheDeviceIsNamedWithTheCommandThatShows
     RunResult list = runKdscan(dir_.path(), {"-L", "-d", earlier.device()});
     EXPECT_EQ(list.status, 0);
     EXPECT_NE(list.out.find("earlier generation (KD-5210, KD-5220)"), std::string::npos) << list.out;
+
+    ScratchDirectory other;
+    SimulatorProcess newer(other.path(), {"--model", "KD-7310"});
+    ASSERT_TRUE(newer.listening());
+    RunResult reverse = scan(small({"-d", newer.device(), "--model", "KD-5210", "page.pnm"}));
+    EXPECT_EQ(reverse.status, 1);
+    EXPECT_TRUE(has(reverse, "answers as a scanner of the option-unit generation")) << reverse.err;
+    EXPECT_TRUE(has(reverse, "not as a KD-5210")) << reverse.err;
     EXPECT_TRUE(dir_.names().empty());
 }
 

@@ -202,8 +202,9 @@ void Preprocessor::handleDirective(const std::string& directive, TokenCursor& re
         result_.symbols[name.text] = value;
     } else if (directive == "error") {
         // A script stops the build with its own reason, e.g. for a missing
-        // model macro.
-        std::string reason = rest.peek().kind == TokenKind::String ? rest.peek().text : "#error in script";
+        // model macro; an empty one would leave the diagnostic without text.
+        const bool given = rest.peek().kind == TokenKind::String && !rest.peek().text.empty();
+        std::string reason = given ? rest.peek().text : "#error in script";
         throw CompileError(where, reason);
     } else if (directive == "undef") {
         const Token& name = rest.expect(TokenKind::Name, "a name after #undef");

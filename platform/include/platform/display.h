@@ -27,6 +27,8 @@ BOOL PlatformOpenLiveScreenScaled(LPCSTR title, int16_t scale);
 void PlatformCloseLiveScreen(void);
 /* The scale of the open live screen, 0 when none is open. */
 int16_t PlatformLiveScreenScale(void);
+/* Gives the open live screen's window a new title (the desktop's task list shows it). */
+void PlatformSetLiveScreenTitle(LPCSTR title);
 
 /* The window closed from outside (the window manager's close, the window
    destroyed) or the connection to the display lost: the program is to end as

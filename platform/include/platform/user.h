@@ -542,6 +542,13 @@ void GetScrollRange(HWND hwnd, int16_t bar, int16_t FAR* minimum, int16_t FAR* m
 int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 void MessageBeep(UINT type);
 
+/* The language of the platform's own texts (the message box's buttons, and
+   its caption when neither a caption nor an owner gives one): Japanese by
+   default, as the drivers' own texts are, or English. */
+#define PLATFORM_TEXTS_JAPANESE 0
+#define PLATFORM_TEXTS_ENGLISH  1
+void PlatformSetTextLanguage(int16_t language);
+
 /* ---- Hooks --------------------------------------------------------------- */
 /* WH_GETMESSAGE sees each message as it is retrieved from the queue (lParam:
    PointerToLParam of the MSG, which the hook may change); WH_CALLWNDPROC sees

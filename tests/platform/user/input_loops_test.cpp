@@ -104,6 +104,57 @@ TEST_F(UserTest, MessageBoxTakesTheOwnersTitleAndAnswersWithTheButtonPressed) {
     DestroyWindow(owner);
 }
 
+// The buttons are the platform's own words: Japanese (code page 932, the
+// drivers' 了解 and 取消 among them) unless the host chose English.
+TEST_F(UserTest, MessageBoxButtonsAreLabelledInTheChosenLanguage) {
+    struct Case {
+        int16_t language;
+        UINT type;
+        std::vector<std::pair<WORD, std::string>> buttons;
+        std::string untitled;
+    };
+    const Case cases[] = {
+        {PLATFORM_TEXTS_JAPANESE, MB_OKCANCEL, {{IDOK, "\x97\xB9\x89\xF0"}, {IDCANCEL, "\x8E\xE6\x8F\xC1"}},
+         "\x83\x47\x83\x89\x81\x5B"},
+        {PLATFORM_TEXTS_JAPANESE, MB_ABORTRETRYIGNORE,
+         {{IDABORT, "\x92\x86\x8E\x7E"}, {IDRETRY, "\x8D\xC4\x8E\x8E\x8D\x73"}, {IDIGNORE, "\x96\xB3\x8E\x8B"}},
+         "\x83\x47\x83\x89\x81\x5B"},
+        {PLATFORM_TEXTS_JAPANESE, MB_YESNOCANCEL,
+         {{IDYES, "\x82\xCD\x82\xA2"}, {IDNO, "\x82\xA2\x82\xA2\x82\xA6"}, {IDCANCEL, "\x8E\xE6\x8F\xC1"}},
+         "\x83\x47\x83\x89\x81\x5B"},
+        {PLATFORM_TEXTS_ENGLISH, MB_OKCANCEL, {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, "Error"},
+        {PLATFORM_TEXTS_ENGLISH, MB_ABORTRETRYIGNORE, {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
+         "Error"},
+        {PLATFORM_TEXTS_ENGLISH, MB_YESNOCANCEL, {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}, "Error"},
+    };
+    static const Case* current = nullptr;
+    static std::vector<std::string> shown;
+    static std::string caption;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language << ", type " << c.type);
+        PlatformSetTextLanguage(c.language);
+        current = &c;
+        shown.clear();
+        PlatformScriptCall([](void*) {
+            HWND box = GetActiveWindow();
+            char text[32];
+            GetWindowText(box, text, sizeof text);
+            caption = text;
+            for (const auto& button : current->buttons) {
+                GetDlgItemText(box, static_cast<int16_t>(button.first), text, sizeof text);
+                shown.push_back(text);
+            }
+            PostMessage(box, WM_COMMAND, current->buttons.front().first, 0);
+        }, nullptr);
+        EXPECT_EQ(MessageBox(0, "text", nullptr, c.type), c.buttons.front().first);
+        std::vector<std::string> expected;
+        for (const auto& button : c.buttons) expected.push_back(button.second);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(caption, c.untitled);
+    }
+    PlatformSetTextLanguage(PLATFORM_TEXTS_JAPANESE);
+}
+
 TEST(UserDeathTest, AWaitForInputThatCannotComeFailsLoudly) {
     EXPECT_DEATH(
         {
