@@ -1,6 +1,6 @@
-// Row sampling of the chart (one colour look-up per stretch between feature
-// edges) and of images (a column map made once per pass, each row gathered
-// through it from the row the file reader decoded).
+// Row sampling of the chart (painted a row at a time by its features) and
+// of images (a column map made once per pass, each row gathered through it
+// from the row the file reader decoded).
 #include "simulator/row_sampler.h"
 
 #include <algorithm>
@@ -10,28 +10,9 @@
 
 namespace simulator {
 
-namespace {
-
-// Splits the columns where a feature edge falls between two neighbours:
-// every column of a stretch lies between the same two edges.
-std::vector<uint32_t> chartRunStarts(const std::vector<uint64_t>& columns) {
-    std::vector<uint32_t> starts{0};
-    for (uint64_t edge : chart::featureEdges().across) {
-        const auto at = std::lower_bound(columns.begin(), columns.end(), edge);
-        starts.push_back(uint32_t(at - columns.begin()));
-    }
-    starts.push_back(uint32_t(columns.size()));
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    return starts;
-}
-
-}  // namespace
-
 RowSampler::RowSampler(const Document& document, std::vector<uint64_t> columns)
     : document_(document), columns_(std::move(columns)) {
     if (document_.isChart()) {
-        runStarts_ = chartRunStarts(columns_);
         chartPixels_.resize(columns_.size() * 3);
         for (uint32_t x = 0; x < columns_.size(); ++x) sourceOffsets_.push_back(3 * x);
         return;
@@ -48,10 +29,7 @@ RowSampler::RowSampler(const Document& document, std::vector<uint64_t> columns)
 }
 
 uint64_t RowSampler::rowKey(uint64_t y) const {
-    if (document_.isChart()) {
-        const std::vector<uint64_t>& down = chart::featureEdges().down;
-        return uint64_t(std::upper_bound(down.begin(), down.end(), y) - down.begin());
-    }
+    if (document_.isChart()) return chart::rowKey(y);
     // every position beyond the image reads white: one key for all of them
     return uint64_t(document_.imageRow(y));
 }
@@ -60,11 +38,7 @@ RowSampler::Gather RowSampler::row(uint64_t y) { return document_.isChart() ? ch
 
 RowSampler::Gather RowSampler::chartRow(uint64_t y) {
     uint8_t* rgb = chartPixels_.data();
-    for (size_t run = 0; run + 1 < runStarts_.size(); ++run) {
-        const uint32_t from = runStarts_[run], to = runStarts_[run + 1];
-        const Rgb c = testChartColour(columns_[from], y);
-        for (uint32_t x = from; x < to; ++x) rgb[3 * x] = c.r, rgb[3 * x + 1] = c.g, rgb[3 * x + 2] = c.b;
-    }
+    chart::paintRow(y, columns_, rgb);
     return {rgb, sourceOffsets_.data(), width(), 0, 1, 2, true};
 }
 

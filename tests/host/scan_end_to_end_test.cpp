@@ -48,8 +48,8 @@ protected:
     ScratchDirectory dir_;
 };
 
-// Rows of the chart's features at 100 dpi (the top 125 mm); below is white.
-constexpr const char* FeatureRows = "492";
+// Rows of the chart inside its frame at 100 dpi (to 285 mm); below is white.
+constexpr const char* FeatureRows = "1123";
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Reads a document a whole row at a time at the sample points of one scan
-// pass.  Both kinds of document are piecewise constant: the chart between
-// its feature edges, an image within each of its pixels.  So the sampler
+// pass.  Both kinds of document are piecewise constant: the chart within
+// its bands of rows, an image within each of its pixels.  So the sampler
 // works out once per pass which columns read alike (for an image, the
 // image column each output column shows), and gives each row a key: rows
 // with the same key read the same, which lets a pass render and process
@@ -55,9 +55,6 @@ private:
 
     const Document& document_;
     std::vector<uint64_t> columns_;
-    // chart: the first column of each stretch that lies between two
-    // neighbouring feature edges, then width()
-    std::vector<uint32_t> runStarts_;
     // image: where in the decoded row each output column's pixel starts.
     // chart: each column's own pixel in chartPixels_
     std::vector<uint32_t> sourceOffsets_;
