@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "driver_session.h"
 #include "hdrtrim_module.h"
 #include "host_blocks.h"
@@ -120,7 +122,8 @@ bool HostApp::selectModel(const std::string& model) {
     session_.reset();
     model_.clear();
     auto session = std::make_unique<ScanSession>();
-    if (!session->open(model, choice, 0, 1, error)) {
+    Bytes info;   // GETSCANNERINFO, as a host asks it first: what the scanner offers
+    if (!session->open(model, choice, 0, 1, error) || !session->readInfo(info, error)) {
         fprintf(err_, "kdscan: gui: %s\n", error.c_str());
         MessageBox(window_, error.c_str(), "kdscan", MB_OK | MB_ICONSTOP);
         updateMenus();
@@ -133,7 +136,10 @@ bool HostApp::selectModel(const std::string& model) {
     SetWindowText(window_, title.c_str());
     PlatformSetLiveScreenTitle(title.c_str());
     updateMenus();
-    setStatus(model_ + " ready (" + session_->deviceDescription() + ")");
+    const std::vector<unsigned> resolutions = resolutionsOf(info);
+    const auto finest = std::max_element(resolutions.begin(), resolutions.end());
+    setStatus(modelNameOf(info) + " ready (" + session_->deviceDescription() + ")" +
+              (finest == resolutions.end() ? "" : ", " + std::to_string(*finest) + " dpi at most"));
     return true;
 }
 

@@ -3,9 +3,10 @@
  * (File: the scanners whose libraries load, Scanner Setup..., Acquire...,
  * Acquire Batch..., Save As..., Exit; View: zoom in, zoom out, fit), the page
  * view of the last scanned page and a status line.  It calls the driver as a
- * host application does: SETSCANNERPARMS with the window for the setup
- * dialog, GETIMAGE with the window and the first-page flag, and FILECONVERT
- * from HDRTRIM with its progress messages shown on the status line.  The
+ * host application does: GETSCANNERINFO when a model is chosen (its name
+ * and finest resolution on the status line), SETSCANNERPARMS with the
+ * window for the setup dialog, GETIMAGE with the window and the first-page
+ * flag, and FILECONVERT from HDRTRIM with its progress on the status line.  The
  * driver and its device are a ScanSession of host/session, as on the command
  * line; the pages themselves are not a ScanJob (see acquirePage).
  */
