@@ -203,8 +203,12 @@ void Preprocessor::handleDirective(const std::string& directive, TokenCursor& re
     } else if (directive == "error") {
         // A script stops the build with its own reason, e.g. for a missing
         // model macro; an empty one would leave the diagnostic without text.
+        // Control bytes are shown as '?': a NUL would end the diagnostic
+        // early and others would reach the terminal as they are.
         const bool given = rest.peek().kind == TokenKind::String && !rest.peek().text.empty();
         std::string reason = given ? rest.peek().text : "#error in script";
+        for (char& c : reason)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
         throw CompileError(where, reason);
     } else if (directive == "undef") {
         const Token& name = rest.expect(TokenKind::Name, "a name after #undef");
