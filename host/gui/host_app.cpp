@@ -1,5 +1,6 @@
 /* The host application window: its commands, the driver's calls and the status line. */
 #include "host_app.h"
+#include "window_class.h"
 
 #include <unistd.h>
 
@@ -60,15 +61,7 @@ bool HostApp::start() {
         fprintf(err_, "kdscan: gui: %s\n", error.c_str());
         return false;
     }
-    WNDCLASS c{};
-    if (!GetClassInfo(hostInstance(), MainClass, &c)) {
-        c.lpfnWndProc = mainProc;
-        c.hInstance = hostInstance();
-        c.hCursor = LoadCursor(0, IDC_ARROW);
-        c.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        c.lpszClassName = MainClass;
-        if (!RegisterClass(&c)) return false;
-    }
+    if (!registerWindowClass(hostInstance(), MainClass, mainProc, COLOR_BTNFACE)) return false;
     // The host window fills the screen, as the old desktop's imaging programs ran maximised.
     window_ = CreateWindow(MainClass, "kdscan", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, ScreenWidth, ScreenHeight, 0,
                            0, hostInstance(), NULL);

@@ -1,5 +1,6 @@
 /* The menu bar and its drop-down lists. */
 #include "menu_bar.h"
+#include "window_class.h"
 
 #include <algorithm>
 
@@ -24,17 +25,6 @@ LRESULT dropDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-bool registerClass(HINSTANCE instance, const char* name, WNDPROC proc, int background) {
-    WNDCLASS c{};
-    if (GetClassInfo(instance, name, &c)) return true;
-    c.lpfnWndProc = proc;
-    c.hInstance = instance;
-    c.hCursor = LoadCursor(0, IDC_ARROW);
-    c.hbrBackground = static_cast<HBRUSH>(background + 1);
-    c.lpszClassName = name;
-    return RegisterClass(&c) != 0;
-}
-
 int textWidth(const std::string& text) { return static_cast<int>(text.size()) * CellWidth; }
 
 void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
@@ -53,8 +43,8 @@ void text(HDC dc, int x, int y, const std::string& s, COLORREF colour) {
 }  // namespace
 
 bool MenuBar::create(HWND owner, HINSTANCE instance, std::vector<Menu> menus) {
-    if (!registerClass(instance, BarClass, barProc, COLOR_MENU) ||
-        !registerClass(instance, DropDownClass, dropDownProc, COLOR_MENU))
+    if (!registerWindowClass(instance, BarClass, barProc, COLOR_MENU) ||
+        !registerWindowClass(instance, DropDownClass, dropDownProc, COLOR_MENU))
         return false;
     owner_ = owner;
     instance_ = instance;

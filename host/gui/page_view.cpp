@@ -1,5 +1,6 @@
 /* The page view: painting at the zoom, the scroll bars and the wheel. */
 #include "page_view.h"
+#include "window_class.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,15 +23,7 @@ LRESULT viewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 bool PageView::create(HWND parent, HINSTANCE instance) {
-    WNDCLASS c{};
-    if (!GetClassInfo(instance, ClassName, &c)) {
-        c.lpfnWndProc = viewProc;
-        c.hInstance = instance;
-        c.hCursor = LoadCursor(0, IDC_ARROW);
-        c.hbrBackground = static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-        c.lpszClassName = ClassName;
-        if (!RegisterClass(&c)) return false;
-    }
+    if (!registerWindowClass(instance, ClassName, viewProc, COLOR_APPWORKSPACE)) return false;
     viewOf = this;
     window_ = CreateWindow(ClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL, 0, 0, 100, 100,
                            parent, 0, instance, NULL);

@@ -1,5 +1,6 @@
 /* Saving a page and the Save As window. */
 #include "save_page.h"
+#include "window_class.h"
 
 #include <unistd.h>
 
@@ -102,15 +103,7 @@ bool savePage(const std::string& scanFile, const std::string& destination, std::
 }
 
 bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {
-    WNDCLASS c{};
-    if (!GetClassInfo(instance, SaveAsClass, &c)) {
-        c.lpfnWndProc = saveAsProc;
-        c.hInstance = instance;
-        c.hCursor = LoadCursor(0, IDC_ARROW);
-        c.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        c.lpszClassName = SaveAsClass;
-        if (!RegisterClass(&c)) return false;
-    }
+    if (!registerWindowClass(instance, SaveAsClass, saveAsProc, COLOR_BTNFACE)) return false;
     RECT ownerRect;
     GetWindowRect(owner, &ownerRect);
     int x = (ownerRect.left + ownerRect.right) / 2 - 200, y = (ownerRect.top + ownerRect.bottom) / 2 - 60;

@@ -44,7 +44,7 @@ TEST(RequestGuard, BrowsersMustNameTheScannerByItsOwnAddress) {
         const char* host;
         bool accepted;
     } cases[] = {
-        {"127.0.0.1:8080", true},    {"192.168.1.20", true},        {"[::1]:8080", true},
+        {"127.0.0.1:8080", true},    {"192.0.2.20", true},          {"[::1]:8080", true},
         {"localhost:8080", true},    {"LOCALHOST", true},           {"office-pc.local:8080", true},
         {"office-pc.local.", true},  {"scanhost", true},            {"ScanHost:80", true},
         {"evil.example:8080", false}, {"127.0.0.1.evil.example", false}, {"local", false},

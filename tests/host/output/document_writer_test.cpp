@@ -22,8 +22,8 @@ using host::output::WriteOptions;
 
 // Five sheets as a feeder run gives them, of different sizes, types and
 // resolutions, each one page of the document.
-const std::vector<PageSpec>& fiveSheets() {
-    static const std::vector<PageSpec> sheets = {
+const std::vector<PageRecipe>& fiveSheets() {
+    static const std::vector<PageRecipe> sheets = {
         {0x0001, 97, 41, 300, 300, 100, 100}, {0x0008, 64, 30, 200, 200, 100, 100}, {0x0108, 40, 52, 150, 150, 200, 100},
         {0x0102, 33, 20, 100, 100, 100, 100}, {0x0001, 200, 10, 600, 600, 50, 50},
     };
@@ -104,9 +104,9 @@ std::string describeLine(const char* pillow, uint32_t width, uint32_t height, co
 TEST_F(DocumentWriterTest, EveryTypeReadsBackAsTheScanFile) {
     for (const Expected& e : Table) {
         SCOPED_TRACE(std::string(host::output::nameOf(e.format)) + " type " + std::to_string(e.dataType));
-        const PageSpec spec{e.dataType, 37, 29, 300, 200, 100, 100};
+        const PageRecipe recipe{e.dataType, 37, 29, 300, 200, 100, 100};
         const std::string output = path(std::string("out") + extensionFor(e.format));
-        ASSERT_EQ(writeDocument(e.format, {spec}, output), "");
+        ASSERT_EQ(writeDocument(e.format, {recipe}, output), "");
         const bool hasDpi = e.format != Format::Pnm;
         EXPECT_EQ(runChecker({"describe", output}).out, describeLine(e.pillow, 37, 29, hasDpi ? "300,200" : "none"));
         const Checked identify = runCommand({"identify", "-format", identifyFormat(e.format), output});
@@ -121,8 +121,8 @@ TEST_F(DocumentWriterTest, EveryTypeReadsBackAsTheScanFile) {
 TEST_F(DocumentWriterTest, SinglePageFormatsRefuseASecondPage) {
     for (Format format : {Format::Pnm, Format::Png, Format::Jpeg}) {
         SCOPED_TRACE(host::output::nameOf(format));
-        const PageSpec spec{0x0008, 16, 4};
-        const std::string error = writeDocument(format, {spec, spec}, path("two"));
+        const PageRecipe recipe{0x0008, 16, 4};
+        const std::string error = writeDocument(format, {recipe, recipe}, path("two"));
         EXPECT_NE(error.find("holds one page"), std::string::npos) << error;
     }
 }
@@ -221,7 +221,7 @@ TEST_F(DocumentWriterTest, JpegRefusesMonochromeAndPalettePagesAndTakesTheNext) 
 
 // A smooth page, where quality shows as closeness rather than noise.
 TEST_F(DocumentWriterTest, JpegQualityIsTheOneAskedFor) {
-    const PageSpec smooth{0x0108, 256, 4};
+    const PageRecipe smooth{0x0108, 256, 4};
     std::vector<long> sizes;
     for (int quality : {30, 95}) {
         SCOPED_TRACE(quality);
@@ -320,7 +320,7 @@ TEST_F(DocumentWriterTest, PdfPagesCarryTheirImagesAsChosen) {
         {0x0101, "rgb 3 8 image", "rgb 3 8 image"},   {0x0102, "rgb 3 8 image", "rgb 3 8 image"},
         {0x0104, "rgb 3 8 image", "rgb 3 8 image"},   {0x0108, "rgb 3 8 jpeg", "rgb 3 8 image"},
     };
-    std::vector<PageSpec> pages;
+    std::vector<PageRecipe> pages;
     for (const Case& c : cases) pages.push_back({c.dataType, 37, 29, 300, 200, 100, 100});
     for (bool jpeg : {true, false}) {
         SCOPED_TRACE(jpeg ? "JPEG" : "Flate");

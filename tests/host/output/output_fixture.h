@@ -72,16 +72,16 @@ protected:
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-    // A scan file of the spec, by name in the scratch directory.
-    std::string scanFile(const PageSpec& spec, const std::string& name = "page.bmp") {
+    // A scan file of the recipe, by name in the scratch directory.
+    std::string scanFile(const PageRecipe& recipe, const std::string& name = "page.bmp") {
         const std::string file = path(name);
-        writeBytes(file, buildScanFile(spec));
+        writeBytes(file, buildScanFile(recipe));
         return file;
     }
 
     // The pages written into one document of the format; empty on success,
     // else the first error.
-    std::string writeDocument(host::output::Format format, const std::vector<PageSpec>& pages,
+    std::string writeDocument(host::output::Format format, const std::vector<PageRecipe>& pages,
                               const std::string& output, const host::output::WriteOptions& options = {}) {
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) return "cannot create " + output;

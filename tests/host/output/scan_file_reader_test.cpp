@@ -20,21 +20,21 @@ using host::output::ScanFileReader;
 class ScanFileReaderTest : public OutputTest {};
 
 // The row the reader must deliver for row y of the built page.
-std::vector<uint8_t> expectedRow(const PageSpec& spec, uint32_t y) {
+std::vector<uint8_t> expectedRow(const PageRecipe& recipe, uint32_t y) {
     std::vector<uint8_t> row;
-    const uint16_t bits = bitCountOf(spec.dataType);
+    const uint16_t bits = bitCountOf(recipe.dataType);
     if (bits == 1) {
-        row.assign((spec.width + 7) / 8, 0);
-        for (uint32_t x = 0; x < spec.width; ++x)
-            if (colourAt(spec, x, y).r == 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        row.assign((recipe.width + 7) / 8, 0);
+        for (uint32_t x = 0; x < recipe.width; ++x)
+            if (colourAt(recipe, x, y).r == 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         return row;
     }
-    for (uint32_t x = 0; x < spec.width; ++x) {
-        const Colour c = colourAt(spec, x, y);
+    for (uint32_t x = 0; x < recipe.width; ++x) {
+        const Colour c = colourAt(recipe, x, y);
         if (bits == 24) {
             row.insert(row.end(), {c.r, c.g, c.b});
         } else {
-            row.push_back(isGrey(spec.dataType) ? c.r : static_cast<uint8_t>(indexAt(spec, x, y)));
+            row.push_back(isGrey(recipe.dataType) ? c.r : static_cast<uint8_t>(indexAt(recipe, x, y)));
         }
     }
     return row;
@@ -52,10 +52,10 @@ TEST_F(ScanFileReaderTest, DeliversEveryTypeTopRowFirstInItsPixelKind) {
     for (const TypeCase& type : everyType()) {
         for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{37, 5}, {2403, 61}}) {
             SCOPED_TRACE(std::string(type.name) + " " + std::to_string(width) + "x" + std::to_string(height));
-            PageSpec spec{type.dataType, width, height};
+            PageRecipe recipe{type.dataType, width, height};
             ScanFileReader reader;
             std::string error;
-            ASSERT_TRUE(reader.open(scanFile(spec), error)) << error;
+            ASSERT_TRUE(reader.open(scanFile(recipe), error)) << error;
             EXPECT_EQ(reader.info().width, width);
             EXPECT_EQ(reader.info().height, height);
             EXPECT_EQ(reader.info().kind, kindOf(type.dataType));
@@ -64,7 +64,7 @@ TEST_F(ScanFileReaderTest, DeliversEveryTypeTopRowFirstInItsPixelKind) {
             std::vector<uint8_t> row;
             for (uint32_t y = 0; y < height; ++y) {
                 ASSERT_TRUE(reader.nextRow(row, error)) << "row " << y << ": " << error;
-                ASSERT_EQ(row, expectedRow(spec, y)) << "row " << y;
+                ASSERT_EQ(row, expectedRow(recipe, y)) << "row " << y;
             }
             EXPECT_FALSE(reader.nextRow(row, error));
             EXPECT_EQ(error, "") << "the end of the page is no error";
@@ -73,10 +73,10 @@ TEST_F(ScanFileReaderTest, DeliversEveryTypeTopRowFirstInItsPixelKind) {
 }
 
 TEST_F(ScanFileReaderTest, PaletteComesFromTheColourTable) {
-    PageSpec spec{0x0101, 8, 2};
+    PageRecipe recipe{0x0101, 8, 2};
     ScanFileReader reader;
     std::string error;
-    ASSERT_TRUE(reader.open(scanFile(spec), error)) << error;
+    ASSERT_TRUE(reader.open(scanFile(recipe), error)) << error;
     ASSERT_EQ(reader.info().palette.size(), 8u);
     const host::output::Rgb red = reader.info().palette[4];
     EXPECT_EQ((std::vector<int>{red.r, red.g, red.b}), (std::vector<int>{255, 0, 0}));
@@ -84,8 +84,8 @@ TEST_F(ScanFileReaderTest, PaletteComesFromTheColourTable) {
 
 // A monochrome table whose entry 0 is white keeps "bit 1 = black".
 TEST_F(ScanFileReaderTest, MonochromeFollowsTheTableNotTheBitValue) {
-    PageSpec spec{0x0001, 12, 3};
-    Bytes file = buildScanFile(spec);
+    PageRecipe recipe{0x0001, 12, 3};
+    Bytes file = buildScanFile(recipe);
     for (int i = 0; i < 3; ++i) std::swap(file[54 + i], file[58 + i]);   // entry 0 white, entry 1 black
     writeBytes(path("swapped.bmp"), file);
     ScanFileReader reader;
@@ -93,7 +93,7 @@ TEST_F(ScanFileReaderTest, MonochromeFollowsTheTableNotTheBitValue) {
     ASSERT_TRUE(reader.open(path("swapped.bmp"), error)) << error;
     std::vector<uint8_t> row;
     ASSERT_TRUE(reader.nextRow(row, error));
-    std::vector<uint8_t> expected = expectedRow(spec, 0);
+    std::vector<uint8_t> expected = expectedRow(recipe, 0);
     for (uint8_t& byte : expected) byte = static_cast<uint8_t>(~byte);
     expected[1] &= 0xF0;   // the four bits past the twelfth pixel stay clear
     EXPECT_EQ(row, expected);
@@ -108,17 +108,17 @@ TEST_F(ScanFileReaderTest, ResolutionIsResolutionTimesZoom) {
                           Case{75, 75, 50, 150, 37, 112}, Case{600, 400, 200, 200, 1200, 800}}) {
         SCOPED_TRACE(std::to_string(c.resolutionX) + "x" + std::to_string(c.resolutionY) + " at " +
                      std::to_string(c.zoomX) + "%," + std::to_string(c.zoomY) + "%");
-        PageSpec spec{0x0008, 8, 2, c.resolutionX, c.resolutionY, c.zoomX, c.zoomY};
+        PageRecipe recipe{0x0008, 8, 2, c.resolutionX, c.resolutionY, c.zoomX, c.zoomY};
         ScanFileReader reader;
         std::string error;
-        ASSERT_TRUE(reader.open(scanFile(spec), error)) << error;
+        ASSERT_TRUE(reader.open(scanFile(recipe), error)) << error;
         EXPECT_EQ(reader.info().xDpi, c.xDpi);
         EXPECT_EQ(reader.info().yDpi, c.yDpi);
     }
 }
 
 TEST_F(ScanFileReaderTest, RefusesWhatIsNotAWholeScanFile) {
-    const PageSpec grey4{0x0002, 16, 4};
+    const PageRecipe grey4{0x0002, 16, 4};
     const uint32_t params = 54 + tableBytesOf(grey4);
     struct Case {
         const char* name;
@@ -170,9 +170,9 @@ TEST_F(ScanFileReaderTest, NamesTheCauseWhenTheFileCannotBeRead) {
 
 // 4-level grey has four table entries; index 9 in a row points past them.
 TEST_F(ScanFileReaderTest, RefusesAPixelBeyondTheColourTable) {
-    const PageSpec spec{0x0002, 16, 4};
-    Bytes file = buildScanFile(spec);
-    const size_t topRow = pixelOffsetOf(spec) + 3 * rowBytesOf(spec);
+    const PageRecipe recipe{0x0002, 16, 4};
+    Bytes file = buildScanFile(recipe);
+    const size_t topRow = pixelOffsetOf(recipe) + 3 * rowBytesOf(recipe);
     file[topRow + 2] = 0x19;   // pixels 5 and 6 of the top row: 1, then 9
     writeBytes(path("index.bmp"), file);
     ScanFileReader reader;

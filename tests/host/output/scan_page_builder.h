@@ -22,7 +22,7 @@ struct Colour {
     bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-struct PageSpec {
+struct PageRecipe {
     uint16_t dataType = 0x0108;
     uint32_t width = 16, height = 8;
     uint16_t resolutionX = 300, resolutionY = 300;
@@ -91,13 +91,13 @@ inline const std::vector<Colour>& tableOf(uint16_t dataType) {
 }
 
 // The table index of pixel (x, y), y counted from the top.
-inline uint32_t indexAt(const PageSpec& s, uint32_t x, uint32_t y) {
+inline uint32_t indexAt(const PageRecipe& s, uint32_t x, uint32_t y) {
     const uint32_t colours = static_cast<uint32_t>(tableOf(s.dataType).size());
     if (colours == 2) return (x / 3 + y / 2) % 2;
     return (x * 7 + y * 13 + (x * y) % 5) % colours;
 }
 
-inline Colour colourAt(const PageSpec& s, uint32_t x, uint32_t y) {
+inline Colour colourAt(const PageRecipe& s, uint32_t x, uint32_t y) {
     if (s.dataType == 0x0108) return {uint8_t(x * 5 + y), uint8_t(y * 3), uint8_t(x ^ y)};
     return tableOf(s.dataType)[indexAt(s, x, y)];
 }
@@ -111,12 +111,12 @@ inline void put32(Bytes& b, size_t at, uint32_t v) {
     put16(b, at + 2, v >> 16);
 }
 
-inline uint32_t rowBytesOf(const PageSpec& s) { return (bitCountOf(s.dataType) * s.width + 31) / 32 * 4; }
-inline uint32_t tableBytesOf(const PageSpec& s) { return 4 * static_cast<uint32_t>(tableOf(s.dataType).size()); }
+inline uint32_t rowBytesOf(const PageRecipe& s) { return (bitCountOf(s.dataType) * s.width + 31) / 32 * 4; }
+inline uint32_t tableBytesOf(const PageRecipe& s) { return 4 * static_cast<uint32_t>(tableOf(s.dataType).size()); }
 // Offset of the first stored row (the page's bottom row).
-inline uint32_t pixelOffsetOf(const PageSpec& s) { return 118 + tableBytesOf(s); }
+inline uint32_t pixelOffsetOf(const PageRecipe& s) { return 118 + tableBytesOf(s); }
 
-inline Bytes buildScanFile(const PageSpec& s) {
+inline Bytes buildScanFile(const PageRecipe& s) {
     const std::vector<Colour>& table = tableOf(s.dataType);
     const uint16_t bits = bitCountOf(s.dataType);
     const uint32_t tableBytes = tableBytesOf(s), rowBytes = rowBytesOf(s), image = rowBytes * s.height;
