@@ -18,6 +18,7 @@
 #include "param_check.h"
 #include "result_text.h"
 #include "scan_job.h"
+#include "write_behind.h"
 
 namespace host {
 
@@ -82,6 +83,7 @@ private:
     }
 
     void panelChanged(const PanelState& panel) {
+        writeBehind_.nudge();
         if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
     }
 
@@ -148,7 +150,11 @@ private:
         scanFile->closeDescriptor();
         clearPageInput();
         const auto started = std::chrono::steady_clock::now();
+        // Only a page that replaces its destination is made durable before
+        // it is placed; a page copied to a pipe or device is not.
+        if (destination.by == Destination::By::Rename && job_.format == output::Format::Scan) writeBehind_.follow(scanFile->path());
         const unsigned code = session_.driver().getImage(scanFile->path(), session_.hostWindow(), following);
+        writeBehind_.stop();
         if (code != 0) {
             scanFile->remove();
             return pageFailed(index, code, destination);
@@ -279,6 +285,7 @@ private:
     JobResult result_;
     Bytes info_, runBlock_;
     long index_ = 0, number_ = 0;
+    WriteBehind writeBehind_;
     PrivateDirectory privateDirectory_;
     std::unique_ptr<OutputDocument> document_;
 };
