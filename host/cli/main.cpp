@@ -5,9 +5,7 @@
  */
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,9 +13,10 @@
 #include "convert_command.h"
 #include "driver_session.h"
 #include "gui_command.h"
+#include "host_module.h"
+#include "module_entries.h"
 #include "platform.h"
 #include "scan_command.h"
-#include "serve_command.h"
 #include "setup_command.h"
 
 #ifndef KDSCAN_VERSION
@@ -47,13 +46,19 @@ void printUsage(FILE* out) {
 
 // Installed, the modules live in lib/kdscan beside bin/; in the build, in lib/.
 void addInstalledModuleDirectory() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return;
-    path[n] = '\0';
-    if (char* slash = strrchr(path, '/')) *slash = '\0';
-    const std::string directory = std::string(path) + "/../lib/kdscan";
+    const std::string directory = host::executableDirectory() + "/../lib/kdscan";
     if (access(directory.c_str(), R_OK) == 0) SetModulePath(directory.c_str());
+}
+
+// A command whose code is one of kdscan's own modules.
+int runModuleCommand(const char* module, const char* entry, const std::vector<std::string>& args) {
+    std::string error;
+    auto* run = reinterpret_cast<RunModuleCommand*>(host::hostModuleEntry(module, entry, error));
+    if (!run) {
+        fprintf(stderr, "kdscan: %s\n", error.c_str());
+        return 1;
+    }
+    return run(kdModuleDataSegment, &args, stdout, stderr);
 }
 
 int printVersion(FILE* out) {
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
     if (command == "info") return host::runInfoCommand(args, stdout, stderr);
     if (command == "params") return host::runParamsCommand(args, stdout, stderr);
     if (command == "setup") return host::runSetupCommand(args, stdout, stderr);
-    if (command == "serve") return serve::runServeCommand(args, stdout, stderr);
+    if (command == "serve") return runModuleCommand(KDSCAN_SERVE_MODULE, KDSCAN_SERVE_ENTRY, args);
     if (command == "gui") return host::runGuiCommand(args, stdout, stderr);
     if (command == "convert") return host::runConvertCommand(args, stdout, stderr);
     fprintf(stderr, "kdscan: unknown command '%s'\n", command.c_str());

@@ -1,9 +1,30 @@
 /* The one way in to the document writers: a writer for a format. */
 #include "document_writer.h"
 
+#include "host_module.h"
+#include "module_entries.h"
 #include "writer_base.h"
 
 namespace host::output {
+
+namespace {
+
+bool inFormatsModule(Format format) { return format == Format::Tiff || format == Format::Jpeg || format == Format::Pdf; }
+
+OpenFormatWriter* formatsModuleEntry(std::string& error) {
+    return reinterpret_cast<OpenFormatWriter*>(hostModuleEntry(KDSCAN_FORMATS_MODULE, KDSCAN_FORMATS_ENTRY, error));
+}
+
+// TIFF, JPEG and PDF are written by kdscan-formats, loaded the first time.
+std::unique_ptr<DocumentWriter> openModuleWriter(Format format, int fd, const WriteOptions& options, std::string& error) {
+    OpenFormatWriter* open = formatsModuleEntry(error);
+    if (!open) return nullptr;
+    return std::unique_ptr<DocumentWriter>(open(static_cast<int>(format), fd, &options, &error));
+}
+
+}  // namespace
+
+bool writerAvailable(Format format, std::string& error) { return !inFormatsModule(format) || formatsModuleEntry(error); }
 
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
                                                    std::string& error) {
@@ -13,9 +34,9 @@ std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const 
     switch (format) {
     case Format::Pnm: return makePnmWriter(fd, options);
     case Format::Png: return makePngWriter(fd, options);
-    case Format::Tiff: return makeTiffWriter(fd, options, error);
-    case Format::Jpeg: return makeJpegWriter(fd, options);
-    case Format::Pdf: return makePdfWriter(fd, options, error);
+    case Format::Tiff:
+    case Format::Jpeg:
+    case Format::Pdf: return openModuleWriter(format, fd, options, error);
     case Format::Scan:
     case Format::Bmp: break;
     }

@@ -40,6 +40,10 @@ public:
 // closes it and checks that close after finish.  TIFF reads back what it has
 // written; given a write-only descriptor it opens the file again through
 // /proc/self/fd for reading and writing.
+// Whether this kdscan can write the format: TIFF, JPEG and PDF need the
+// kdscan-formats module, which this loads.  Asked before a page is scanned.
+bool writerAvailable(Format format, std::string& error);
+
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd,
                                                    const WriteOptions& options, std::string& error);
 

@@ -1,11 +1,10 @@
 /* Loading the page's files. */
 #include "web_files.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <fstream>
 #include <sstream>
+
+#include "host_module.h"
 
 namespace serve {
 
@@ -27,11 +26,7 @@ const Entry Files[] = {
 }  // namespace
 
 std::string installedWebDirectory() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "share/kdscan/web";
-    std::string exe(path, static_cast<size_t>(n));
-    return exe.substr(0, exe.rfind('/')) + "/../share/kdscan/web";
+    return host::executableDirectory() + "/../share/kdscan/web";
 }
 
 bool WebFiles::load(const std::string& directory, std::string& error) {

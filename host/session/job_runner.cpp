@@ -72,7 +72,7 @@ private:
             return error = "this format holds one page; give a file name with %d for a run of pages", false;
         const std::string refusal = output::formatRefusal(job_.format, static_cast<uint16_t>(wordAt(job_.params, params::DataType)));
         if (!refusal.empty()) return error = refusal, false;
-        return true;
+        return output::writerAvailable(job_.format, error);
     }
 
     JobResult fail(unsigned code, const std::string& message) {

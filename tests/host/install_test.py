@@ -32,7 +32,8 @@ def main(build):
         env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
         kdscan = os.path.join(prefix, "bin", "kdscan")
         for path in ["bin/kdscan", "bin/kdscan-sim", "lib/kdscan/KD-7310.so", "lib/kdscan/KD-5220.so",
-                     "lib/kdscan/HDRTRIM.so", "lib/kdscan/libplatform.so", "share/man/man1/kdscan.1",
+                     "lib/kdscan/HDRTRIM.so", "lib/kdscan/libplatform.so",
+                     "lib/kdscan/kdscan-formats.so", "lib/kdscan/kdscan-serve.so", "share/man/man1/kdscan.1",
                      "share/man/man1/kdscan-sim.1", "share/bash-completion/completions/kdscan"]:
             check(os.path.isfile(os.path.join(prefix, path)), path + " is installed")
         listed = subprocess.run([kdscan, "-L"], cwd=work, env=env, capture_output=True, text=True)
@@ -45,6 +46,20 @@ def main(build):
                              env=env, capture_output=True, text=True)
         check(bmp.returncode == 0 and open(os.path.join(work, "page.bmp"), "rb").read(2) == b"BM",
               "a plain bitmap through HDRTRIM: " + bmp.stderr)
+        # the formats and the network scanner are modules kdscan loads when they are used
+        pdf = subprocess.run([kdscan, "scan", "--type", "grey16", "--area", "0,0,64,8", "page.pdf"], cwd=work,
+                             env=env, capture_output=True, text=True)
+        check(pdf.returncode == 0 and open(os.path.join(work, "page.pdf"), "rb").read(5) == b"%PDF-",
+              "a PDF page through the installed kdscan-formats: " + pdf.stderr)
+        serve = subprocess.run([kdscan, "serve", "--help"], cwd=work, env=env, capture_output=True, text=True)
+        check(serve.returncode == 0 and serve.stdout.startswith("usage: kdscan serve"),
+              "kdscan serve from the installed kdscan-serve: " + serve.stdout + serve.stderr)
+        os.remove(os.path.join(prefix, "lib/kdscan/kdscan-formats.so"))
+        lost = subprocess.run([kdscan, "scan", "--type", "grey16", "--area", "0,0,64,8", "page.pdf"], cwd=work,
+                              env=env, capture_output=True, text=True)
+        check(lost.returncode != 0 and "kdscan-formats is not installed" in lost.stderr
+              and open(os.path.join(work, "page.pdf"), "rb").read(5) == b"%PDF-",
+              "without kdscan-formats a PDF scan says so and leaves the previous file: " + lost.stderr)
         socket = os.path.join(work, "scanner.sock")
         sim = subprocess.Popen([os.path.join(prefix, "bin", "kdscan-sim"), "--listen", socket, "--model", "KD-5220"],
                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
