@@ -7,6 +7,15 @@
 
 namespace {
 
+// Built for SSSE3 as well as for any processor; the loader picks the build
+// for the one it runs on.  (clang has no per-function optimisation level; it
+// vectorises at the build's.)
+#if defined(__clang__)
+#define KD_SHUFFLED_TOO __attribute__((target_clones("ssse3", "default")))
+#else
+#define KD_SHUFFLED_TOO __attribute__((target_clones("ssse3", "default"), optimize("O3")))
+#endif
+
 // 1-bit components: eight pixels a position, two pixels an output byte.
 void colour8(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, BYTE* row) {
     for (WORD i = 0; i < bytes; i++) {
@@ -30,23 +39,31 @@ void colour64(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, 
 
 // 4-bit components: the high nibbles make the first pixel, the low ones the
 // second.  The keys are put together from the nibbles in place; the cache
-// answers nearly every pixel.
-void colour256(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, BYTE* row) {
-    for (WORD i = 0; i < bytes; i++) {
-        WORD first = static_cast<WORD>(((blue[i] & 0xF0) << 4) | (green[i] & 0xF0) | (red[i] >> 4));
-        WORD second = static_cast<WORD>(((blue[i] & 0x0F) << 8) | ((green[i] & 0x0F) << 4) | (red[i] & 0x0F));
-        row[0] = nearestIndexCached(first);
-        row[1] = nearestIndexCached(second);
-        row += 2;
+// answers nearly every pixel.  (The planes and the row never overlap; said
+// so, the planes are not read again after every byte stored.)
+void colour256(const BYTE* __restrict green, const BYTE* __restrict red, const BYTE* __restrict blue, WORD bytes,
+               BYTE* __restrict row) {
+    // A search stores its answer in the cache: the second key is looked up
+    // after the first one's answer is in.
+    const WORD* entries = colourCache.entries;
+    for (size_t i = 0; i < bytes; i++) {
+        const WORD first = static_cast<WORD>(((blue[i] & 0xF0) << 4) | (green[i] & 0xF0) | (red[i] >> 4));
+        const WORD second = static_cast<WORD>(((blue[i] & 0x0F) << 8) | ((green[i] & 0x0F) << 4) | (red[i] & 0x0F));
+        WORD entry = entries[first];
+        row[2 * i] = entry != 0 ? static_cast<BYTE>(entry - 1) : searchNearestIndex(first);
+        entry = entries[second];
+        row[2 * i + 1] = entry != 0 ? static_cast<BYTE>(entry - 1) : searchNearestIndex(second);
     }
 }
 
-// The file's 24-bit pixels are blue, green, red.
-void fullColour(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, BYTE* row) {
-    for (WORD i = 0; i < bytes; i++) {
-        *row++ = blue[i];
-        *row++ = green[i];
-        *row++ = red[i];
+// The file's 24-bit pixels are blue, green, red.  With SSSE3 the compiler
+// makes the interleave byte shuffles, several times faster.
+KD_SHUFFLED_TOO void fullColour(const BYTE* __restrict green, const BYTE* __restrict red, const BYTE* __restrict blue,
+                                WORD bytes, BYTE* __restrict row) {
+    for (size_t i = 0; i < bytes; i++) {
+        row[3 * i] = blue[i];
+        row[3 * i + 1] = green[i];
+        row[3 * i + 2] = red[i];
     }
 }
 

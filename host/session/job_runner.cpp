@@ -89,6 +89,16 @@ private:
 
     bool askNextPage() { return job_.nextPage && job_.nextPage(number_); }
 
+    // Only the driver's file itself, renamed over its destination, is made
+    // durable before it is placed (a page copied to a pipe or a device is
+    // not, nor one encoded into another format).  A 256-colour page first
+    // holds the full-colour lines it is reduced from, which are not kept.
+    bool writtenBehind(const Destination& destination) const {
+        constexpr unsigned Colours256 = 0x0104;
+        return destination.by == Destination::By::Rename && job_.format == output::Format::Scan &&
+               wordAt(job_.params, params::DataType) != Colours256;
+    }
+
     void end(JobEnd how, unsigned code, const std::string& message) {
         result_.end = how;
         result_.code = code;
@@ -150,9 +160,7 @@ private:
         scanFile->closeDescriptor();
         clearPageInput();
         const auto started = std::chrono::steady_clock::now();
-        // Only a page that replaces its destination is made durable before
-        // it is placed; a page copied to a pipe or device is not.
-        if (destination.by == Destination::By::Rename && job_.format == output::Format::Scan) writeBehind_.follow(scanFile->path());
+        if (writtenBehind(destination)) writeBehind_.follow(scanFile->path());
         const unsigned code = session_.driver().getImage(scanFile->path(), session_.hostWindow(), following);
         writeBehind_.stop();
         if (code != 0) {
