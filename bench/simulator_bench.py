@@ -101,10 +101,16 @@ def main():
         mine, ref = medians([[kdscan, "scan", "--format", "scan", "--resolution", "300", "chart.bmp"], cp], work, args.runs)
         print("%-62s %7.3f s vs %7.3f s  ratio %6.2f  (the floor under the documents)"
               % ("full colour from the test chart (no file) vs cp", mine, ref, mine / ref))
+        # kdscan makes the page durable (fsync) before it replaces the file it
+        # is given; plain cp leaves its copy in the page cache.  Both are shown:
+        # against plain cp, and against cp followed by the same fsync.
+        durable_cp = ["sh", "-c", "cp full.bmp copy.bmp && sync copy.bmp"]
         for ext, label in (("bmp", "BMP"), ("ppm", "PNM")):
-            mine, ref = medians([scan(ext, "full-%s.bmp" % ext), cp], work, args.runs)
+            mine, ref, durable = medians([scan(ext, "full-%s.bmp" % ext), cp, durable_cp], work, args.runs)
             report("full colour from a %s document vs cp of the file" % label, mine, ref, "within 3x",
                    mine <= 3 * ref)
+            report("  the same vs cp and fsync of the copy (as durable as kdscan's)", mine, durable, "within 3x",
+                   mine <= 3 * durable)
 
         decode = [page, "decode", "page300.png"]
         mine, dec, ref = medians([scan("png", "full-png.bmp"), decode, cp], work, args.runs)

@@ -1,17 +1,24 @@
 /*
  * Loading of the Unifont ".hex" format: one glyph per line, "XXXX:" with the
  * code point in hex, then 32 hex digits (8 x 16) or 64 (16 x 16), row by row.
- * The file (nearly 4 MB, sorted by code point) is read in one piece and
+ * The file (nearly 4 MB, sorted by code point) is mapped, not read, and
  * searched by bisection over its lines; a glyph is decoded the first time
- * it is asked for, so that a program that draws a few dialogs does not pay
- * for parsing the whole font.
+ * it is asked for, so that a program that draws a few dialogs pays neither
+ * for reading nor for parsing the whole font: only the pages the searches
+ * touch are ever brought in.
  * A missing file is reported on stderr once; text then shows as boxes.
  */
 #include "system_font.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace platform {
@@ -29,7 +36,7 @@ struct GlyphLine {
 struct SystemFont {
     bool loaded = false;
     std::string path = DefaultFontFile;
-    std::string text;
+    std::string_view text;   // the mapped file, kept until another font file is chosen
     std::unordered_map<uint32_t, Glyph> glyphs;   // decoded so far
 };
 
@@ -46,7 +53,7 @@ int hexDigit(char c) {
 }
 
 // The code point and digit span of the line [start, end); false when it is not a glyph line.
-bool indexLine(const std::string& text, size_t start, size_t end, GlyphLine* line) {
+bool indexLine(std::string_view text, size_t start, size_t end, GlyphLine* line) {
     const char* colon = static_cast<const char*>(memchr(text.data() + start, ':', end - start));
     if (colon == nullptr) return false;
     size_t colonAt = static_cast<size_t>(colon - text.data());
@@ -65,7 +72,7 @@ bool indexLine(const std::string& text, size_t start, size_t end, GlyphLine* lin
     return true;
 }
 
-bool decode(const std::string& text, const GlyphLine& line, Glyph* glyph) {
+bool decode(std::string_view text, const GlyphLine& line, Glyph* glyph) {
     glyph->width = line.length == 32 ? 8 : 16;
     for (size_t i = 0; i < line.length / 2; ++i) {
         int high = hexDigit(text[line.digits + 2 * i]), low = hexDigit(text[line.digits + 2 * i + 1]);
@@ -77,18 +84,25 @@ bool decode(const std::string& text, const GlyphLine& line, Glyph* glyph) {
 
 void load(SystemFont& font) {
     font.loaded = true;
-    FILE* file = std::fopen(font.path.c_str(), "rb");
-    if (file == nullptr) {
+    const int fd = open(font.path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || info.st_size <= 0) {
+        if (fd >= 0) close(fd);
         std::fprintf(stderr, "platform: system font %s not found; text is drawn as boxes\n", font.path.c_str());
         return;
     }
-    char chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) font.text.append(chunk, n);
-    std::fclose(file);
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) {
+        std::fprintf(stderr, "platform: system font %s cannot be mapped; text is drawn as boxes\n", font.path.c_str());
+        return;
+    }
+    font.text = std::string_view(static_cast<const char*>(mapped), size);
 }
 
 // The line that starts at or after offset: [*start, *end).
-void lineFrom(const std::string& text, size_t offset, size_t* start, size_t* end) {
+void lineFrom(std::string_view text, size_t offset, size_t* start, size_t* end) {
     if (offset > 0) {
         const char* newline = static_cast<const char*>(memchr(text.data() + offset - 1, '\n', text.size() - offset + 1));
         offset = newline ? static_cast<size_t>(newline - text.data()) + 1 : text.size();
@@ -99,7 +113,7 @@ void lineFrom(const std::string& text, size_t offset, size_t* start, size_t* end
 }
 
 // Bisection over byte offsets: the glyph line of a code point, if the file has one.
-bool lineOf(const std::string& text, uint32_t codePoint, GlyphLine* found) {
+bool lineOf(std::string_view text, uint32_t codePoint, GlyphLine* found) {
     size_t low = 0, high = text.size();
     while (low < high) {
         size_t start = 0, end = 0;
@@ -140,6 +154,8 @@ const Glyph* findGlyph(uint32_t codePoint) {
 
 void useSystemFontFile(const char* path) {
     SystemFont& font = systemFont();
+    // decoded glyphs are copies: nothing points into the old mapping
+    if (!font.text.empty()) munmap(const_cast<char*>(font.text.data()), font.text.size());
     font = SystemFont{};
     font.path = path ? path : DefaultFontFile;
 }
