@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+from bench_timing import peak_kb
+
 
 def run(command, cwd):
     """Wall time and peak resident memory (kB) of one child process."""
@@ -30,16 +32,6 @@ def run(command, cwd):
     # ru_maxrss of the children is the largest so far; a fresh peak shows as growth
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     return elapsed, peak if peak > before else None
-
-
-def peak_memory_kb(command, cwd):
-    """Peak resident memory of a command, measured in a fresh python so that
-    earlier, larger children do not mask it."""
-    probe = ("import resource,subprocess,sys;"
-             "r=subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
-             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if r.returncode==0 else -1)")
-    out = subprocess.run([sys.executable, "-c", probe] + command, cwd=cwd, capture_output=True, text=True)
-    return int(out.stdout.strip() or -1)
 
 
 def side_by_side(first, second, cwd, runs, before_each=None):
@@ -82,7 +74,7 @@ def main():
 
         peaks = []
         for dpi in ("150", "300", "600"):
-            peaks.append(peak_memory_kb([kdscan, "scan", "--format", "scan", "--resolution", dpi, "mem.bmp"], work))
+            peaks.append(peak_kb([kdscan, "scan", "--format", "scan", "--resolution", dpi, "mem.bmp"], work))
         print("%-58s %s kB at 150/300/600 dpi  (target under 16384 kB and flat: %s)"
               % ("kdscan scan peak memory, full colour A4", "/".join(str(p) for p in peaks),
                  "met" if max(peaks) < 16384 and peaks[2] < peaks[0] * 1.5 else "MISSED"))

@@ -16,31 +16,12 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+from bench_timing import peak_kb, run
 
 A4_MM = (210, 297)
-
-
-def run(command, cwd):
-    start = time.perf_counter()
-    child = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    if child.returncode != 0:
-        sys.exit("benchmark: %s failed (%d): %s" % (" ".join(command), child.returncode, child.stderr.decode()))
-    return elapsed
-
-
-def peak_memory_kb(command, cwd):
-    """Peak resident memory of a command, measured in a fresh python so that
-    earlier, larger children do not mask it."""
-    probe = ("import resource,subprocess,sys;"
-             "r=subprocess.run(sys.argv[1:],stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
-             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if r.returncode==0 else -1)")
-    out = subprocess.run([sys.executable, "-c", probe] + command, cwd=cwd, capture_output=True, text=True)
-    return int(out.stdout.strip() or -1)
 
 
 def medians(commands, cwd, runs):
@@ -128,15 +109,15 @@ def main():
             print("ImageMagick's %s is missing: the 256-colour comparison is skipped" % magick)
 
         print("peak memory (kB), scanning at 300 dpi in full colour:")
-        chart = peak_memory_kb([kdscan, "scan", "--format", "scan", "--resolution", "300", "mem.bmp"], work)
+        chart = peak_kb([kdscan, "scan", "--format", "scan", "--resolution", "300", "mem.bmp"], work)
         print("  %-22s %6d" % ("test chart", chart))
         worst, flat = 0, True
         for ext in ("bmp", "ppm", "png"):
-            peaks = [peak_memory_kb(scan(ext, "mem.bmp", dpi=dpi), work) for dpi in (150, 300, 600)]
+            peaks = [peak_kb(scan(ext, "mem.bmp", dpi=dpi), work) for dpi in (150, 300, 600)]
             worst = max(worst, *peaks)
             flat = flat and peaks[2] < peaks[0] + 2048
             print("  %-22s %s at documents of 150/300/600 dpi" % (ext.upper() + " document", " / ".join("%6d" % p for p in peaks)))
-        peak600 = peak_memory_kb(scan("bmp", "mem.bmp", ["--resolution", "600"], dpi=600), work)
+        peak600 = peak_kb(scan("bmp", "mem.bmp", ["--resolution", "600"], dpi=600), work)
         worst = max(worst, peak600)
         print("  %-22s %6d (a 600 dpi BMP scanned at 600 dpi)" % ("", peak600))
         print("%-62s %6d kB  (target under 16384 kB and flat: %s)"
