@@ -29,6 +29,9 @@ def medians(commands, cwd, runs):
     times = [[] for _ in commands]
     for _ in range(runs):
         for i, command in enumerate(commands):
+            # each run starts with nothing of the last one still to be
+            # written to the disk, which would otherwise slow whichever came next
+            os.sync()
             times[i].append(run(command, cwd))
     return [statistics.median(t) for t in times]
 
