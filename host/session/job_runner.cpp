@@ -91,12 +91,9 @@ private:
 
     // Only the driver's file itself, renamed over its destination, is made
     // durable before it is placed (a page copied to a pipe or a device is
-    // not, nor one encoded into another format).  A 256-colour page first
-    // holds the full-colour lines it is reduced from, which are not kept.
+    // not, nor one encoded into another format).
     bool writtenBehind(const Destination& destination) const {
-        constexpr unsigned Colours256 = 0x0104;
-        return destination.by == Destination::By::Rename && job_.format == output::Format::Scan &&
-               wordAt(job_.params, params::DataType) != Colours256;
+        return destination.by == Destination::By::Rename && job_.format == output::Format::Scan;
     }
 
     void end(JobEnd how, unsigned code, const std::string& message) {
