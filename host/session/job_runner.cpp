@@ -159,7 +159,7 @@ private:
         const auto started = std::chrono::steady_clock::now();
         if (writtenBehind(destination)) writeBehind_.follow(scanFile->path());
         const unsigned code = session_.driver().getImage(scanFile->path(), session_.hostWindow(), following);
-        writeBehind_.stop();
+        writeBehind_.finish();
         if (code != 0) {
             scanFile->remove();
             return pageFailed(index, code, destination);

@@ -2,21 +2,79 @@
 #include "write_behind.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "hdrtrim/scan_file.h"
 
 namespace host {
 
+namespace {
+
+// The progress panel changes about a hundred times a page: the disk is made
+// to hold what it has every sixth of a page or so.
+constexpr uint64_t NudgesPerDataSync = 16;
+
+}  // namespace
+
 void WriteBehind::follow(const std::string& path) {
-    stop();
+    end();
     // Read-only is enough: write-back works on the file, not on the descriptor.
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    pageBytes_ = 0;
+    if (fd_ < 0) return;
+    pageBytes_ = nudges_ = syncedNudges_ = 0;
+    pending_ = finishing_ = false;
+    // The thread takes no signals: an interrupt goes to the scan, whose
+    // handlers cancel the page.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    thread_ = std::thread([this] { writeBack(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void WriteBehind::nudge() {
-    if (fd_ < 0) return;
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = true;
+        ++nudges_;
+    }
+    asked_.notify_one();
+}
+
+void WriteBehind::finish() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finishing_ = true;
+    }
+    asked_.notify_one();
+}
+
+void WriteBehind::end() {
+    finish();
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+void WriteBehind::writeBack() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        asked_.wait(lock, [this] { return pending_ || finishing_; });
+        if (finishing_) return;
+        pending_ = false;
+        lock.unlock();
+        writeBackOnce();
+        lock.lock();
+    }
+}
+
+// Failures here are seen again, and reported, by the fsync that makes the
+// page durable; this only moves the work earlier.
+void WriteBehind::writeBackOnce() {
     if (pageBytes_ == 0) {
         uint8_t header[scanfile::FileHeaderBytes];
         if (pread(fd_, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
@@ -25,14 +83,18 @@ void WriteBehind::nudge() {
         pageBytes_ = scanfile::getDword(header, scanfile::BfSizeOffset);
         if (pageBytes_ == 0) return;   // a length of 0 would mean the whole file to the kernel
     }
-    // Only starts I/O on dirty pages not yet under write-back; a failure here
-    // is seen again, and reported, by the fsync that makes the page durable.
     sync_file_range(fd_, 0, static_cast<off_t>(pageBytes_), SYNC_FILE_RANGE_WRITE);
-}
-
-void WriteBehind::stop() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    uint64_t nudges;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nudges = nudges_;
+    }
+    if (nudges - syncedNudges_ < NudgesPerDataSync) return;
+    syncedNudges_ = nudges;
+    // fdatasync takes the whole file: not while it holds more than the page
+    // (a 256-colour page's full-colour lines, which are to be cut away).
+    struct stat info;
+    if (fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) <= pageBytes_) fdatasync(fd_);
 }
 
 }  // namespace host
