@@ -20,6 +20,9 @@ struct InstalledDevice;     // a device installed under a DOS name (dos/devices.
 struct DosHandle {
     enum class Kind { File, Device } kind = Kind::File;
     int fd = -1;                                // files
+    // A file's position is kept here, not in the descriptor: reads and
+    // writes go to it with pread and pwrite, so a seek is no system call.
+    off_t position = 0;
     dev_t fileDevice = 0;                       // identity of the open file, for sharing
     ino_t fileInode = 0;
     bool exclusive = false;

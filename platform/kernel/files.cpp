@@ -83,7 +83,7 @@ HFILE openPath(LPCSTR path, OFSTRUCT* info, UINT style) {
         describe(info, path, DOSERR_SHARING_VIOLATION);
         return HFILE_ERROR;
     }
-    int fd = open(path, openFlags(style) | O_CLOEXEC, 0666);
+    int fd = open(path, (openFlags(style) & ~O_TRUNC) | O_CLOEXEC, 0666);
     if (fd < 0) {
         describe(info, path, dosErrorOf(errno));
         return HFILE_ERROR;
@@ -93,6 +93,15 @@ HFILE openPath(LPCSTR path, OFSTRUCT* info, UINT style) {
     if (S_ISDIR(opened.st_mode) || !platform::fileOpenAllowed(opened.st_dev, opened.st_ino, exclusive)) {
         close(fd);
         describe(info, path, S_ISDIR(opened.st_mode) ? DOSERR_ACCESS_DENIED : DOSERR_SHARING_VIOLATION);
+        return HFILE_ERROR;
+    }
+    // A created file is emptied only once it is known to be ours to open; an
+    // empty one is left as it is (truncating it anyway would also have the
+    // file system flush the whole file at close, as for a file rewritten in
+    // place).
+    if ((style & OF_CREATE) && opened.st_size != 0 && ftruncate(fd, 0) != 0) {
+        close(fd);
+        describe(info, path, DOSERR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
     platform::DosHandle entry;
@@ -122,19 +131,20 @@ LONG readFile(HFILE file, void* buffer, LONG count) {
     if (platform::injectedFailure(FAULT_FILE_READ_SHORT)) count /= 2;
     LONG done = 0;
     while (done < count) {
-        ssize_t n = read(entry->fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+        ssize_t n = pread(entry->fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done),
+                          entry->position + done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
         done += static_cast<LONG>(n);
     }
+    entry->position += done;
     return done;
 }
 
 bool setLengthHere(platform::DosHandle& entry) {
     if (platform::injectedFailure(FAULT_FILE_SET_LENGTH)) return false;
-    off_t here = lseek(entry.fd, 0, SEEK_CUR);
-    return here >= 0 && ftruncate(entry.fd, here) == 0;
+    return ftruncate(entry.fd, entry.position) == 0;
 }
 
 LONG writeFile(HFILE file, const void* buffer, LONG count) {
@@ -145,11 +155,13 @@ LONG writeFile(HFILE file, const void* buffer, LONG count) {
     if (platform::injectedFailure(FAULT_FILE_WRITE_SHORT)) count /= 2;
     LONG done = 0;
     while (done < count) {
-        ssize_t n = write(entry->fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+        ssize_t n = pwrite(entry->fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done),
+                           entry->position + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;     // a full disk: a short count, as DOS reports it
         done += static_cast<LONG>(n);
     }
+    entry->position += done;
     return done;
 }
 
@@ -202,9 +214,16 @@ LONG _hwrite(HFILE file, const void FAR* buffer, LONG count) { return writeFile(
 LONG _llseek(HFILE file, LONG offset, int origin) {
     platform::DosHandle* entry = fileHandle(file);
     if (entry == nullptr || origin < FILE_BEGIN || origin > FILE_END || platform::injectedFailure(FAULT_FILE_SEEK)) return -1;
-    int whence = origin == FILE_BEGIN ? SEEK_SET : (origin == FILE_CURRENT ? SEEK_CUR : SEEK_END);
-    off_t position = lseek(entry->fd, offset, whence);
-    if (position < 0 || position > 0x7FFFFFFF) return -1;
+    off_t base = origin == FILE_BEGIN ? 0 : entry->position;
+    if (origin == FILE_END) {
+        struct stat info;
+        if (fstat(entry->fd, &info) != 0) return -1;
+        base = info.st_size;
+    }
+    const off_t position = base + offset;
+    if (position < 0) return -1;     // as lseek refuses it: the position stays
+    entry->position = position;
+    if (position > 0x7FFFFFFF) return -1;
     return static_cast<LONG>(position);
 }
 

@@ -53,6 +53,34 @@ TEST_F(FilesTest, CreateWriteSeekReadAndSetLength) {
     EXPECT_EQ(_lclose(handle), HFILE_ERROR) << "closed already";
 }
 
+TEST_F(FilesTest, EachHandleKeepsItsOwnPositionAndACreateEmptiesTheFile) {
+    OFSTRUCT info;
+    std::string file = path("page.bin");
+    HFILE first = OpenFile(file.c_str(), &info, OF_CREATE | OF_READWRITE);
+    ASSERT_NE(first, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(first, "0123456789", 10), 10);
+    HFILE second = OpenFile(file.c_str(), &info, OF_READWRITE);
+    ASSERT_NE(second, HFILE_ERROR);
+    char buffer[4] = {};
+    EXPECT_EQ(_lread(second, buffer, 3), 3) << "a new handle starts at the beginning";
+    EXPECT_STREQ(buffer, "012");
+    EXPECT_EQ(_llseek(first, 0, FILE_CURRENT), 10) << "the other handle's read left this one where it was";
+    EXPECT_EQ(_llseek(second, -2, FILE_CURRENT), 1);
+    EXPECT_EQ(_lwrite(second, "ab", 2), 2);
+    EXPECT_EQ(_llseek(second, -5, FILE_BEGIN), -1) << "before the start";
+    EXPECT_EQ(_llseek(second, 0, FILE_CURRENT), 3) << "a refused seek leaves the position";
+    EXPECT_EQ(_llseek(second, -1, FILE_END), 9);
+    EXPECT_EQ(_lread(second, buffer, 3), 1);
+    EXPECT_EQ(buffer[0], '9');
+    EXPECT_EQ(_lclose(second), 0);
+    EXPECT_EQ(_lclose(first), 0);
+
+    HFILE again = OpenFile(file.c_str(), &info, OF_CREATE | OF_READWRITE);
+    ASSERT_NE(again, HFILE_ERROR);
+    EXPECT_EQ(sizeOf(file), 0) << "a create over a file empties it";
+    EXPECT_EQ(_lclose(again), 0);
+}
+
 TEST_F(FilesTest, AnExclusivelyOpenFileCannotBeOpenedAgainByAnyName) {
     std::string file = path("scan.dib");
     std::string link = path("link.dib");
