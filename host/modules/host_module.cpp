@@ -30,9 +30,12 @@ void* hostModuleEntry(const char* module, const char* entry, std::string& error)
     std::lock_guard<std::mutex> lock(loading);
     void*& handle = loaded[module];
     if (!handle) {
+        // bin/'s parent, so that the places named in a message are plain paths
         const std::string here = executableDirectory();
+        const size_t slash = here.rfind('/');
+        const std::string prefix = slash == std::string::npos ? here + "/.." : here.substr(0, slash);
         std::string looked;
-        for (const std::string& directory : {here + "/../lib/kdscan", here + "/../lib"}) {
+        for (const std::string& directory : {prefix + "/lib/kdscan", prefix + "/lib"}) {
             const std::string file = directory + "/" + module + ".so";
             looked += (looked.empty() ? "" : ", ") + file;
             if (access(file.c_str(), R_OK) != 0) continue;
