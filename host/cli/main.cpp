@@ -46,7 +46,7 @@ void printUsage(FILE* out) {
 
 // Installed, the modules live in lib/kdscan beside bin/; in the build, in lib/.
 void addInstalledModuleDirectory() {
-    const std::string directory = host::executableDirectory() + "/../lib/kdscan";
+    const std::string directory = host::installPrefix() + "/lib/kdscan";
     if (access(directory.c_str(), R_OK) == 0) SetModulePath(directory.c_str());
 }
 

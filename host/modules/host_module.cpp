@@ -15,25 +15,28 @@ namespace {
 std::mutex loading;
 std::map<std::string, void*> loaded;   // by module name; never closed
 
-}  // namespace
+std::string parentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path + "/.." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
+// The directory of the running program ("." when it cannot be told).
 std::string executableDirectory() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return ".";
-    const std::string exe(path, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : exe.substr(0, slash);
+    return parentOf(std::string(path, static_cast<size_t>(n)));
 }
+
+}  // namespace
+
+std::string installPrefix() { return parentOf(executableDirectory()); }
 
 void* hostModuleEntry(const char* module, const char* entry, std::string& error) {
     std::lock_guard<std::mutex> lock(loading);
     void*& handle = loaded[module];
     if (!handle) {
-        // bin/'s parent, so that the places named in a message are plain paths
-        const std::string here = executableDirectory();
-        const size_t slash = here.rfind('/');
-        const std::string prefix = slash == std::string::npos ? here + "/.." : here.substr(0, slash);
+        const std::string prefix = installPrefix();
         std::string looked;
         for (const std::string& directory : {prefix + "/lib/kdscan", prefix + "/lib"}) {
             const std::string file = directory + "/" + module + ".so";

@@ -14,8 +14,10 @@
 
 namespace host {
 
-// The directory of the running program ("." when it cannot be told).
-std::string executableDirectory();
+// The parent of the running program's directory: the prefix kdscan is
+// installed under (PREFIX/bin/kdscan), or the build tree (build/bin/kdscan);
+// lib/ and share/ are found beneath it.
+std::string installPrefix();
 
 // The address of entry in module ("kdscan-formats"); nullptr, with the cause
 // in words, when the module or the entry cannot be found.  Safe from any thread.

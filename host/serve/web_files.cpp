@@ -26,7 +26,7 @@ const Entry Files[] = {
 }  // namespace
 
 std::string installedWebDirectory() {
-    return host::executableDirectory() + "/../share/kdscan/web";
+    return host::installPrefix() + "/share/kdscan/web";
 }
 
 bool WebFiles::load(const std::string& directory, std::string& error) {

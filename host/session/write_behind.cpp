@@ -24,7 +24,7 @@ void WriteBehind::follow(const std::string& path) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) return;
     pageBytes_ = nudges_ = syncedNudges_ = 0;
-    pending_ = finishing_ = false;
+    finishing_ = false;
     // The thread takes no signals: an interrupt goes to the scan, whose
     // handlers cancel the page.
     sigset_t all, before;
@@ -38,7 +38,6 @@ void WriteBehind::nudge() {
     if (!thread_.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        pending_ = true;
         ++nudges_;
     }
     asked_.notify_one();
@@ -61,20 +60,21 @@ void WriteBehind::end() {
 }
 
 void WriteBehind::writeBack() {
+    uint64_t handled = 0;   // the nudges answered so far
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        asked_.wait(lock, [this] { return pending_ || finishing_; });
+        asked_.wait(lock, [&] { return nudges_ != handled || finishing_; });
         if (finishing_) return;
-        pending_ = false;
+        handled = nudges_;
         lock.unlock();
-        writeBackOnce();
+        writeBackOnce(handled);
         lock.lock();
     }
 }
 
 // Failures here are seen again, and reported, by the fsync that makes the
 // page durable; this only moves the work earlier.
-void WriteBehind::writeBackOnce() {
+void WriteBehind::writeBackOnce(uint64_t nudges) {
     if (pageBytes_ == 0) {
         uint8_t header[scanfile::FileHeaderBytes];
         if (pread(fd_, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
@@ -84,11 +84,6 @@ void WriteBehind::writeBackOnce() {
         if (pageBytes_ == 0) return;   // a length of 0 would mean the whole file to the kernel
     }
     sync_file_range(fd_, 0, static_cast<off_t>(pageBytes_), SYNC_FILE_RANGE_WRITE);
-    uint64_t nudges;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        nudges = nudges_;
-    }
     if (nudges - syncedNudges_ < NudgesPerDataSync) return;
     syncedNudges_ = nudges;
     // fdatasync takes the whole file: not while it holds more than the page

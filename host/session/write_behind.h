@@ -40,16 +40,17 @@ public:
 
 private:
     void writeBack();
-    void writeBackOnce();
+    void writeBackOnce(uint64_t nudges);
     void end();
 
     int fd_ = -1;
     uint64_t pageBytes_ = 0;   // the length the header declares; 0 until it is read
-    uint64_t syncedNudges_ = 0, nudges_ = 0;
+    uint64_t nudges_ = 0;         // asked for so far (under mutex_)
+    uint64_t syncedNudges_ = 0;   // the thread's: the nudges at the last fdatasync
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable asked_;
-    bool pending_ = false, finishing_ = false;
+    bool finishing_ = false;
 };
 
 }  // namespace host

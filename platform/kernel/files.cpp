@@ -37,7 +37,7 @@ void describe(OFSTRUCT* info, LPCSTR path, UINT error) {
 }
 
 int openFlags(UINT style) {
-    if (style & OF_CREATE) return O_RDWR | O_CREAT | O_TRUNC;
+    if (style & OF_CREATE) return O_RDWR | O_CREAT;   // emptied after the sharing checks (openPath)
     switch (style & AccessMask) {
     case OF_WRITE: return O_WRONLY;
     case OF_READWRITE: return O_RDWR;
@@ -83,7 +83,7 @@ HFILE openPath(LPCSTR path, OFSTRUCT* info, UINT style) {
         describe(info, path, DOSERR_SHARING_VIOLATION);
         return HFILE_ERROR;
     }
-    int fd = open(path, (openFlags(style) & ~O_TRUNC) | O_CLOEXEC, 0666);
+    int fd = open(path, openFlags(style) | O_CLOEXEC, 0666);
     if (fd < 0) {
         describe(info, path, dosErrorOf(errno));
         return HFILE_ERROR;
