@@ -57,9 +57,10 @@ int makeBmp(FILE* f, uint32_t w, uint32_t h, uint32_t dpi) {
     put(header, ppm, 4), put(header, ppm, 4), put(header, 0, 4), put(header, 0, 4);
     std::fwrite(header.data(), 1, header.size(), f);
     std::vector<uint8_t> rgb(size_t(w) * 3), row(stride, 0);
-    for (uint32_t fileRow = 0; fileRow < h; ++fileRow) {  // bottom-up
+    for (uint32_t fileRow = 0; fileRow < h; ++fileRow) {   // bottom-up
         photoRow(w, h, h - 1 - fileRow, rgb.data());
-        for (uint32_t x = 0; x < w; ++x) row[3 * x] = rgb[3 * x + 2], row[3 * x + 1] = rgb[3 * x + 1], row[3 * x + 2] = rgb[3 * x];
+        for (uint32_t x = 0; x < w; ++x)
+            row[3 * x] = rgb[3 * x + 2], row[3 * x + 1] = rgb[3 * x + 1], row[3 * x + 2] = rgb[3 * x];
         std::fwrite(row.data(), 1, stride, f);
     }
     return 0;
@@ -97,7 +98,7 @@ int makePng(FILE* f, uint32_t w, uint32_t h, uint32_t dpi) {
 int make(uint32_t w, uint32_t h, uint32_t dpi, const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return std::perror(path.c_str()), 1;
-    const int rc = endsWith(path, ".bmp") ? makeBmp(f, w, h, dpi)
+    const int rc = endsWith(path, ".bmp")   ? makeBmp(f, w, h, dpi)
                    : endsWith(path, ".png") ? makePng(f, w, h, dpi)
                                             : makePpm(f, w, h);
     return std::fclose(f) == 0 ? rc : 1;
@@ -111,16 +112,17 @@ int decode(const std::string& path) {
     unsigned sum = 0;
     while (rows->nextRow(rgb.data())) sum += rgb[0];
     if (!rows->error().empty()) return std::fprintf(stderr, "bench-page: %s\n", rows->error().c_str()), 1;
-    return sum == 0xFFFFFFFF;  // keeps the rows from being optimised away
+    return sum == 0xFFFFFFFF;   // keeps the rows from being optimised away
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "make")
         return make(uint32_t(std::atoi(argv[2])), uint32_t(std::atoi(argv[3])), uint32_t(std::atoi(argv[4])), argv[5]);
     if (argc == 3 && std::string(argv[1]) == "decode") return decode(argv[2]);
-    std::fprintf(stderr, "usage: bench-page make WIDTH HEIGHT DPI FILE.bmp|.ppm|.png\n"
-                         "       bench-page decode FILE\n");
+    std::fprintf(stderr,
+                 "usage: bench-page make WIDTH HEIGHT DPI FILE.bmp|.ppm|.png\n"
+                 "       bench-page decode FILE\n");
     return 2;
 }

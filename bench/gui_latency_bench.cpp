@@ -97,8 +97,11 @@ public:
         if (!server_.open(dir.path())) return fail("no Xvfb display could be started");
         pid_ = startProgram({kdscanPath(), "gui", "--model", "KD-7310", "--scale", "1"}, server_.name(), dir.path(),
                             dir / "out.txt", dir / "err.txt", true);
-        if (!waitUntil([&] { return (window_ = server_.windowNamed("kdscan - KD-7310")) != 0 && server_.colours(window_, 4) >= 4; },
-                       20s))
+        if (!waitUntil(
+                [&] {
+                    return (window_ = server_.windowNamed("kdscan - KD-7310")) != 0 && server_.colours(window_, 4) >= 4;
+                },
+                20s))
             return fail("kdscan gui did not show its window: " + readFile(dir / "err.txt"));
         std::this_thread::sleep_for(1s);
         return true;
@@ -113,13 +116,16 @@ public:
     pid_t pid() const { return pid_; }
 
     bool openSetup() {
-        return changesArea({100, 100, 200, 100}, [&] {
-            server_.moveTo(FileX, MenuY);
-            server_.click(1);
-            std::this_thread::sleep_for(200ms);
-            server_.moveTo(ItemX, SetupItemY);
-            server_.click(1);
-        }, "the setup dialog did not open");
+        return changesArea(
+            {100, 100, 200, 100},
+            [&] {
+                server_.moveTo(FileX, MenuY);
+                server_.click(1);
+                std::this_thread::sleep_for(200ms);
+                server_.moveTo(ItemX, SetupItemY);
+                server_.click(1);
+            },
+            "the setup dialog did not open");
     }
 
     // Click one radio button after the other; the time until the clicked one shows its dot.
@@ -142,7 +148,8 @@ public:
     }
 
     bool preview() {
-        return changesArea({412, 84, 200, 270}, [&] { server_.altTap("p"); }, "the preview did not appear");
+        return changesArea(
+            {412, 84, 200, 270}, [&] { server_.altTap("p"); }, "the preview did not appear");
     }
 
     // The left handle dragged 3 pixels a step, right and back; the time until the frame moved.
@@ -210,13 +217,15 @@ private:
     Window window_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     int rounds = 60, idleSeconds = 10;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--idle") == 0) idleSeconds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--idle") == 0)
+            idleSeconds = std::atoi(argv[i + 1]);
     }
     if (!onPath("Xvfb")) {
         std::fprintf(stderr, "benchmark: Xvfb is needed (Debian: xvfb)\n");
@@ -234,8 +243,8 @@ int main(int argc, char** argv) {
     bench.stop();
 
     auto line = [](const char* what, const Figures& f) {
-        std::printf("%-38s median %6.2f ms  p90 %6.2f ms  of %3zu  (target: median under 16 ms: %s)\n", what,
-                    f.median, f.p90, f.rounds, f.rounds > 0 && f.median < 16 ? "met" : "MISSED");
+        std::printf("%-38s median %6.2f ms  p90 %6.2f ms  of %3zu  (target: median under 16 ms: %s)\n", what, f.median,
+                    f.p90, f.rounds, f.rounds > 0 && f.median < 16 ? "met" : "MISSED");
     };
     line("click on a radio button to its dot", click);
     line("drag step of the preview's frame", drag);

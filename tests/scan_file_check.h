@@ -29,12 +29,15 @@ inline std::string scanFileProblem(const std::vector<uint8_t>& file, const std::
     }
     const uint32_t rowBytes = (bits * width + 31) / 32 * 4;
     const uint32_t size = 118 + tableBytes + rowBytes * height;
-    if (file.size() != size) return "the file has " + std::to_string(file.size()) + " bytes, not " + std::to_string(size);
-    if (word(file, 0) != 0x4D42 || dword(file, 2) != size || dword(file, 10) != 118 + tableBytes) return "its file header is wrong";
+    if (file.size() != size)
+        return "the file has " + std::to_string(file.size()) + " bytes, not " + std::to_string(size);
+    if (word(file, 0) != 0x4D42 || dword(file, 2) != size || dword(file, 10) != 118 + tableBytes)
+        return "its file header is wrong";
     if (dword(file, 14) != 40 || dword(file, 18) != width || dword(file, 22) != height || word(file, 28) != bits ||
         dword(file, 34) != rowBytes * height)
         return "its information header is wrong";
-    if (!std::equal(params.begin(), params.end(), file.begin() + 54 + tableBytes)) return "its parameter copy is not the block";
+    if (!std::equal(params.begin(), params.end(), file.begin() + 54 + tableBytes))
+        return "its parameter copy is not the block";
     return "";
 }
 

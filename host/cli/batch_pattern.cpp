@@ -32,7 +32,7 @@ bool readConversion(const std::string& pattern, size_t i, Conversion& c) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool checkBatchPattern(const std::string& pattern, std::string& error) {
     int pageNumbers = 0;
@@ -44,8 +44,10 @@ bool checkBatchPattern(const std::string& pattern, std::string& error) {
         }
         Conversion c;
         if (!readConversion(pattern, i, c)) {
-            error = "the batch pattern may hold only its page number (%d, or padded as %03d) and %% "
-                    "(a '%' at position " + std::to_string(i + 1) + " is neither)";
+            error =
+                "the batch pattern may hold only its page number (%d, or padded as %03d) and %% "
+                "(a '%' at position " +
+                std::to_string(i + 1) + " is neither)";
             return false;
         }
         ++pageNumbers;
@@ -78,9 +80,12 @@ std::string expandBatchPattern(const std::string& pattern, long page) {
         }
         std::string digits = std::to_string(page < 0 ? -page : page);
         const bool negative = page < 0;
-        const size_t room = c.width > digits.size() + (negative ? 1 : 0) ? c.width - digits.size() - (negative ? 1 : 0) : 0;
-        if (c.zeros) name += std::string(negative ? "-" : "") + std::string(room, '0') + digits;
-        else name += std::string(room, ' ') + (negative ? "-" : "") + digits;
+        const size_t room =
+            c.width > digits.size() + (negative ? 1 : 0) ? c.width - digits.size() - (negative ? 1 : 0) : 0;
+        if (c.zeros)
+            name += std::string(negative ? "-" : "") + std::string(room, '0') + digits;
+        else
+            name += std::string(room, ' ') + (negative ? "-" : "") + digits;
         i += c.length - 1;
     }
     return name;
@@ -93,4 +98,4 @@ bool hasPageNumber(const std::string& name) {
     return checkBatchPattern(name, error);
 }
 
-}  // namespace host
+}   // namespace host

@@ -18,6 +18,6 @@ std::string expandBatchPattern(const std::string& pattern, long page);
 std::string defaultBatchPattern(const std::string& extension);
 bool hasPageNumber(const std::string& name);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -3,8 +3,8 @@
 
 #include "command_line.h"
 #include "device_probe.h"
-#include "param_file.h"
 #include "param_check.h"
+#include "param_file.h"
 #include "saved_settings.h"
 #include "scan_job.h"
 
@@ -39,7 +39,7 @@ bool openSession(const ParsedOptions& options, const std::string& model, ScanSes
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::string chosenModel(const std::string& requested, FILE* err) {
     if (requested.empty()) return defaultModel();
@@ -54,13 +54,16 @@ std::string chosenModel(const std::string& requested, FILE* err) {
 
 int runInfoCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     static const char* Usage = "kdscan info [--model M] [-d DEVICE] [--raw]";
-    ParsedOptions options = parseOptions(args, {{"--model", "-m", "-d", "--device-name"}, {"--raw", "--help", "-h"}, {}});
+    ParsedOptions options =
+        parseOptions(args, {{"--model", "-m", "-d", "--device-name"}, {"--raw", "--help", "-h"}, {}});
     if (!options.error.empty() || !options.operands.empty())
         return commandUsage(err, "info", options.error.empty() ? "unexpected operand" : options.error, Usage);
     if (options.has("--help") || options.has("-h")) {
-        fprintf(out, "usage: %s\n"
-                     "Prints the model's information block, asked of the driver with the device set up (so the\n"
-                     "option units attached to the device show); --raw writes its 256 bytes to standard output.\n", Usage);
+        fprintf(out,
+                "usage: %s\n"
+                "Prints the model's information block, asked of the driver with the device set up (so the\n"
+                "option units attached to the device show); --raw writes its 256 bytes to standard output.\n",
+                Usage);
         return 0;
     }
     std::string model = chosenModel(options.value("--model", options.value("-m")), err);
@@ -80,14 +83,17 @@ int runInfoCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
 
 int runParamsCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     static const char* Usage = "kdscan params [--model M] [-d DEVICE] [--default | --saved] [--raw] [FILE]";
-    ParsedOptions options = parseOptions(args, {{"--model", "-m", "-d", "--device-name"}, {"--raw", "--default", "--saved", "--help", "-h"}, {}});
+    ParsedOptions options = parseOptions(
+        args, {{"--model", "-m", "-d", "--device-name"}, {"--raw", "--default", "--saved", "--help", "-h"}, {}});
     if (!options.error.empty() || options.operands.size() > 1)
         return commandUsage(err, "params", options.error.empty() ? "more than one FILE" : options.error, Usage);
     if (options.has("--help") || options.has("-h")) {
-        fprintf(out, "usage: %s\n"
-                     "Prints a parameter block field by field: FILE (a block saved with --save-params or by\n"
-                     "kdscan setup), the settings saved for the model (--saved), the model's defaults\n"
-                     "(--default), or else the driver's current block; --raw writes its 64 bytes.\n", Usage);
+        fprintf(out,
+                "usage: %s\n"
+                "Prints a parameter block field by field: FILE (a block saved with --save-params or by\n"
+                "kdscan setup), the settings saved for the model (--saved), the model's defaults\n"
+                "(--default), or else the driver's current block; --raw writes its 64 bytes.\n",
+                Usage);
         return 0;
     }
     std::string error;
@@ -104,7 +110,9 @@ int runParamsCommand(const std::vector<std::string>& args, FILE* out, FILE* err)
     if (options.has("--saved")) {
         if (!loadSavedSettings(model, params, error)) {
             fprintf(err, "kdscan: params: %s\n",
-                    error.empty() ? ("no settings are saved for " + model + " (" + savedSettingsPath(model) + ")").c_str() : error.c_str());
+                    error.empty()
+                        ? ("no settings are saved for " + model + " (" + savedSettingsPath(model) + ")").c_str()
+                        : error.c_str());
             return ExitFailure;
         }
         return options.has("--raw") ? writeRaw(params, out, err) : (fputs(describeParams(params).c_str(), out), 0);
@@ -144,7 +152,7 @@ int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
         fprintf(err, "kdscan: %s\n", error.c_str());
         return ExitUsage;
     }
-    const char* kind = choice.kind == DeviceKind::BuiltIn ? "the built-in virtual scanner"
+    const char* kind = choice.kind == DeviceKind::BuiltIn  ? "the built-in virtual scanner"
                        : choice.kind == DeviceKind::Socket ? "a kdscan-sim on a Unix socket"
                                                            : "a character device";
     // The built-in scanner plays the model asked for (the default one otherwise).
@@ -157,12 +165,12 @@ int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     }
     const DeviceAnswer answer = probeDevice();
     fprintf(out, "device %s (%s)\n  answers: %s\n", text.c_str(), kind, describeAnswer(answer).c_str());
-    const bool answered = answer.kind == DeviceAnswer::Kind::OptionUnitGeneration ||
-                          answer.kind == DeviceAnswer::Kind::EarlierGeneration;
+    const bool answered =
+        answer.kind == DeviceAnswer::Kind::OptionUnitGeneration || answer.kind == DeviceAnswer::Kind::EarlierGeneration;
     if (answered)
         fprintf(out, "  use it with: --model %s\n",
                 answer.kind == DeviceAnswer::Kind::OptionUnitGeneration ? "KD-7310 or KD-7320" : "KD-5210 or KD-5220");
     return answered ? 0 : ExitFailure;
 }
 
-}  // namespace host
+}   // namespace host

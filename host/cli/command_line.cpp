@@ -25,8 +25,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionTab
             inlineValue = true;
         }
         if (table.optionalValue.count(name)) {
-            if (inlineValue) parsed.values[name].push_back(value);
-            else parsed.flags.insert(name);
+            if (inlineValue)
+                parsed.values[name].push_back(value);
+            else
+                parsed.flags.insert(name);
         } else if (table.flags.count(name) && !inlineValue) {
             parsed.flags.insert(name);
         } else if (table.withValue.count(name)) {
@@ -46,4 +48,4 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const OptionTab
     return parsed;
 }
 
-}  // namespace host
+}   // namespace host

@@ -43,9 +43,8 @@ bool checkSource(const std::string& source, FILE* err) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat first, second;
-    return lstrcmpi(a.c_str(), b.c_str()) == 0 ||
-           (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-            first.st_ino == second.st_ino);
+    return lstrcmpi(a.c_str(), b.c_str()) == 0 || (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+                                                   first.st_dev == second.st_dev && first.st_ino == second.st_ino);
 }
 
 bool lowOnSpace(const std::string& directory, const std::string& source) {
@@ -55,7 +54,7 @@ bool lowOnSpace(const std::string& directory, const std::string& source) {
            static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < static_cast<uint64_t>(info.st_size);
 }
 
-}  // namespace
+}   // namespace
 
 std::string convertProgressLine(int32_t percent) {
     int32_t shown = percent < 0 ? 0 : percent > 100 ? 100 : percent;
@@ -80,7 +79,8 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
     Destination place;
     ScratchFile scratch;
     std::string error;
-    if (!planDestination(destination, -1, privateDirectory, place, error) || !scratch.create(place.scratchDirectory, error))
+    if (!planDestination(destination, -1, privateDirectory, place, error) ||
+        !scratch.create(place.scratchDirectory, error))
         return fail(err, error), 1;
     scratch.closeDescriptor();
     const bool drawBar = isatty(fileno(err)) != 0;
@@ -94,7 +94,8 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
     const bool converted = convertWithHdrtrim(source, scratch.path(), progress, error);
     if (lineOpen) std::fputc('\n', err);
     if (!converted) {
-        const std::string why = lowOnSpace(place.scratchDirectory, source) ? ": " + fileErrorText(ENOSPC, place.scratchDirectory) : "";
+        const std::string why =
+            lowOnSpace(place.scratchDirectory, source) ? ": " + fileErrorText(ENOSPC, place.scratchDirectory) : "";
         return fail(err, "the conversion of " + source + " failed" + why + "; " + destination + " was not written"), 1;
     }
     struct stat info;
@@ -104,4 +105,4 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
     return 0;
 }
 
-}  // namespace host
+}   // namespace host

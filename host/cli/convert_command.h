@@ -20,6 +20,6 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
 // The progress line drawn on a terminal, without the leading '\r'.
 std::string convertProgressLine(int32_t percent);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -26,22 +26,24 @@
 namespace {
 
 void printUsage(FILE* out) {
-    fprintf(out,
-            "usage: kdscan [-d DEVICE] COMMAND [options]\n"
-            "commands:\n"
-            "  scan [options] [FILE]                 scan a page into FILE, or to standard output (kdscan scan --help)\n"
-            "  scan [options] --batch[=PATTERN]      scan a run of pages, one file each (%%d: the page number)\n"
-            "  convert SRC DST                       a scan file to a plain bitmap file\n"
-            "  setup [options]                       the driver's setup dialog (kdscan setup --help)\n"
-            "  serve [options]                       a network scanner for eSCL clients and browsers (kdscan serve --help)\n"
-            "  gui [--model M] [-d DEVICE]           the host application window on the X display (kdscan gui --help)\n"
-            "  info [--model M] [--raw]              the model's information block, with the device set up\n"
-            "  params [--model M] [--default|--saved] [--raw] [FILE]   a parameter block, field by field\n"
-            "  -L, --list-devices                    the models found and what answers on the device\n"
-            "  -V, --version                         kdscan's version and the drivers' own\n"
-            "models: KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
-            "device: -d DEVICE, --device-name DEVICE or KDSCAN_DEVICE: sim[:OPTIONS] (default), unix:PATH,\n"
-            "        or a device path\n");
+    fprintf(
+        out,
+        "usage: kdscan [-d DEVICE] COMMAND [options]\n"
+        "commands:\n"
+        "  scan [options] [FILE]                 scan a page into FILE, or to standard output (kdscan scan --help)\n"
+        "  scan [options] --batch[=PATTERN]      scan a run of pages, one file each (%%d: the page number)\n"
+        "  convert SRC DST                       a scan file to a plain bitmap file\n"
+        "  setup [options]                       the driver's setup dialog (kdscan setup --help)\n"
+        "  serve [options]                       a network scanner for eSCL clients and browsers (kdscan serve "
+        "--help)\n"
+        "  gui [--model M] [-d DEVICE]           the host application window on the X display (kdscan gui --help)\n"
+        "  info [--model M] [--raw]              the model's information block, with the device set up\n"
+        "  params [--model M] [--default|--saved] [--raw] [FILE]   a parameter block, field by field\n"
+        "  -L, --list-devices                    the models found and what answers on the device\n"
+        "  -V, --version                         kdscan's version and the drivers' own\n"
+        "models: KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
+        "device: -d DEVICE, --device-name DEVICE or KDSCAN_DEVICE: sim[:OPTIONS] (default), unix:PATH,\n"
+        "        or a device path\n");
 }
 
 // Installed, the modules live in lib/kdscan beside bin/; in the build, in lib/.
@@ -71,7 +73,7 @@ int printVersion(FILE* out) {
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);

@@ -10,8 +10,8 @@
 #include <ctime>
 
 #include "batch_pattern.h"
-#include "param_file.h"
 #include "device_probe.h"
+#include "param_file.h"
 #include "saved_settings.h"
 #include "scan_job.h"
 #include "scan_options.h"
@@ -53,8 +53,7 @@ void runScript(const std::string& script, const std::string& file, FILE* err) {
         return;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fprintf(err, "kdscan: scan: the script %s ended with status %d for %s\n", script.c_str(),
                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), file.c_str());
@@ -92,25 +91,27 @@ bool checkUnitAttached(const ScanRequest& r, const ScanSession& session, const B
     if (byteAt(info, info::OptionUnitsInstalled) & r.source) return true;
     const DeviceAnswer answer = probeDevice();
     const bool known = r.source == 1 ? answer.feederKnown : answer.transparencyKnown;
-    if (answer.kind != DeviceAnswer::Kind::OptionUnitGeneration || !known) return true;   // the scan will say what is wrong
-    error = std::string(r.source == 1 ? "--source adf: no feeder is attached" : "--source tpu: no transparency unit is attached") +
-            " to the " + session.model() + " on " + session.deviceChoice().text + " (it answers: " + describeAnswer(answer) +
-            "); attach it, or scan from the document table";
+    if (answer.kind != DeviceAnswer::Kind::OptionUnitGeneration || !known)
+        return true;   // the scan will say what is wrong
+    error = std::string(r.source == 1 ? "--source adf: no feeder is attached"
+                                      : "--source tpu: no transparency unit is attached") +
+            " to the " + session.model() + " on " + session.deviceChoice().text +
+            " (it answers: " + describeAnswer(answer) + "); attach it, or scan from the document table";
     return false;
 }
 
 int exitStatusOf(const JobResult& result) {
     switch (result.end) {
-        case JobEnd::Done:
-        case JobEnd::FeederEmpty:
-        case JobEnd::Stopped: return 0;
-        case JobEnd::Failed: return ExitFailure;
-        case JobEnd::Cancelled: return 128 + (stopSignal() ? stopSignal() : 2);
+    case JobEnd::Done:
+    case JobEnd::FeederEmpty:
+    case JobEnd::Stopped: return 0;
+    case JobEnd::Failed: return ExitFailure;
+    case JobEnd::Cancelled: return 128 + (stopSignal() ? stopSignal() : 2);
     }
     return ExitFailure;
 }
 
-}  // namespace
+}   // namespace
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     // From the start: a stop before the first page leaves nothing behind either.
@@ -151,7 +152,8 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     if (!session.install(params, error)) return failure(err, error);
     if (!request.saveParams.empty() && !writeParamsFile(request.saveParams, params, error)) return failure(err, error);
     if (request.dontScan) {
-        fprintf(out, "%s accepts these settings (nothing scanned):\n%s", request.model.c_str(), describeParams(params).c_str());
+        fprintf(out, "%s accepts these settings (nothing scanned):\n%s", request.model.c_str(),
+                describeParams(params).c_str());
         return 0;
     }
     if (!checkUnitAttached(request, session, info, error)) return failure(err, error);
@@ -159,7 +161,8 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const bool drawProgress = request.forceProgress || isatty(fileno(err));
     TerminalProgress progress(err, drawProgress, request.countGiven ? static_cast<unsigned>(request.pageLimit) : 0);
     if (stopRequested()) return 128 + stopSignal();
-    if (request.batchPrompt && request.source != 1 && !askForNextPage(err, 1, request.countGiven ? request.pageLimit : 0))
+    if (request.batchPrompt && request.source != 1 &&
+        !askForNextPage(err, 1, request.countGiven ? request.pageLimit : 0))
         return stopRequested() ? 128 + stopSignal() : 0;
 
     ScanJob job;
@@ -182,7 +185,9 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const std::string writing = std::string("writing ") + output::nameOf(request.format);
     job.onProgress = [&progress, &writing](const PageProgress& p) {
         progress.show(static_cast<unsigned>(p.index + 1), p.percent,
-                      p.writing ? writing : p.secondPhase ? "building the image" : "scanning");
+                      p.writing       ? writing
+                      : p.secondPhase ? "building the image"
+                                      : "scanning");
     };
     const long count = request.countGiven ? request.pageLimit : 0;
     job.nextPage = [&](long number) {
@@ -198,9 +203,11 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
         ++pagesDone;
         const std::string name = (page.file == "-" ? std::string("standard output") : page.file) +
                                  (document ? ", page " + std::to_string(pagesDone) : std::string());
-        if (!request.verbose) fprintf(report, "%s: %u x %u, %s\n", name.c_str(), page.width, page.height, type.c_str());
-        else fprintf(report, "page %ld: %s, %u x %u, %s, %llu bytes, %.2f s\n", page.number, name.c_str(), page.width,
-                     page.height, type.c_str(), static_cast<unsigned long long>(page.bytes), page.seconds);
+        if (!request.verbose)
+            fprintf(report, "%s: %u x %u, %s\n", name.c_str(), page.width, page.height, type.c_str());
+        else
+            fprintf(report, "page %ld: %s, %u x %u, %s, %llu bytes, %.2f s\n", page.number, name.c_str(), page.width,
+                    page.height, type.c_str(), static_cast<unsigned long long>(page.bytes), page.seconds);
         fflush(report);
         if (!request.script.empty() && page.file != "-" && !document) runScript(request.script, page.file, err);
     };
@@ -212,4 +219,4 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     return exitStatusOf(result);
 }
 
-}  // namespace host
+}   // namespace host

@@ -17,6 +17,6 @@ namespace host {
 // Exit status: 0 done, 1 a failure (reported), 2 a usage error, 128+N stopped by signal N.
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -1,12 +1,12 @@
 /* Reading the scan options into a ScanParams block. */
 #include "scan_options.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "batch_pattern.h"
 #include "driver_session.h"
@@ -74,8 +74,10 @@ bool setNamedValue(const char* name, const std::string& value, const std::vector
                    unsigned offset, bool word, std::string& error) {
     const CodeName* found = findByName(names, value);
     if (!found) return error = std::string(name) + " is one of " + nameList(names) + ", not '" + value + "'", false;
-    if (word) setWord(p, offset, found->code);
-    else setByte(p, offset, found->code);
+    if (word)
+        setWord(p, offset, found->code);
+    else
+        setByte(p, offset, found->code);
     return true;
 }
 
@@ -103,7 +105,9 @@ bool areaGiven(const ParsedOptions& o) {
 }
 
 const char* sourceName(const Bytes& p) {
-    return byteAt(p, params::UseTransparencyUnit) ? "transparency unit" : byteAt(p, params::UseFeeder) ? "feeder" : "document table";
+    return byteAt(p, params::UseTransparencyUnit) ? "transparency unit"
+           : byteAt(p, params::UseFeeder)         ? "feeder"
+                                                  : "document table";
 }
 
 bool setPixelArea(const ParsedOptions& o, Bytes& p, std::string& error) {
@@ -130,39 +134,43 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
     const char* names[4] = {"-l", "-t", "-x", "-y"};
     for (int i = 0; i < 4; ++i)
         if (o.has(names[i]) && !parseMillimetres(o.value(names[i]), mm[i]))
-            return error = std::string(names[i]) + " needs a distance in millimetres, not '" + o.value(names[i]) + "'", false;
+            return error = std::string(names[i]) + " needs a distance in millimetres, not '" + o.value(names[i]) + "'",
+                   false;
     const unsigned rx = wordAt(p, params::ResolutionX), ry = wordAt(p, params::ResolutionY);
     const unsigned zx = wordAt(p, params::ZoomX), zy = wordAt(p, params::ZoomY);
     const Extent extent = sourceExtent(p, info);
     auto toMm = [](unsigned pixels, unsigned r, unsigned z) { return r && z ? pixels * 2540.0 / (r * z) : 0.0; };
     const double sourceW = toMm(extent.width, rx, zx), sourceH = toMm(extent.height, ry, zy);
-    const std::string source = std::string("the ") + sourceName(p) + "'s " + millimetreText(sourceW) + " x " +
-                               millimetreText(sourceH) + " mm";
+    const std::string source =
+        std::string("the ") + sourceName(p) + "'s " + millimetreText(sourceW) + " x " + millimetreText(sourceH) + " mm";
     const unsigned left = millimetresToPixels(mm[0], rx, zx), top = millimetresToPixels(mm[1], ry, zy);
     const unsigned minW = wordAt(info, info::MinAreaWidth), minH = wordAt(info, info::MinAreaHeight);
-    if (left + minW > extent.width)
-        return error = "-l " + o.value("-l") + " mm starts beyond " + source, false;
-    if (top + minH > extent.height)
-        return error = "-t " + o.value("-t") + " mm starts beyond " + source, false;
-    const unsigned widthLimit = wordAt(info, info::OutputWidthLimit), heightLimit = wordAt(info, info::OutputHeightLimit);
-    const unsigned maxW = cappedExtent(extent.width, left, widthLimit), maxH = cappedExtent(extent.height, top, heightLimit);
+    if (left + minW > extent.width) return error = "-l " + o.value("-l") + " mm starts beyond " + source, false;
+    if (top + minH > extent.height) return error = "-t " + o.value("-t") + " mm starts beyond " + source, false;
+    const unsigned widthLimit = wordAt(info, info::OutputWidthLimit),
+                   heightLimit = wordAt(info, info::OutputHeightLimit);
+    const unsigned maxW = cappedExtent(extent.width, left, widthLimit),
+                   maxH = cappedExtent(extent.height, top, heightLimit);
     unsigned width = o.has("-x") ? millimetresToPixels(mm[2], rx, zx) : maxW;
     unsigned height = o.has("-y") ? millimetresToPixels(mm[3], ry, zy) : maxH;
     auto limitText = [&](bool fixedLimit, const char* axis, double room, const char* from, const std::string& start) {
         return fixedLimit ? std::string("the model's output ") + axis + " limit at this resolution and zoom"
-                          : std::string("the ") + sourceName(p) + " (" + millimetreText(sourceW) + " x " + millimetreText(sourceH) +
-                                " mm at this resolution and zoom) leaves " + millimetreText(room) + " mm " + from + " " + start + " mm";
+                          : std::string("the ") + sourceName(p) + " (" + millimetreText(sourceW) + " x " +
+                                millimetreText(sourceH) + " mm at this resolution and zoom) leaves " +
+                                millimetreText(room) + " mm " + from + " " + start + " mm";
     };
     if (o.has("-x") && (width > maxW || width / 8 * 8 < minW))
         return error = "-x " + o.value("-x") + " mm is outside " + millimetreText(toMm(minW, rx, zx)) + ".." +
                        millimetreText(toMm(maxW, rx, zx)) + " mm: " +
                        limitText(widthLimit != 0xFFFF && maxW == widthLimit, "width", toMm(maxW, rx, zx), "right of -l",
-                                 o.value("-l", "0")), false;
+                                 o.value("-l", "0")),
+               false;
     if (o.has("-y") && (height > maxH || height < minH))
         return error = "-y " + o.value("-y") + " mm is outside " + millimetreText(toMm(minH, ry, zy)) + ".." +
                        millimetreText(toMm(maxH, ry, zy)) + " mm: " +
                        limitText(heightLimit != 0xFFFF && maxH == heightLimit, "height", toMm(maxH, ry, zy), "below -t",
-                                 o.value("-t", "0")), false;
+                                 o.value("-t", "0")),
+               false;
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
     setWord(p, params::AreaWidth, width / 8 * 8);
@@ -178,15 +186,18 @@ bool rescaleArea(const Bytes& before, Bytes& p, std::string& notes) {
     const double sy = static_cast<double>(wordAt(p, params::ResolutionY)) * wordAt(p, params::ZoomY) /
                       (static_cast<double>(wordAt(before, params::ResolutionY)) * wordAt(before, params::ZoomY));
     if (!std::isfinite(sx) || !std::isfinite(sy) || (sx == 1 && sy == 1)) return true;
-    auto scaled = [](unsigned v, double s) { return static_cast<unsigned>(std::min(65535.0, std::floor(v * s + 0.5))); };
+    auto scaled = [](unsigned v, double s) {
+        return static_cast<unsigned>(std::min(65535.0, std::floor(v * s + 0.5)));
+    };
     const unsigned width = scaled(wordAt(before, params::AreaWidth), sx) / 8 * 8;
     setWord(p, params::AreaLeft, scaled(wordAt(before, params::AreaLeft), sx));
     setWord(p, params::AreaTop, scaled(wordAt(before, params::AreaTop), sy));
     setWord(p, params::AreaWidth, width < 8 ? 8 : width);
     setWord(p, params::AreaHeight, std::max(1u, scaled(wordAt(before, params::AreaHeight), sy)));
     notes += "the block's area was rescaled to the new resolution and zoom, the same place on the glass: left " +
-             std::to_string(wordAt(p, params::AreaLeft)) + ", top " + std::to_string(wordAt(p, params::AreaTop)) + ", " +
-             std::to_string(wordAt(p, params::AreaWidth)) + " x " + std::to_string(wordAt(p, params::AreaHeight)) +
+             std::to_string(wordAt(p, params::AreaLeft)) + ", top " + std::to_string(wordAt(p, params::AreaTop)) +
+             ", " + std::to_string(wordAt(p, params::AreaWidth)) + " x " +
+             std::to_string(wordAt(p, params::AreaHeight)) +
              " output pixels (give --area or -l -t -x -y to choose another)\n";
     return true;
 }
@@ -196,7 +207,11 @@ bool typeFromMode(const std::string& modeText, const std::string& depthText, std
     const std::string mode = lower(modeText);
     long depth = 0;
     if (!depthText.empty() && !parseLong(depthText, depth)) return error = "--depth needs a number of bits", false;
-    struct Row { const char* mode; long depth; const char* type; };
+    struct Row {
+        const char* mode;
+        long depth;
+        const char* type;
+    };
     static const Row rows[] = {
         {"lineart", 1, "mono"}, {"grey", 2, "grey4"}, {"grey", 4, "grey16"}, {"grey", 8, "grey256"},
         {"colour", 3, "8"},     {"colour", 6, "64"},  {"colour", 8, "256"},  {"colour", 24, "full"},
@@ -239,7 +254,8 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     if (o.operands.size() > 1) return error = "more than one FILE", false;
     if (o.has("-o") && o.has("--output-file")) return error = "give -o or --output-file once", false;
     const std::string named = o.value("-o", o.value("--output-file"));
-    if ((o.has("-o") || o.has("--output-file")) && !o.operands.empty()) return error = "give FILE or -o FILE, not both", false;
+    if ((o.has("-o") || o.has("--output-file")) && !o.operands.empty())
+        return error = "give FILE or -o FILE, not both", false;
     std::string file = o.operands.empty() ? named : o.operands[0];
     const bool fileGiven = !o.operands.empty() || o.has("-o") || o.has("--output-file");
     if (fileGiven && file.empty()) return error = "the output file name is empty", false;
@@ -251,7 +267,8 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
         r.batchPattern = o.values.count("--batch") ? o.value("--batch") : file;
         if (r.batchPattern.empty())
             r.batchPattern = defaultBatchPattern(output::extensionOf(formatGiven ? r.format : output::Format::Pnm));
-        if (o.values.count("--batch") && fileGiven) return error = "give either FILE or --batch=PATTERN, not both", false;
+        if (o.values.count("--batch") && fileGiven)
+            return error = "give either FILE or --batch=PATTERN, not both", false;
     } else if (hasPageNumber(file)) {
         r.batchPattern = file;
     }
@@ -261,7 +278,8 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     }
     r.file = r.batchPattern.empty() ? file : "";
     if (r.file.empty() && r.batchPattern.empty() && isatty(STDOUT_FILENO) && !r.dontScan && !r.allOptions)
-        return error = "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe", false;
+        return error = "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe",
+               false;
     // A name of no extension of ours (page.dib, page.scan) gets the driver's own scan file, as it always did.
     if (!formatGiven && !file.empty() && !output::formatFromExtension(file, r.format)) r.format = output::Format::Scan;
     return true;
@@ -289,18 +307,51 @@ std::string resolutionList(const Bytes& info, const char* sep) {
     return resolutions;
 }
 
-}  // namespace
+}   // namespace
 
 const OptionTable& scanOptionTable() {
-    static const OptionTable table = {
-        {"--model", "-m", "-d", "--device-name", "-o", "--output-file", "--batch-start", "--batch-count",
-         "--batch-increment", "--format", "--type", "--mode", "--depth", "--resolution", "--resolution-x",
-         "--resolution-y", "--zoom", "--zoom-x", "--zoom-y", "-l", "-t", "-x", "-y", "--area", "--source",
-         "--sequence", "--halftone", "--dropout", "--gamma", "--colour-correction", "--brightness", "--sharpness",
-         "--scan-mode", "--params", "--save-params", "--script", "--jpeg-quality", "--pdf-compression", "--title"},
-        {"-p", "--progress", "--help", "-h", "-A", "--all-options", "-n", "--dont-scan", "-v", "--verbose",
-         "--batch-prompt", "--batch-double", "--defaults"},
-        {"--batch"}};
+    static const OptionTable table = {{"--model",
+                                       "-m",
+                                       "-d",
+                                       "--device-name",
+                                       "-o",
+                                       "--output-file",
+                                       "--batch-start",
+                                       "--batch-count",
+                                       "--batch-increment",
+                                       "--format",
+                                       "--type",
+                                       "--mode",
+                                       "--depth",
+                                       "--resolution",
+                                       "--resolution-x",
+                                       "--resolution-y",
+                                       "--zoom",
+                                       "--zoom-x",
+                                       "--zoom-y",
+                                       "-l",
+                                       "-t",
+                                       "-x",
+                                       "-y",
+                                       "--area",
+                                       "--source",
+                                       "--sequence",
+                                       "--halftone",
+                                       "--dropout",
+                                       "--gamma",
+                                       "--colour-correction",
+                                       "--brightness",
+                                       "--sharpness",
+                                       "--scan-mode",
+                                       "--params",
+                                       "--save-params",
+                                       "--script",
+                                       "--jpeg-quality",
+                                       "--pdf-compression",
+                                       "--title"},
+                                      {"-p", "--progress", "--help", "-h", "-A", "--all-options", "-n", "--dont-scan",
+                                       "-v", "--verbose", "--batch-prompt", "--batch-double", "--defaults"},
+                                      {"--batch"}};
     return table;
 }
 
@@ -332,12 +383,17 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     if (o.has("--params") && r.useDefaults) return error = "give --params FILE or --defaults, not both", false;
     if (r.help) return true;
     const std::string source = o.value("--source", "flatbed");
-    if (source == "flatbed") r.source = 0;
-    else if (source == "adf") r.source = 1;
-    else if (source == "tpu") r.source = 2;
-    else return error = "--source is flatbed, adf or tpu, not '" + source + "'", false;
+    if (source == "flatbed")
+        r.source = 0;
+    else if (source == "adf")
+        r.source = 1;
+    else if (source == "tpu")
+        r.source = 2;
+    else
+        return error = "--source is flatbed, adf or tpu, not '" + source + "'", false;
     r.sourceGiven = o.has("--source");
-    if (o.has("--type") && (o.has("--mode") || o.has("--depth"))) return error = "give --type or --mode/--depth, not both", false;
+    if (o.has("--type") && (o.has("--mode") || o.has("--depth")))
+        return error = "give --type or --mode/--depth, not both", false;
     if (o.has("--depth") && !o.has("--mode")) return error = "--depth goes with --mode", false;
     r.typeName = o.value("--type");
     if (o.has("--mode") && !typeFromMode(o.value("--mode"), o.value("--depth"), r.typeName, error)) return false;
@@ -365,8 +421,10 @@ bool decidePageCount(ScanRequest& r, std::string& error) {
                             (r.file.empty() && r.format == output::Format::Pnm);
     if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
     if (r.pageLimit != 1 && !manyPlaces)
-        return error = std::string("a ") + output::nameOf(r.format) + " file holds one page: give a name with %d "
-                       "(one file per page), or choose tiff or pdf for one document", false;
+        return error = std::string("a ") + output::nameOf(r.format) +
+                       " file holds one page: give a name with %d "
+                       "(one file per page), or choose tiff or pdf for one document",
+               false;
     return true;
 }
 
@@ -377,17 +435,22 @@ bool checkModelHasOptions(const ParsedOptions& o, const ScanRequest& r, const By
                                  : std::string("it has the document table") + (units & 1 ? ", a feeder" : "") +
                                        (units & 2 ? ", a transparency unit" : "");
     if (r.source == 1 && !(units & 1)) return error = "--source adf: " + model + " has no feeder; " + has, false;
-    if (r.source == 2 && !(units & 2)) return error = "--source tpu: " + model + " has no transparency unit; " + has, false;
+    if (r.source == 2 && !(units & 2))
+        return error = "--source tpu: " + model + " has no transparency unit; " + has, false;
     if (o.has("--sharpness") && byteAt(info, info::SharpnessLevels) == 0)
-        return error = "--sharpness: " + model + " has no sharpness setting (see kdscan scan --help --model " + model + ")", false;
+        return error =
+                   "--sharpness: " + model + " has no sharpness setting (see kdscan scan --help --model " + model + ")",
+               false;
     if (o.has("--scan-mode") && byteAt(info, info::ScanModeCount) == 0)
-        return error = "--scan-mode: " + model + " has no scan modes (see kdscan scan --help --model " + model + ")", false;
+        return error = "--scan-mode: " + model + " has no scan modes (see kdscan scan --help --model " + model + ")",
+               false;
     if (!r.typeName.empty()) {
         const CodeName* type = findByName(dataTypeNames(), r.typeName);
         bool offered = false;
         for (unsigned i = 0; type && i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
             offered = offered || wordAt(info, info::DataTypes + 2 * i) == type->code;
-        if (type && !offered) return error = "--type " + r.typeName + ": " + model + " does not offer " + type->description, false;
+        if (type && !offered)
+            return error = "--type " + r.typeName + ": " + model + " does not offer " + type->description, false;
     }
     return true;
 }
@@ -397,8 +460,8 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
     p = start;
     if (!r.typeName.empty() && !setNamedValue("--type", r.typeName, dataTypeNames(), p, params::DataType, true, error))
         return false;
-    if (!setPair(o, "--resolution", "--resolution-x", "--resolution-y", p, params::ResolutionLinked, params::ResolutionX,
-                 params::ResolutionY, error))
+    if (!setPair(o, "--resolution", "--resolution-x", "--resolution-y", p, params::ResolutionLinked,
+                 params::ResolutionX, params::ResolutionY, error))
         return false;
     if (!setPair(o, "--zoom", "--zoom-x", "--zoom-y", p, params::ZoomLinked, params::ZoomX, params::ZoomY, error))
         return false;
@@ -442,47 +505,48 @@ void printScanHelp(FILE* out, const Bytes& info) {
     std::string halftones = optionUnits ? nameList(halftoneNames()) : "a, b, c, none";
     const unsigned base = baseResolutionOf(info);
     auto mm = [&](unsigned pixels) { return std::to_string(static_cast<int>(pixels * 25.4 / (base ? base : 1))); };
-    fprintf(out,
-            "usage: kdscan scan [options] [FILE | -o FILE]\n"
-            "       kdscan scan [options] --batch[=PATTERN] [--batch-start N] [--batch-count N]\n"
-            "Scans with %s (choose another with --model).  Without FILE the image goes to\n"
-            "standard output (PNM unless --format says otherwise).\n\n"
-            "  --model M, -m M            KD-7310, KD-7320, KD-5210, KD-5220\n"
-            "  -d, --device-name DEVICE   sim[:image=FILE,sheets=N,tpu-image=FILE,dpi=N,unit=none|adf|tpu,\n"
-            "                             fault=FAULT], unix:PATH or a device path (default: $KDSCAN_DEVICE, else sim)\n"
-            "  -o, --output-file FILE     the same as FILE; a name with %%d makes one file per page\n"
-            "  --format F                 scan|bmp|pnm|png|tiff|jpeg|pdf (default: from FILE's extension .pnm .pbm\n"
-            "                             .pgm .ppm .png .tif .tiff .jpg .jpeg .pdf .bmp; any other name gets scan,\n"
-            "                             the driver's own scan file); tiff and pdf hold many pages\n"
-            "  --jpeg-quality N           1..100 (default 75); --pdf-compression jpeg|flate for grey and colour\n"
-            "  --title TEXT               the document title written into PDF and TIFF\n"
-            "  --batch[=PATTERN]          one file per page; PATTERN holds one %%d (or %%03d) for the page number\n"
-            "                             (default out%%d with the format's extension, out%%d.pnm)\n"
-            "  --batch-start N            number of the first page (default 1)\n"
-            "  --batch-increment N        step between page numbers (default 1); --batch-double: 2\n"
-            "  --batch-count N            pages to scan (default: until the feeder is empty or you stop)\n"
-            "  --batch-prompt             ask before the first page too, not only before the following ones\n"
-            "  --script CMD               run CMD with each finished page's file name as its argument\n"
-            "  --type T                   %s\n"
-            "  --mode lineart|grey|colour with --depth: lineart 1 = mono; grey 2, 4, 8 = grey4, grey16, grey256;\n"
-            "                             colour 3, 6, 8, 24 = 8, 64, 256, full (default depth: 1, 8, 24)\n"
-            "  --resolution DPI           %s\n"
-            "  --resolution-x, --resolution-y DPI   each axis on its own\n"
-            "  --zoom PCT                 %u..%u (also --zoom-x, --zoom-y)\n"
-            "  -l -t -x -y MM             area: left, top, width, height in millimetres (document table %s x %s mm)\n"
-            "  --area L,T,W,H             area in output pixels (width a multiple of 8)\n"
-            "                             default: the whole source at the chosen resolution and zoom\n"
-            "  --source S                 %s\n"
-            "  --sequence line|page       how colour is delivered (default line)\n"
-            "  --halftone H               %s\n"
-            "  --dropout D                %s\n"
-            "  --gamma G                  %s\n"
-            "  --colour-correction C      %s\n"
-            "  --brightness N             -3..3\n",
-            model.c_str(), types.c_str(), resolutions.c_str(), wordAt(info, info::ZoomMin), wordAt(info, info::ZoomMax),
-            mm(wordAt(info, info::FlatbedMaxWidth)).c_str(), mm(wordAt(info, info::FlatbedMaxHeight)).c_str(),
-            sources.c_str(), halftones.c_str(), nameList(dropoutNames()).c_str(), nameList(gammaNames()).c_str(),
-            nameList(colourCorrectionNames()).c_str());
+    fprintf(
+        out,
+        "usage: kdscan scan [options] [FILE | -o FILE]\n"
+        "       kdscan scan [options] --batch[=PATTERN] [--batch-start N] [--batch-count N]\n"
+        "Scans with %s (choose another with --model).  Without FILE the image goes to\n"
+        "standard output (PNM unless --format says otherwise).\n\n"
+        "  --model M, -m M            KD-7310, KD-7320, KD-5210, KD-5220\n"
+        "  -d, --device-name DEVICE   sim[:image=FILE,sheets=N,tpu-image=FILE,dpi=N,unit=none|adf|tpu,\n"
+        "                             fault=FAULT], unix:PATH or a device path (default: $KDSCAN_DEVICE, else sim)\n"
+        "  -o, --output-file FILE     the same as FILE; a name with %%d makes one file per page\n"
+        "  --format F                 scan|bmp|pnm|png|tiff|jpeg|pdf (default: from FILE's extension .pnm .pbm\n"
+        "                             .pgm .ppm .png .tif .tiff .jpg .jpeg .pdf .bmp; any other name gets scan,\n"
+        "                             the driver's own scan file); tiff and pdf hold many pages\n"
+        "  --jpeg-quality N           1..100 (default 75); --pdf-compression jpeg|flate for grey and colour\n"
+        "  --title TEXT               the document title written into PDF and TIFF\n"
+        "  --batch[=PATTERN]          one file per page; PATTERN holds one %%d (or %%03d) for the page number\n"
+        "                             (default out%%d with the format's extension, out%%d.pnm)\n"
+        "  --batch-start N            number of the first page (default 1)\n"
+        "  --batch-increment N        step between page numbers (default 1); --batch-double: 2\n"
+        "  --batch-count N            pages to scan (default: until the feeder is empty or you stop)\n"
+        "  --batch-prompt             ask before the first page too, not only before the following ones\n"
+        "  --script CMD               run CMD with each finished page's file name as its argument\n"
+        "  --type T                   %s\n"
+        "  --mode lineart|grey|colour with --depth: lineart 1 = mono; grey 2, 4, 8 = grey4, grey16, grey256;\n"
+        "                             colour 3, 6, 8, 24 = 8, 64, 256, full (default depth: 1, 8, 24)\n"
+        "  --resolution DPI           %s\n"
+        "  --resolution-x, --resolution-y DPI   each axis on its own\n"
+        "  --zoom PCT                 %u..%u (also --zoom-x, --zoom-y)\n"
+        "  -l -t -x -y MM             area: left, top, width, height in millimetres (document table %s x %s mm)\n"
+        "  --area L,T,W,H             area in output pixels (width a multiple of 8)\n"
+        "                             default: the whole source at the chosen resolution and zoom\n"
+        "  --source S                 %s\n"
+        "  --sequence line|page       how colour is delivered (default line)\n"
+        "  --halftone H               %s\n"
+        "  --dropout D                %s\n"
+        "  --gamma G                  %s\n"
+        "  --colour-correction C      %s\n"
+        "  --brightness N             -3..3\n",
+        model.c_str(), types.c_str(), resolutions.c_str(), wordAt(info, info::ZoomMin), wordAt(info, info::ZoomMax),
+        mm(wordAt(info, info::FlatbedMaxWidth)).c_str(), mm(wordAt(info, info::FlatbedMaxHeight)).c_str(),
+        sources.c_str(), halftones.c_str(), nameList(dropoutNames()).c_str(), nameList(gammaNames()).c_str(),
+        nameList(colourCorrectionNames()).c_str());
     if (byteAt(info, info::SharpnessLevels)) fprintf(out, "  --sharpness N              -2..2\n");
     if (byteAt(info, info::ScanModeCount)) fprintf(out, "  --scan-mode normal|fast\n");
     fprintf(out,
@@ -512,7 +576,8 @@ void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::st
     const std::string types = typeList(info, "|"), resolutions = resolutionList(info, "|"), sources = sourceList(info);
     fprintf(out, "Options of %s and the values in force (from %s):\n", model.c_str(), startedFrom.c_str());
     row("--type", types, nameNow(dataTypeNames(), wordAt(p, params::DataType)));
-    row("--resolution-x/-y", resolutions, std::to_string(wordAt(p, params::ResolutionX)) + " x " + std::to_string(wordAt(p, params::ResolutionY)));
+    row("--resolution-x/-y", resolutions,
+        std::to_string(wordAt(p, params::ResolutionX)) + " x " + std::to_string(wordAt(p, params::ResolutionY)));
     row("--zoom-x/-y", std::to_string(wordAt(info, info::ZoomMin)) + ".." + std::to_string(wordAt(info, info::ZoomMax)),
         std::to_string(wordAt(p, params::ZoomX)) + " x " + std::to_string(wordAt(p, params::ZoomY)));
     const unsigned rx = wordAt(p, params::ResolutionX), zx = wordAt(p, params::ZoomX);
@@ -521,21 +586,29 @@ void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::st
     auto mmY = [&](unsigned v) { return millimetreText(ry && zy ? v * 2540.0 / (ry * zy) : 0); };
     const Extent extent = sourceExtent(p, info);
     row("-l -t -x -y (mm)", "within " + mmX(extent.width) + " x " + mmY(extent.height) + " mm",
-        mmX(wordAt(p, params::AreaLeft)) + ", " + mmY(wordAt(p, params::AreaTop)) + ", " + mmX(wordAt(p, params::AreaWidth)) +
-            " x " + mmY(wordAt(p, params::AreaHeight)));
-    row("--area (pixels)", "within " + std::to_string(extent.width) + " x " + std::to_string(extent.height) + ", width a multiple of 8",
+        mmX(wordAt(p, params::AreaLeft)) + ", " + mmY(wordAt(p, params::AreaTop)) + ", " +
+            mmX(wordAt(p, params::AreaWidth)) + " x " + mmY(wordAt(p, params::AreaHeight)));
+    row("--area (pixels)",
+        "within " + std::to_string(extent.width) + " x " + std::to_string(extent.height) + ", width a multiple of 8",
         std::to_string(wordAt(p, params::AreaLeft)) + "," + std::to_string(wordAt(p, params::AreaTop)) + "," +
             std::to_string(wordAt(p, params::AreaWidth)) + "," + std::to_string(wordAt(p, params::AreaHeight)));
-    row("--source", sources, byteAt(p, params::UseTransparencyUnit) ? "tpu" : byteAt(p, params::UseFeeder) ? "adf" : "flatbed");
+    row("--source", sources,
+        byteAt(p, params::UseTransparencyUnit) ? "tpu"
+        : byteAt(p, params::UseFeeder)         ? "adf"
+                                               : "flatbed");
     row("--sequence", "line|page", byteAt(p, params::ColourSequence) == 1 ? "page" : "line");
     const bool optionUnits = hasOptionUnits(info);
-    row("--halftone", optionUnits ? nameList(halftoneNames(), "|") : "a|b|c|none", nameNow(halftoneNames(), byteAt(p, params::Halftone)));
+    row("--halftone", optionUnits ? nameList(halftoneNames(), "|") : "a|b|c|none",
+        nameNow(halftoneNames(), byteAt(p, params::Halftone)));
     row("--dropout", nameList(dropoutNames(), "|"), nameNow(dropoutNames(), byteAt(p, params::Dropout)));
     row("--gamma", nameList(gammaNames(), "|"), nameNow(gammaNames(), byteAt(p, params::Gamma)));
-    row("--colour-correction", nameList(colourCorrectionNames(), "|"), nameNow(colourCorrectionNames(), byteAt(p, params::ColourCorrection)));
+    row("--colour-correction", nameList(colourCorrectionNames(), "|"),
+        nameNow(colourCorrectionNames(), byteAt(p, params::ColourCorrection)));
     row("--brightness", "-3..3", std::to_string(signedByteAt(p, params::Brightness)));
-    if (byteAt(info, info::SharpnessLevels)) row("--sharpness", "-2..2", std::to_string(signedByteAt(p, params::Sharpness)));
-    if (byteAt(info, info::ScanModeCount)) row("--scan-mode", "normal|fast", byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
+    if (byteAt(info, info::SharpnessLevels))
+        row("--sharpness", "-2..2", std::to_string(signedByteAt(p, params::Sharpness)));
+    if (byteAt(info, info::ScanModeCount))
+        row("--scan-mode", "normal|fast", byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
 }
 
-}  // namespace host
+}   // namespace host

@@ -19,27 +19,27 @@ namespace host {
 
 struct ScanRequest {
     std::string model;
-    std::string deviceOption;      // -d / --device-name, "" when not given
-    std::string file;              // the destination; "" = standard output
-    std::string batchPattern;      // one file per page when not ""
+    std::string deviceOption;   // -d / --device-name, "" when not given
+    std::string file;           // the destination; "" = standard output
+    std::string batchPattern;   // one file per page when not ""
     long batchStart = 1;
     long batchIncrement = 1;
-    long pageLimit = 1;            // 0: until the feeder is empty or the person stops
-    bool countGiven = false;       // --batch-count
+    long pageLimit = 1;        // 0: until the feeder is empty or the person stops
+    bool countGiven = false;   // --batch-count
     output::Format format = output::Format::Pnm;
-    bool forceProgress = false;    // -p
-    bool verbose = false;          // -v
+    bool forceProgress = false;   // -p
+    bool verbose = false;         // -v
     bool help = false;
-    bool allOptions = false;       // -A
-    bool dontScan = false;         // -n
-    bool batchPrompt = false;      // ask before the first page too
-    bool useDefaults = false;      // --defaults: not the saved settings
+    bool allOptions = false;    // -A
+    bool dontScan = false;      // -n
+    bool batchPrompt = false;   // ask before the first page too
+    bool useDefaults = false;   // --defaults: not the saved settings
     std::string saveParams;
     std::string paramsFile;
-    std::string script;            // --script: run on each finished page
-    std::string typeName;          // --type, or what --mode/--depth map onto; "" when neither
-    int source = 0;                // 0 document table, 1 feeder, 2 transparency unit
-    bool sourceGiven = false;      // --source; else the starting block's
+    std::string script;         // --script: run on each finished page
+    std::string typeName;       // --type, or what --mode/--depth map onto; "" when neither
+    int source = 0;             // 0 document table, 1 feeder, 2 transparency unit
+    bool sourceGiven = false;   // --source; else the starting block's
     output::WriteOptions writeOptions;
 };
 
@@ -72,6 +72,6 @@ void printScanHelp(FILE* out, const Bytes& info);
 // kdscan scan -A: every option of the model with its values and the value in force.
 void printAllOptions(FILE* out, const Bytes& info, const Bytes& params, const std::string& startedFrom);
 
-}  // namespace host
+}   // namespace host
 
 #endif

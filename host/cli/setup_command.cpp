@@ -28,7 +28,7 @@ namespace {
 
 constexpr int ExitFailure = 1, ExitUsage = 2;
 constexpr WORD ResultCancelled = 129;
-const char* const SetupTitle = "\x90\xdd\x92\xe8";     // the dialog's caption, code page 932
+const char* const SetupTitle = "\x90\xdd\x92\xe8";   // the dialog's caption, code page 932
 constexpr int16_t OptionUnitPreviewButton = 3, EarlierPreviewButton = 171;
 
 struct SetupRequest {
@@ -54,8 +54,10 @@ void printSetupHelp(FILE* out) {
 }
 
 bool readRequest(const std::vector<std::string>& args, SetupRequest& r, FILE* err) {
-    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--device-name", "--params", "--screenshot", "--save-params"},
-                                          {"--preview", "--ok", "--live", "--help", "-h"}, {}});
+    ParsedOptions o =
+        parseOptions(args, {{"--model", "-m", "-d", "--device-name", "--params", "--screenshot", "--save-params"},
+                            {"--preview", "--ok", "--live", "--help", "-h"},
+                            {}});
     if (!o.error.empty() || !o.operands.empty()) {
         fprintf(err, "kdscan: setup: %s\n(see kdscan setup --help)\n",
                 o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
@@ -71,20 +73,19 @@ bool readRequest(const std::vector<std::string>& args, SetupRequest& r, FILE* er
     r.ok = o.has("--ok") || !r.saveParams.empty();
     r.live = o.has("--live");
     if (r.live && (r.preview || o.has("--ok") || !r.screenshot.empty())) {
-        fprintf(err, "kdscan: setup: with --live the person at the screen drives the dialog; "
-                     "--preview, --ok and --screenshot are for the headless screen\n");
+        fprintf(err,
+                "kdscan: setup: with --live the person at the screen drives the dialog; "
+                "--preview, --ok and --screenshot are for the headless screen\n");
         return false;
     }
     return !r.model.empty();
 }
 
-
-
 // What the script does inside the dialog's own loops.
 struct DialogScript {
     const SetupRequest* request = nullptr;
     FILE* err = nullptr;
-    HWND dialog = 0;               // the setup dialog, found when the script starts
+    HWND dialog = 0;   // the setup dialog, found when the script starts
     bool screenshotFailed = false;
     bool previewFailed = false;
 };
@@ -142,8 +143,10 @@ void waitForPreview(void*) {
     if (dialog != 0 && active != 0 && active != dialog) {
         // The driver's messages are its own (Japanese, in its resources): the
         // host shows their text and says in its words what to do.
-        fprintf(script.err, "kdscan: setup: the preview failed; the driver said: %s (closed with OK); "
-                            "check the device with kdscan -L\n", messageBoxText(active).c_str());
+        fprintf(script.err,
+                "kdscan: setup: the preview failed; the driver said: %s (closed with OK); "
+                "check the device with kdscan -L\n",
+                messageBoxText(active).c_str());
         script.previewFailed = true;
         PlatformScriptClickItem(NULL, IDOK);   // the message box is the active window
         PlatformScriptCall(waitForPreview, nullptr);
@@ -181,7 +184,7 @@ void firstStep(void*) {
     finishStep(nullptr);
 }
 
-}  // namespace
+}   // namespace
 
 int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     SetupRequest request;
@@ -229,7 +232,9 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     if (request.live) {
         std::string title = "kdscan setup (" + request.model + ")";
         if (!PlatformOpenLiveScreen(title.c_str())) {
-            fprintf(err, "kdscan: setup: cannot show the live screen (see above); without --live the dialog runs headless\n");
+            fprintf(
+                err,
+                "kdscan: setup: cannot show the live screen (see above); without --live the dialog runs headless\n");
             return ExitFailure;
         }
     } else {
@@ -238,7 +243,8 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     WORD result = session.installParams(params, window.handle());
     PlatformScriptClear();
     PlatformCloseLiveScreen();
-    if (script.screenshotFailed) fprintf(err, "kdscan: setup: could not save the screenshot to %s\n", request.screenshot.c_str());
+    if (script.screenshotFailed)
+        fprintf(err, "kdscan: setup: could not save the screenshot to %s\n", request.screenshot.c_str());
     if (result == ResultCancelled) {
         fprintf(out, "setup dialog cancelled: the parameter block stays as it was\n");
     } else if (result != 0) {
@@ -247,11 +253,14 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     } else {
         Bytes confirmed;
         if (!session.readParams(true, confirmed) || !saveSettings(request.model, confirmed, error)) {
-            fprintf(err, "kdscan: setup: the dialog was confirmed, but its settings could not be kept: %s\n", error.c_str());
+            fprintf(err, "kdscan: setup: the dialog was confirmed, but its settings could not be kept: %s\n",
+                    error.c_str());
             return ExitFailure;
         }
-        fprintf(out, "setup dialog confirmed: its settings are saved in %s; kdscan scan --model %s starts from them "
-                     "(--defaults does not)\n", savedSettingsPath(request.model).c_str(), request.model.c_str());
+        fprintf(out,
+                "setup dialog confirmed: its settings are saved in %s; kdscan scan --model %s starts from them "
+                "(--defaults does not)\n",
+                savedSettingsPath(request.model).c_str(), request.model.c_str());
     }
     if (!request.saveParams.empty()) {
         Bytes current;
@@ -261,8 +270,9 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
             return ExitFailure;
         }
     }
-    if (!request.screenshot.empty() && !script.screenshotFailed) fprintf(out, "screenshot: %s\n", request.screenshot.c_str());
+    if (!request.screenshot.empty() && !script.screenshotFailed)
+        fprintf(out, "screenshot: %s\n", request.screenshot.c_str());
     return script.screenshotFailed || script.previewFailed ? ExitFailure : 0;
 }
 
-}  // namespace host
+}   // namespace host

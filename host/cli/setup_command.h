@@ -10,6 +10,6 @@ namespace host {
 
 int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
 
-}  // namespace host
+}   // namespace host
 
 #endif

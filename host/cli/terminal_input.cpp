@@ -39,7 +39,7 @@ bool standardOutputClosed() {
     return poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-}  // namespace
+}   // namespace
 
 void installStopSignals() {
     struct stat info;
@@ -65,8 +65,10 @@ int stopSignal() {
 bool stopRequested() { return stopSignal() != 0; }
 
 bool askForNextPage(FILE* prompts, long page, long count) {
-    if (count > 0) fprintf(prompts, "Place page %ld of %ld on the scanner and press Enter (q and Enter to stop): ", page, count);
-    else fprintf(prompts, "Place page %ld on the scanner and press Enter (q and Enter to stop): ", page);
+    if (count > 0)
+        fprintf(prompts, "Place page %ld of %ld on the scanner and press Enter (q and Enter to stop): ", page, count);
+    else
+        fprintf(prompts, "Place page %ld on the scanner and press Enter (q and Enter to stop): ", page);
     fflush(prompts);
     std::string line;
     for (;;) {
@@ -90,4 +92,4 @@ bool askForNextPage(FILE* prompts, long page, long count) {
     return first == std::string::npos || (line[first] != 'q' && line[first] != 'Q');
 }
 
-}  // namespace host
+}   // namespace host

@@ -24,6 +24,6 @@ bool stopRequested();
 // true to go on (Enter), false to stop (q, end of input, or a signal).
 bool askForNextPage(FILE* prompts, long page, long count);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -11,7 +11,8 @@ std::string scanProgressLine(unsigned page, unsigned count, unsigned percent, co
     const unsigned shown = percent > 100 ? 100 : percent;
     const unsigned filled = shown * BarWidth / 100;
     char text[128];
-    std::string pages = count ? "page " + std::to_string(page) + " of " + std::to_string(count) : "page " + std::to_string(page);
+    std::string pages =
+        count ? "page " + std::to_string(page) + " of " + std::to_string(count) : "page " + std::to_string(page);
     snprintf(text, sizeof text, "%s [%s%s] %3u%% %s", pages.c_str(), std::string(filled, '#').c_str(),
              std::string(BarWidth - filled, '.').c_str(), shown, phase.c_str());
     return text;
@@ -33,4 +34,4 @@ void TerminalProgress::finishLine() {
     lastLine_.clear();
 }
 
-}  // namespace host
+}   // namespace host

@@ -30,6 +30,6 @@ private:
     std::string lastLine_;
 };
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -37,10 +37,11 @@ void endRequested(void* context, BOOL connectionLost) {
     static_cast<gui::HostApp*>(context)->endRequested(connectionLost != 0);
 }
 
-}  // namespace
+}   // namespace
 
 int runGuiCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    ParsedOptions o = parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot", "--language"}, {"--help", "-h"}, {}});
+    ParsedOptions o =
+        parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot", "--language"}, {"--help", "-h"}, {}});
     if (!o.error.empty() || !o.operands.empty()) {
         fprintf(err, "kdscan: gui: %s\n(see kdscan gui --help)\n",
                 o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
@@ -98,4 +99,4 @@ int runGuiCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     return status;
 }
 
-}  // namespace host
+}   // namespace host

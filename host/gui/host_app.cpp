@@ -1,6 +1,5 @@
 /* The host application window: its commands, the driver's calls and the status line. */
 #include "host_app.h"
-#include "window_class.h"
 
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "result_text.h"
 #include "save_page.h"
 #include "screen_recorder.h"
+#include "window_class.h"
 
 namespace host {
 namespace gui {
@@ -35,7 +35,7 @@ HINSTANCE hostInstance() { return static_cast<HINSTANCE>(kdModuleDataSegment); }
 
 std::string pageLabel(int page) { return "page " + std::to_string(page); }
 
-}  // namespace
+}   // namespace
 
 HostApp::HostApp(AppOptions options, FILE* err) : options_(std::move(options)), err_(err) { app = this; }
 
@@ -63,15 +63,16 @@ bool HostApp::start() {
     }
     if (!registerWindowClass(hostInstance(), MainClass, mainProc, COLOR_BTNFACE)) return false;
     // The host window fills the screen, as the old desktop's imaging programs ran maximised.
-    window_ = CreateWindow(MainClass, "kdscan", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, ScreenWidth, ScreenHeight, 0,
-                           0, hostInstance(), NULL);
+    window_ = CreateWindow(MainClass, "kdscan", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, ScreenWidth, ScreenHeight, 0, 0,
+                           hostInstance(), NULL);
     if (!window_) {
         fprintf(err_, "kdscan: gui: cannot create the host window\n");
         return false;
     }
     Menu file{"File", {}};
     for (size_t i = 0; i < loadableModels_.size(); ++i)
-        file.items.push_back({"Select Scanner " + loadableModels_[i], static_cast<WORD>(command::SelectFirstModel + i)});
+        file.items.push_back(
+            {"Select Scanner " + loadableModels_[i], static_cast<WORD>(command::SelectFirstModel + i)});
     file.items.push_back({"", 0});
     file.items.push_back({"Scanner Setup...", command::Setup});
     file.items.push_back({"Acquire...", command::Acquire});
@@ -358,5 +359,5 @@ LRESULT HostApp::message(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host

@@ -33,7 +33,7 @@ namespace command {
 constexpr WORD SelectFirstModel = 1100;   // + the model's index
 constexpr WORD Setup = 1200, Acquire = 1201, AcquireBatch = 1202, SaveAs = 1203, Exit = 1204;
 constexpr WORD ZoomIn = 1300, ZoomOut = 1301, Fit = 1302;
-}  // namespace command
+}   // namespace command
 
 struct AppOptions {
     std::string model;
@@ -81,14 +81,14 @@ private:
     std::string status_;
     PrivateDirectory scratchDirectory_;   // the driver's scan files, removed with what is left in it
     std::string scratch_;                 // its path
-    std::string lastScan_;         // the last page's scan file (in scratch_), "" before the first
-    bool busy_ = false;            // inside a driver call
+    std::string lastScan_;                // the last page's scan file (in scratch_), "" before the first
+    bool busy_ = false;                   // inside a driver call
     bool ending_ = false;
     bool connectionLost_ = false;
     int pagesInRun_ = 0;
 };
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host
 
 #endif

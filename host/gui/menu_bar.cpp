@@ -1,8 +1,9 @@
 /* The menu bar and its drop-down lists. */
 #include "menu_bar.h"
-#include "window_class.h"
 
 #include <algorithm>
+
+#include "window_class.h"
 
 namespace host {
 namespace gui {
@@ -10,7 +11,7 @@ namespace {
 
 const char* const BarClass = "KdMenuBar";
 const char* const DropDownClass = "KdMenuDropDown";
-constexpr int CellWidth = 8;        // the system font's cell
+constexpr int CellWidth = 8;   // the system font's cell
 constexpr int TitlePadding = 8;
 
 MenuBar* barOf = nullptr;   // the one menu bar of the one host window
@@ -29,7 +30,8 @@ int textWidth(const std::string& text) { return static_cast<int>(text.size()) * 
 
 void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
-    RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+           static_cast<int16_t>(bottom)};
     FillRect(dc, &r, brush);
     DeleteObject(brush);
 }
@@ -40,7 +42,7 @@ void text(HDC dc, int x, int y, const std::string& s, COLORREF colour) {
     TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), s.c_str(), static_cast<int16_t>(s.size()));
 }
 
-}  // namespace
+}   // namespace
 
 bool MenuBar::create(HWND owner, HINSTANCE instance, std::vector<Menu> menus) {
     if (!registerWindowClass(instance, BarClass, barProc, COLOR_MENU) ||
@@ -144,13 +146,14 @@ void MenuBar::paintDropDown() {
     for (size_t i = 0; i < items.size(); ++i) {
         int top = 2 + static_cast<int>(i) * MenuItemHeight;
         if (items[i].text.empty()) {
-            fill(dc, 2, top + MenuItemHeight / 2, r.right - 2, top + MenuItemHeight / 2 + 1, GetSysColor(COLOR_BTNSHADOW));
+            fill(dc, 2, top + MenuItemHeight / 2, r.right - 2, top + MenuItemHeight / 2 + 1,
+                 GetSysColor(COLOR_BTNSHADOW));
             continue;
         }
         bool lit = static_cast<int>(i) == highlighted_;
         if (lit) fill(dc, 0, top, r.right, top + MenuItemHeight, GetSysColor(COLOR_HIGHLIGHT));
-        COLORREF colour = !items[i].enabled ? GetSysColor(COLOR_GRAYTEXT)
-                                             : GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+        COLORREF colour =
+            !items[i].enabled ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
         if (items[i].checked) {
             // A check mark in the margin.
             HPEN pen = CreatePen(0, 2, colour);
@@ -253,5 +256,5 @@ LRESULT MenuBar::dropDownMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host

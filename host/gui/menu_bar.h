@@ -20,7 +20,7 @@ constexpr int MenuBarHeight = 20;
 constexpr int MenuItemHeight = 18;
 
 struct MenuItem {
-    std::string text;     // "" for a separator
+    std::string text;   // "" for a separator
     WORD id = 0;
     bool enabled = true;
     bool checked = false;
@@ -62,7 +62,7 @@ private:
     int highlighted_ = -1;
 };
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host
 
 #endif

@@ -13,7 +13,7 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 }
 uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
-}  // namespace
+}   // namespace
 
 bool readPagePicture(const std::string& path, PagePicture& picture, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -26,7 +26,8 @@ bool readPagePicture(const std::string& path, PagePicture& picture, std::string&
     int32_t width = static_cast<int32_t>(le32(file, 18)), height = static_cast<int32_t>(le32(file, 22));
     int bits = le16(file, 28);
     uint32_t coloursUsed = le32(file, 46);
-    if (width <= 0 || height <= 0 || width > 30000 || height > 30000 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) {
+    if (width <= 0 || height <= 0 || width > 30000 || height > 30000 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24)) {
         error = path + " has a page size or depth the window cannot show";
         return false;
     }
@@ -49,8 +50,9 @@ bool readPagePicture(const std::string& path, PagePicture& picture, std::string&
                 out[0] = row[x * 3 + 2], out[1] = row[x * 3 + 1], out[2] = row[x * 3];
                 continue;
             }
-            unsigned index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F
-                                                            : (row[x / 8] >> (7 - x % 8)) & 1;
+            unsigned index = bits == 8   ? row[x]
+                             : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F
+                                         : (row[x / 8] >> (7 - x % 8)) & 1;
             if (index >= colours) continue;   // outside the table: black
             const uint8_t* entry = file.data() + tableAt + index * 4;
             out[0] = entry[2], out[1] = entry[1], out[2] = entry[0];
@@ -59,5 +61,5 @@ bool readPagePicture(const std::string& path, PagePicture& picture, std::string&
     return true;
 }
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host

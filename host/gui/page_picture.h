@@ -23,7 +23,7 @@ struct PagePicture {
 // Reads a device-independent bitmap file of 1, 4, 8 or 24 bits; false with a reason.
 bool readPagePicture(const std::string& path, PagePicture& picture, std::string& error);
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host
 
 #endif

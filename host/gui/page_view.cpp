@@ -1,9 +1,10 @@
 /* The page view: painting at the zoom, the scroll bars and the wheel. */
 #include "page_view.h"
-#include "window_class.h"
 
 #include <algorithm>
 #include <iterator>
+
+#include "window_class.h"
 
 namespace host {
 namespace gui {
@@ -20,7 +21,7 @@ LRESULT viewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-}  // namespace
+}   // namespace
 
 bool PageView::create(HWND parent, HINSTANCE instance) {
     if (!registerWindowClass(instance, ClassName, viewProc, COLOR_APPWORKSPACE)) return false;
@@ -148,8 +149,10 @@ void PageView::paint() {
     }
     // The rest of the view is the workspace.
     HBRUSH workspace = CreateSolidBrush(GetSysColor(COLOR_APPWORKSPACE));
-    RECT right{static_cast<int16_t>(std::max(width, 0)), 0, static_cast<int16_t>(clientWidth()), static_cast<int16_t>(clientHeight())};
-    RECT below{0, static_cast<int16_t>(std::max(height, 0)), static_cast<int16_t>(std::max(width, 0)), static_cast<int16_t>(clientHeight())};
+    RECT right{static_cast<int16_t>(std::max(width, 0)), 0, static_cast<int16_t>(clientWidth()),
+               static_cast<int16_t>(clientHeight())};
+    RECT below{0, static_cast<int16_t>(std::max(height, 0)), static_cast<int16_t>(std::max(width, 0)),
+               static_cast<int16_t>(clientHeight())};
     FillRect(dc, &right, workspace);
     FillRect(dc, &below, workspace);
     DeleteObject(workspace);
@@ -176,5 +179,5 @@ LRESULT PageView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host

@@ -21,7 +21,7 @@ public:
     HWND handle() const { return window_; }
     void place(int x, int y, int width, int height);
 
-    void show(PagePicture picture);    // a new page, fitted to the view
+    void show(PagePicture picture);   // a new page, fitted to the view
     const PagePicture& picture() const { return picture_; }
     void zoomIn();
     void zoomOut();
@@ -49,7 +49,7 @@ private:
     int scrollX_ = 0, scrollY_ = 0;
 };
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host
 
 #endif

@@ -1,6 +1,5 @@
 /* Saving a page and the Save As window. */
 #include "save_page.h"
-#include "window_class.h"
 
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "page_output.h"
 #include "page_placement.h"
 #include "scratch_files.h"
+#include "window_class.h"
 
 namespace host {
 namespace gui {
@@ -79,7 +79,7 @@ HWND child(const char* cls, const char* text, DWORD style, int x, int y, int w, 
                         NULL);
 }
 
-}  // namespace
+}   // namespace
 
 bool savePage(const std::string& scanFile, const std::string& destination, std::string& error) {
     output::Format format;
@@ -111,7 +111,8 @@ bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {
     state.window = CreateWindow(SaveAsClass, "Save As", WS_POPUP | WS_CAPTION | WS_BORDER | WS_VISIBLE,
                                 static_cast<int16_t>(x), static_cast<int16_t>(y), 400, 120, owner, 0, instance, NULL);
     if (!state.window) return false;
-    child("static", "File name (.scan .bmp .pnm .png .tif .jpg .pdf):", SS_LEFT, 10, 8, 380, 16, state.window, -1, instance);
+    child("static", "File name (.scan .bmp .pnm .png .tif .jpg .pdf):", SS_LEFT, 10, 8, 380, 16, state.window, -1,
+          instance);
     HWND edit = child("edit", name.c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 28, 376, 22, state.window,
                       NameEdit, instance);
     child("button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 206, 60, 84, 26, state.window, OkButton, instance);
@@ -124,7 +125,8 @@ bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {
     running = &state;
     MSG m;
     while (!state.done && GetMessage(&m, 0, 0, 0)) {
-        if (m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) && IsChild(state.window, m.hwnd)) {
+        if (m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) &&
+            IsChild(state.window, m.hwnd)) {
             state.accepted = m.wParam == VK_RETURN;
             state.done = true;
             break;
@@ -146,5 +148,5 @@ bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {
     return !name.empty();
 }
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host

@@ -23,7 +23,7 @@ bool savePage(const std::string& scanFile, const std::string& destination, std::
 // Escape does not.  Runs modally over the owner; false when cancelled.
 bool askFileName(HWND owner, HINSTANCE instance, std::string& name);
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host
 
 #endif

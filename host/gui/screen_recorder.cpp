@@ -19,10 +19,10 @@ struct Recorder {
     FILE* err = nullptr;
     HHOOK sentHook = 0, takenHook = 0;
     int taken = 0;
-    std::string pending;     // the name of a shot to take once painted, "" for none
+    std::string pending;                // the name of a shot to take once painted, "" for none
     std::map<HWND, std::string> open;   // the kind of each dialog open, named when it opened
     bool failed = false;
-    bool inSetup = false;    // the host window's SETSCANNERPARMS call runs
+    bool inSetup = false;   // the host window's SETSCANNERPARMS call runs
 };
 Recorder* recorder = nullptr;
 
@@ -104,11 +104,12 @@ LRESULT watchTaken(int16_t code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(recorder ? recorder->takenHook : 0, code, wParam, lParam);
 }
 
-}  // namespace
+}   // namespace
 
 bool startScreenRecorder(const std::string& directory, FILE* err) {
     if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) {
-        fprintf(err, "kdscan: gui: cannot make the screenshot directory %s: %s\n", directory.c_str(), std::strerror(errno));
+        fprintf(err, "kdscan: gui: cannot make the screenshot directory %s: %s\n", directory.c_str(),
+                std::strerror(errno));
         return false;
     }
     recorder = new Recorder;
@@ -136,5 +137,5 @@ void noteSetupCall(bool inside) {
 
 int screenshotsTaken() { return recorder ? recorder->taken : 0; }
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host

@@ -25,7 +25,7 @@ void noteSetupCall(bool inside);
 // How many screenshots were saved.
 int screenshotsTaken();
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host
 
 #endif

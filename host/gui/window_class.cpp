@@ -14,5 +14,5 @@ bool registerWindowClass(HINSTANCE instance, const char* name, WNDPROC proc, int
     return RegisterClass(&c) != 0;
 }
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host

@@ -13,7 +13,7 @@ namespace gui {
 // True when the class is there, already or now; `background` is a COLOR_ index.
 bool registerWindowClass(HINSTANCE instance, const char* name, WNDPROC proc, int background);
 
-}  // namespace gui
-}  // namespace host
+}   // namespace gui
+}   // namespace host
 
 #endif

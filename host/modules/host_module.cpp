@@ -28,7 +28,7 @@ std::string executableDirectory() {
     return parentOf(std::string(path, static_cast<size_t>(n)));
 }
 
-}  // namespace
+}   // namespace
 
 std::string installPrefix() { return parentOf(executableDirectory()); }
 
@@ -43,14 +43,18 @@ void* hostModuleEntry(const char* module, const char* entry, std::string& error)
             looked += (looked.empty() ? "" : ", ") + file;
             if (access(file.c_str(), R_OK) != 0) continue;
             handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) return error = std::string("cannot load kdscan's module ") + module + ": " + dlerror(), nullptr;
+            if (!handle)
+                return error = std::string("cannot load kdscan's module ") + module + ": " + dlerror(), nullptr;
             break;
         }
-        if (!handle) return error = std::string("kdscan's module ") + module + " is not installed (looked for " + looked + ")", nullptr;
+        if (!handle)
+            return error = std::string("kdscan's module ") + module + " is not installed (looked for " + looked + ")",
+                   nullptr;
     }
     void* address = dlsym(handle, entry);
-    if (!address) error = std::string("kdscan's module ") + module + " has no " + entry + "; it does not belong to this kdscan";
+    if (!address)
+        error = std::string("kdscan's module ") + module + " has no " + entry + "; it does not belong to this kdscan";
     return address;
 }
 
-}  // namespace host
+}   // namespace host

@@ -23,6 +23,6 @@ std::string installPrefix();
 // in words, when the module or the entry cannot be found.  Safe from any thread.
 void* hostModuleEntry(const char* module, const char* entry, std::string& error);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -13,14 +13,14 @@
 namespace host::output {
 class DocumentWriter;
 struct WriteOptions;
-}  // namespace host::output
+}   // namespace host::output
 
 // kdscan-formats: a TIFF, JPEG or PDF writer (format is a host::output::Format),
 // owned by the caller; nullptr with the cause in *error.
 #define KDSCAN_FORMATS_MODULE "kdscan-formats"
 #define KDSCAN_FORMATS_ENTRY "kdscan_formats_open"
 using OpenFormatWriter = host::output::DocumentWriter*(int format, int fd, const host::output::WriteOptions* options,
-                                                      std::string* error);
+                                                       std::string* error);
 
 // kdscan-serve: the serve command, with the exit status of a command.  The
 // module has its own copy of the host's platform start-up variable (every

@@ -64,7 +64,7 @@ int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
 
 int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-}  // namespace
+}   // namespace
 
 struct CcittEncoder::State {
     MemoryFile file;
@@ -113,12 +113,12 @@ bool CcittEncoder::finish(std::vector<uint8_t>& data, std::string& why) {
     if (!TIFFFlushData(s.tiff)) return why = s.cause(), false;
     uint64_t* offsets = nullptr;
     uint64_t* counts = nullptr;
-    if (!TIFFGetField(s.tiff, TIFFTAG_STRIPOFFSETS, &offsets) || !TIFFGetField(s.tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) ||
-        offsets[0] + counts[0] > s.file.bytes.size())
+    if (!TIFFGetField(s.tiff, TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(s.tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) || offsets[0] + counts[0] > s.file.bytes.size())
         return why = "the fax encoder left no strip", false;
     data.assign(s.file.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[0]),
                 s.file.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[0] + counts[0]));
     return true;
 }
 
-}  // namespace host::output
+}   // namespace host::output

@@ -30,6 +30,6 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

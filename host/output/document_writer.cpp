@@ -9,22 +9,27 @@ namespace host::output {
 
 namespace {
 
-bool inFormatsModule(Format format) { return format == Format::Tiff || format == Format::Jpeg || format == Format::Pdf; }
+bool inFormatsModule(Format format) {
+    return format == Format::Tiff || format == Format::Jpeg || format == Format::Pdf;
+}
 
 OpenFormatWriter* formatsModuleEntry(std::string& error) {
     return reinterpret_cast<OpenFormatWriter*>(hostModuleEntry(KDSCAN_FORMATS_MODULE, KDSCAN_FORMATS_ENTRY, error));
 }
 
 // TIFF, JPEG and PDF are written by kdscan-formats, loaded the first time.
-std::unique_ptr<DocumentWriter> openModuleWriter(Format format, int fd, const WriteOptions& options, std::string& error) {
+std::unique_ptr<DocumentWriter> openModuleWriter(Format format, int fd, const WriteOptions& options,
+                                                 std::string& error) {
     OpenFormatWriter* open = formatsModuleEntry(error);
     if (!open) return nullptr;
     return std::unique_ptr<DocumentWriter>(open(static_cast<int>(format), fd, &options, &error));
 }
 
-}  // namespace
+}   // namespace
 
-bool writerAvailable(Format format, std::string& error) { return !inFormatsModule(format) || formatsModuleEntry(error); }
+bool writerAvailable(Format format, std::string& error) {
+    return !inFormatsModule(format) || formatsModuleEntry(error);
+}
 
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
                                                    std::string& error) {
@@ -44,4 +49,4 @@ std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const 
     return nullptr;
 }
 
-}  // namespace host::output
+}   // namespace host::output

@@ -18,14 +18,14 @@
 namespace host::output {
 
 struct WriteOptions {
-    int jpegQuality = 75;           // 1..100
-    bool pdfJpeg = true;            // grey and colour PDF pages as JPEG (else Flate)
-    std::string title;              // PDF title / TIFF document name
-    std::time_t created = 0;        // creation date written where the format has one
-    std::function<bool()> keepGoing; // checked between rows; false stops the write (Ctrl+C)
+    int jpegQuality = 75;              // 1..100
+    bool pdfJpeg = true;               // grey and colour PDF pages as JPEG (else Flate)
+    std::string title;                 // PDF title / TIFF document name
+    std::time_t created = 0;           // creation date written where the format has one
+    std::function<bool()> keepGoing;   // checked between rows; false stops the write (Ctrl+C)
 };
 
-class DocumentWriter {              // Pnm, Png, Tiff, Jpeg, Pdf (Scan and Bmp are the host's)
+class DocumentWriter {   // Pnm, Png, Tiff, Jpeg, Pdf (Scan and Bmp are the host's)
 public:
     virtual ~DocumentWriter() = default;
     // Streams one page from the reader into the document, row by row.
@@ -44,9 +44,9 @@ public:
 // kdscan-formats module, which this loads.  Asked before a page is scanned.
 bool writerAvailable(Format format, std::string& error);
 
-std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd,
-                                                   const WriteOptions& options, std::string& error);
+std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
+                                                   std::string& error);
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

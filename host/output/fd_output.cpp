@@ -52,4 +52,4 @@ bool FdOutput::flush() {
     return writeAll(buffer_.data(), count);
 }
 
-}  // namespace host::output
+}   // namespace host::output

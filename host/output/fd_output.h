@@ -37,6 +37,6 @@ private:
 // strerror(errno) in why.
 bool writeAllTo(int fd, const uint8_t* data, size_t count, std::string& why);
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

@@ -25,7 +25,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 bool formatFromName(const std::string& name, Format& format) {
     const std::string wanted = lower(name);
@@ -82,4 +82,4 @@ std::string formatRefusal(Format format, uint16_t dataType) {
     return "";
 }
 
-}  // namespace host::output
+}   // namespace host::output

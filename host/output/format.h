@@ -16,12 +16,12 @@ enum class Format { Scan, Bmp, Pnm, Png, Tiff, Jpeg, Pdf };
 bool formatFromName(const std::string& name, Format& format);
 // By the path's extension, the same names with a dot (".scan" is no extension of ours).
 bool formatFromExtension(const std::string& path, Format& format);
-const char* extensionOf(Format format);                          // ".pnm", ".tif", ".jpg", ...
-const char* nameOf(Format format);                               // "pnm", "tiff", "jpeg", ...
-bool formatHoldsManyPages(Format format);                        // Tiff, Pdf
+const char* extensionOf(Format format);     // ".pnm", ".tif", ".jpg", ...
+const char* nameOf(Format format);          // "pnm", "tiff", "jpeg", ...
+bool formatHoldsManyPages(Format format);   // Tiff, Pdf
 // An empty string when the format can take the page, else why not ("JPEG cannot hold a monochrome page; ...").
 std::string formatRefusal(Format format, uint16_t dataType);
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

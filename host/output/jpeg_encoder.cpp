@@ -15,8 +15,8 @@
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace host::output {
 
@@ -75,7 +75,7 @@ void termDestination(j_compress_ptr info) {
 
 uint16_t density(uint32_t dpi) { return static_cast<uint16_t>(dpi > 0xFFFF ? 0xFFFF : dpi); }
 
-}  // namespace
+}   // namespace
 
 struct JpegEncoder::State {
     jpeg_compress_struct info{};
@@ -112,24 +112,26 @@ bool JpegEncoder::start(const PageInfo& page, int quality, std::string& why) {
         return why = "JPEG holds grey and colour pages only", false;
     if (!s.guarded([&s] { jpeg_create_compress(&s.info); }, why)) return false;
     s.created = true;
-    return s.guarded([&] {
-        s.dest.manager.init_destination = initDestination;
-        s.dest.manager.empty_output_buffer = emptyBuffer;
-        s.dest.manager.term_destination = termDestination;
-        s.info.dest = &s.dest.manager;
-        s.info.image_width = page.width;
-        s.info.image_height = page.height;
-        s.info.input_components = page.kind == PixelKind::Grey8 ? 1 : 3;
-        s.info.in_color_space = page.kind == PixelKind::Grey8 ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_set_defaults(&s.info);
-        jpeg_set_quality(&s.info, quality, TRUE);
-        if (page.xDpi && page.yDpi) {
-            s.info.density_unit = 1;   // dots per inch
-            s.info.X_density = density(page.xDpi);
-            s.info.Y_density = density(page.yDpi);
-        }
-        jpeg_start_compress(&s.info, TRUE);
-    }, why);
+    return s.guarded(
+        [&] {
+            s.dest.manager.init_destination = initDestination;
+            s.dest.manager.empty_output_buffer = emptyBuffer;
+            s.dest.manager.term_destination = termDestination;
+            s.info.dest = &s.dest.manager;
+            s.info.image_width = page.width;
+            s.info.image_height = page.height;
+            s.info.input_components = page.kind == PixelKind::Grey8 ? 1 : 3;
+            s.info.in_color_space = page.kind == PixelKind::Grey8 ? JCS_GRAYSCALE : JCS_RGB;
+            jpeg_set_defaults(&s.info);
+            jpeg_set_quality(&s.info, quality, TRUE);
+            if (page.xDpi && page.yDpi) {
+                s.info.density_unit = 1;   // dots per inch
+                s.info.X_density = density(page.xDpi);
+                s.info.Y_density = density(page.yDpi);
+            }
+            jpeg_start_compress(&s.info, TRUE);
+        },
+        why);
 }
 
 bool JpegEncoder::addRow(const uint8_t* row, std::string& why) {
@@ -143,4 +145,4 @@ bool JpegEncoder::finish(std::string& why) {
     return s.guarded([&s] { jpeg_finish_compress(&s.info); }, why);
 }
 
-}  // namespace host::output
+}   // namespace host::output

@@ -36,6 +36,6 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

@@ -18,20 +18,21 @@ public:
 private:
     bool writePage(ScanFileReader& page, std::string& why) override {
         JpegEncoder encoder([this](const uint8_t* data, size_t count) { return out_.write(data, count); });
-        const bool ok = encoder.start(page.info(), options().jpegQuality, why) &&
-                        streamRows(page, [&encoder](const uint8_t* row, std::string& rowWhy) {
-                            return encoder.addRow(row, rowWhy);
-                        }, why) &&
-                        encoder.finish(why);
+        const bool ok =
+            encoder.start(page.info(), options().jpegQuality, why) &&
+            streamRows(
+                page, [&encoder](const uint8_t* row, std::string& rowWhy) { return encoder.addRow(row, rowWhy); },
+                why) &&
+            encoder.finish(why);
         if (!ok && why.empty()) why = out_.error();
         return ok;
     }
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<DocumentWriter> makeJpegWriter(int fd, const WriteOptions& options) {
     return std::make_unique<JpegWriter>(fd, options);
 }
 
-}  // namespace host::output
+}   // namespace host::output

@@ -18,11 +18,11 @@ struct Rgb {
 };
 
 struct PageInfo {
-    uint32_t width = 0, height = 0;      // output pixels
+    uint32_t width = 0, height = 0;   // output pixels
     PixelKind kind = PixelKind::Rgb24;
-    std::vector<Rgb> palette;            // Palette8 only (and what Mono1/Grey8 were made from)
-    uint32_t xDpi = 0, yDpi = 0;         // pixels per inch, from the scan file's header/param copy
-    uint16_t dataType = 0;               // the driver's DataType of the page
+    std::vector<Rgb> palette;      // Palette8 only (and what Mono1/Grey8 were made from)
+    uint32_t xDpi = 0, yDpi = 0;   // pixels per inch, from the scan file's header/param copy
+    uint16_t dataType = 0;         // the driver's DataType of the page
 };
 
 // Rows are delivered top row first. Mono1: packed MSB first, bit 1 = black
@@ -39,6 +39,6 @@ inline size_t rowBytesOf(const PageInfo& page) {
     return 0;
 }
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

@@ -18,9 +18,9 @@
  * encoded data: cairo takes the image's size from the data, and the
  * drawing scales the pixel to the page.
  */
-#include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cairo-pdf.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -44,8 +44,8 @@ void freeEncoded(void* data) { delete static_cast<EncodedImage*>(data); }
 
 bool attach(cairo_surface_t* surface, const char* mimeType, std::vector<uint8_t>&& bytes, std::string& why) {
     auto* image = new EncodedImage{std::move(bytes)};
-    const cairo_status_t status = cairo_surface_set_mime_data(surface, mimeType, image->bytes.data(),
-                                                              image->bytes.size(), freeEncoded, image);
+    const cairo_status_t status =
+        cairo_surface_set_mime_data(surface, mimeType, image->bytes.data(), image->bytes.size(), freeEncoded, image);
     if (status != CAIRO_STATUS_SUCCESS) {
         delete image;
         return why = cairo_status_to_string(status), false;
@@ -75,10 +75,13 @@ public:
         // The first page's size is set when it comes.
         pdf_ = cairo_pdf_surface_create_for_stream(onWrite, this, PointsPerInch, PointsPerInch);
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS)
-            return error = std::string("cannot write the PDF: ") + cairo_status_to_string(cairo_surface_status(pdf_)), false;
-        if (!options().title.empty()) cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, options().title.c_str());
+            return error = std::string("cannot write the PDF: ") + cairo_status_to_string(cairo_surface_status(pdf_)),
+                   false;
+        if (!options().title.empty())
+            cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, options().title.c_str());
         if (options().created)
-            cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATE_DATE, timeText(options().created, "%Y-%m-%dT%H:%M:%SZ", true).c_str());
+            cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATE_DATE,
+                                           timeText(options().created, "%Y-%m-%dT%H:%M:%SZ", true).c_str());
         cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "kdscan");
         return true;
     }
@@ -102,7 +105,8 @@ private:
         if (p.kind == PixelKind::Mono1) {
             CcittEncoder encoder;
             if (!encoder.start(p.width, p.height, why) ||
-                !streamRows(page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, why) ||
+                !streamRows(
+                    page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, why) ||
                 !encoder.finish(bytes, why))
                 return false;
             mimeType = CAIRO_MIME_TYPE_CCITT_FAX;
@@ -113,7 +117,8 @@ private:
                 return true;
             });
             if (!encoder.start(p, options().jpegQuality, why) ||
-                !streamRows(page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, why) ||
+                !streamRows(
+                    page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, why) ||
                 !encoder.finish(why))
                 return false;
             mimeType = CAIRO_MIME_TYPE_JPEG;
@@ -130,27 +135,33 @@ private:
     // The whole page as a 32-bit surface for cairo's own Flate.
     bool pixelSource(ScanFileReader& page, SurfaceHolder& source, std::string& why) {
         const PageInfo& p = page.info();
-        source.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(p.width), static_cast<int>(p.height));
+        source.surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(p.width), static_cast<int>(p.height));
         if (cairo_surface_status(source.surface) != CAIRO_STATUS_SUCCESS)
             return why = cairo_status_to_string(cairo_surface_status(source.surface)), false;
         cairo_surface_flush(source.surface);
         uint8_t* pixels = cairo_image_surface_get_data(source.surface);
         const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(source.surface));
         uint32_t y = 0;
-        const bool ok = streamRows(page, [&](const uint8_t* row, std::string&) {
-            auto* out = reinterpret_cast<uint32_t*>(pixels + stride * y++);
-            for (uint32_t x = 0; x < p.width; ++x) {
-                Rgb c{};
-                switch (p.kind) {
-                case PixelKind::Mono1: c = (row[x / 8] & (0x80 >> (x % 8))) ? Rgb{0, 0, 0} : Rgb{255, 255, 255}; break;
-                case PixelKind::Grey8: c = Rgb{row[x], row[x], row[x]}; break;
-                case PixelKind::Palette8: c = p.palette[row[x]]; break;
-                case PixelKind::Rgb24: c = Rgb{row[3 * x], row[3 * x + 1], row[3 * x + 2]}; break;
+        const bool ok = streamRows(
+            page,
+            [&](const uint8_t* row, std::string&) {
+                auto* out = reinterpret_cast<uint32_t*>(pixels + stride * y++);
+                for (uint32_t x = 0; x < p.width; ++x) {
+                    Rgb c{};
+                    switch (p.kind) {
+                    case PixelKind::Mono1:
+                        c = (row[x / 8] & (0x80 >> (x % 8))) ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+                        break;
+                    case PixelKind::Grey8: c = Rgb{row[x], row[x], row[x]}; break;
+                    case PixelKind::Palette8: c = p.palette[row[x]]; break;
+                    case PixelKind::Rgb24: c = Rgb{row[3 * x], row[3 * x + 1], row[3 * x + 2]}; break;
+                    }
+                    out[x] = 0xFF000000u | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
                 }
-                out[x] = 0xFF000000u | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
-            }
-            return true;
-        }, why);
+                return true;
+            },
+            why);
         cairo_surface_mark_dirty(source.surface);
         return ok;
     }
@@ -194,7 +205,7 @@ private:
     cairo_surface_t* pdf_ = nullptr;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<DocumentWriter> makePdfWriter(int fd, const WriteOptions& options, std::string& error) {
     auto writer = std::make_unique<PdfWriter>(fd, options);
@@ -202,4 +213,4 @@ std::unique_ptr<DocumentWriter> makePdfWriter(int fd, const WriteOptions& option
     return writer;
 }
 
-}  // namespace host::output
+}   // namespace host::output

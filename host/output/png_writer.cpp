@@ -75,7 +75,8 @@ private:
         std::vector<png_text> texts;
         // The chunks point into these strings until png_write_info.
         const std::string title = options().title, software = "kdscan",
-                          created = options().created ? timeText(options().created, "%a, %d %b %Y %H:%M:%S +0000", true) : "";
+                          created =
+                              options().created ? timeText(options().created, "%a, %d %b %Y %H:%M:%S +0000", true) : "";
         auto addText = [&texts](const char* key, const std::string& value) {
             if (value.empty()) return;
             png_text text{};
@@ -109,17 +110,20 @@ private:
             if (p.kind == PixelKind::Palette8 && depth < 8) png_set_packing(png);
         });
         if (!started) return false;
-        const bool rows = streamRows(page, [png](const uint8_t* row, std::string&) {
-            return guarded(png, [png, row] { png_write_row(png, const_cast<png_bytep>(row)); });
-        }, why);
+        const bool rows = streamRows(
+            page,
+            [png](const uint8_t* row, std::string&) {
+                return guarded(png, [png, row] { png_write_row(png, const_cast<png_bytep>(row)); });
+            },
+            why);
         return rows && guarded(png, [png, info] { png_write_end(png, info); });
     }
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<DocumentWriter> makePngWriter(int fd, const WriteOptions& options) {
     return std::make_unique<PngWriter>(fd, options);
 }
 
-}  // namespace host::output
+}   // namespace host::output

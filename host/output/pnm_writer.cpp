@@ -20,32 +20,36 @@ private:
         const PageInfo& info = page.info();
         const char* magic = info.kind == PixelKind::Mono1 ? "P4" : info.kind == PixelKind::Grey8 ? "P5" : "P6";
         char header[64];
-        const int length = std::snprintf(header, sizeof header, info.kind == PixelKind::Mono1 ? "%s\n%u %u\n" : "%s\n%u %u\n255\n",
-                                         magic, info.width, info.height);
+        const int length =
+            std::snprintf(header, sizeof header, info.kind == PixelKind::Mono1 ? "%s\n%u %u\n" : "%s\n%u %u\n255\n",
+                          magic, info.width, info.height);
         if (!out_.write(header, static_cast<size_t>(length))) return why = out_.error(), false;
         std::vector<uint8_t> rgb(info.kind == PixelKind::Palette8 ? 3 * static_cast<size_t>(info.width) : 0);
         const size_t rowBytes = rowBytesOf(info);
-        return streamRows(page, [&](const uint8_t* row, std::string& rowWhy) {
-            if (info.kind == PixelKind::Palette8) {
-                for (uint32_t x = 0; x < info.width; ++x) {
-                    const Rgb& c = info.palette[row[x]];
-                    rgb[3 * x] = c.r;
-                    rgb[3 * x + 1] = c.g;
-                    rgb[3 * x + 2] = c.b;
+        return streamRows(
+            page,
+            [&](const uint8_t* row, std::string& rowWhy) {
+                if (info.kind == PixelKind::Palette8) {
+                    for (uint32_t x = 0; x < info.width; ++x) {
+                        const Rgb& c = info.palette[row[x]];
+                        rgb[3 * x] = c.r;
+                        rgb[3 * x + 1] = c.g;
+                        rgb[3 * x + 2] = c.b;
+                    }
+                    if (!out_.write(rgb.data(), rgb.size())) return rowWhy = out_.error(), false;
+                    return true;
                 }
-                if (!out_.write(rgb.data(), rgb.size())) return rowWhy = out_.error(), false;
+                if (!out_.write(row, rowBytes)) return rowWhy = out_.error(), false;
                 return true;
-            }
-            if (!out_.write(row, rowBytes)) return rowWhy = out_.error(), false;
-            return true;
-        }, why);
+            },
+            why);
     }
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<DocumentWriter> makePnmWriter(int fd, const WriteOptions& options) {
     return std::make_unique<PnmWriter>(fd, options);
 }
 
-}  // namespace host::output
+}   // namespace host::output

@@ -42,8 +42,8 @@ struct TypeShape {
     PixelKind kind;
 };
 constexpr TypeShape TypeShapes[] = {
-    {0x0001, 1, PixelKind::Mono1},     {0x0002, 4, PixelKind::Grey8},     {0x0004, 4, PixelKind::Grey8},
-    {0x0008, 8, PixelKind::Grey8},     {0x0101, 4, PixelKind::Palette8}, {0x0102, 8, PixelKind::Palette8},
+    {0x0001, 1, PixelKind::Mono1},    {0x0002, 4, PixelKind::Grey8},    {0x0004, 4, PixelKind::Grey8},
+    {0x0008, 8, PixelKind::Grey8},    {0x0101, 4, PixelKind::Palette8}, {0x0102, 8, PixelKind::Palette8},
     {0x0104, 8, PixelKind::Palette8}, {0x0108, 24, PixelKind::Rgb24},
 };
 
@@ -75,7 +75,7 @@ bool readAt(int fd, uint8_t* buffer, size_t count, uint64_t offset, std::string&
 
 uint8_t luminance(const Rgb& c) { return static_cast<uint8_t>((c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000); }
 
-}  // namespace
+}   // namespace
 
 ScanFileReader::~ScanFileReader() { close(); }
 
@@ -144,7 +144,8 @@ bool ScanFileReader::open(const std::string& path, std::string& error) {
     scanfile::Layout layout{};
     const scanfile::Verdict verdict = scanfile::judgeScanFile(headers, static_cast<uint64_t>(st.st_size), &layout);
     if (verdict != scanfile::Verdict::Copyable) return fail(scanfile::verdictText(verdict));
-    if (!scanfile::hasScanFileMarks(headers, layout)) return fail("its pixel offset does not follow its parameter block");
+    if (!scanfile::hasScanFileMarks(headers, layout))
+        return fail("its pixel offset does not follow its parameter block");
     const uint64_t expectedRowBytes = (static_cast<uint64_t>(bitCount_) * static_cast<uint32_t>(width) + 31) / 32 * 4;
     if (layout.rowBytes != expectedRowBytes) return fail("its image size does not match its width");
     const uint32_t colours = layout.tableBytes / 4;
@@ -190,7 +191,8 @@ bool ScanFileReader::fillBuffer(std::string& error) {
     bufferedRows_ = std::min(capacity, info_.height - rowsRead_);
     const uint64_t lowestFileRow = info_.height - bufferTop_ - bufferedRows_;
     std::string why;
-    if (!readAt(fd_, buffer_.data(), bufferedRows_ * fileRowBytes_, pixelOffset_ + lowestFileRow * fileRowBytes_, why)) {
+    if (!readAt(fd_, buffer_.data(), bufferedRows_ * fileRowBytes_, pixelOffset_ + lowestFileRow * fileRowBytes_,
+                why)) {
         bufferedRows_ = 0;
         error = path_ + ": row " + std::to_string(rowsRead_ + 1) + ": " + why;
         return false;
@@ -228,8 +230,7 @@ bool ScanFileReader::convertRow(const uint8_t* in, std::vector<uint8_t>& row, st
         }
         return true;
     case PixelKind::Grey8:
-    case PixelKind::Palette8:
-        break;
+    case PixelKind::Palette8: break;
     }
     const uint32_t colours = static_cast<uint32_t>(info_.palette.size());
     for (uint32_t x = 0; x < width; ++x) {
@@ -245,4 +246,4 @@ bool ScanFileReader::convertRow(const uint8_t* in, std::vector<uint8_t>& row, st
     return true;
 }
 
-}  // namespace host::output
+}   // namespace host::output

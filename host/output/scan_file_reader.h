@@ -47,13 +47,13 @@ private:
     uint16_t bitCount_ = 0;
     uint64_t pixelOffset_ = 0;
     uint64_t fileRowBytes_ = 0;
-    bool invertMono_ = false;            // entry 0 of a monochrome table is the dark one
-    std::vector<uint8_t> greyLevels_;    // table index to grey level (Grey8)
-    std::vector<uint8_t> buffer_;        // file rows topRow_ .. topRow_ + bufferedRows_ - 1 (top-down numbers), bottom-up
+    bool invertMono_ = false;           // entry 0 of a monochrome table is the dark one
+    std::vector<uint8_t> greyLevels_;   // table index to grey level (Grey8)
+    std::vector<uint8_t> buffer_;   // file rows topRow_ .. topRow_ + bufferedRows_ - 1 (top-down numbers), bottom-up
     uint32_t bufferTop_ = 0, bufferedRows_ = 0;
     uint32_t rowsRead_ = 0;
 };
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

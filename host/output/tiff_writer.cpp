@@ -145,7 +145,8 @@ private:
             break;
         case PixelKind::Grey8:
         case PixelKind::Rgb24:
-            TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, p.kind == PixelKind::Grey8 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+            TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
+                         p.kind == PixelKind::Grey8 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
             TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
             TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, DeflateLevel);
             TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -171,7 +172,8 @@ private:
             TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, static_cast<float>(p.yDpi));
         }
         if (!options().title.empty()) TIFFSetField(tiff_, TIFFTAG_DOCUMENTNAME, options().title.c_str());
-        if (options().created) TIFFSetField(tiff_, TIFFTAG_DATETIME, timeText(options().created, "%Y:%m:%d %H:%M:%S", false).c_str());
+        if (options().created)
+            TIFFSetField(tiff_, TIFFTAG_DATETIME, timeText(options().created, "%Y:%m:%d %H:%M:%S", false).c_str());
         TIFFSetField(tiff_, TIFFTAG_SOFTWARE, "kdscan");
         const size_t rowsPerStrip = std::max<size_t>(1, StripBytes / rowBytesOf(p));
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::min<size_t>(rowsPerStrip, p.height)));
@@ -183,11 +185,14 @@ private:
         // libtiff's predictor works in place on the row it is given.
         std::vector<uint8_t> scratch(rowBytesOf(p));
         uint32_t y = 0;
-        const bool rows = streamRows(page, [&](const uint8_t* row, std::string& rowWhy) {
-            std::memcpy(scratch.data(), row, scratch.size());
-            if (TIFFWriteScanline(tiff_, scratch.data(), y++, 0) == 1) return true;
-            return rowWhy = cause(), false;
-        }, why);
+        const bool rows = streamRows(
+            page,
+            [&](const uint8_t* row, std::string& rowWhy) {
+                std::memcpy(scratch.data(), row, scratch.size());
+                if (TIFFWriteScanline(tiff_, scratch.data(), y++, 0) == 1) return true;
+                return rowWhy = cause(), false;
+            },
+            why);
         if (!rows) return false;
         if (!TIFFWriteDirectory(tiff_) || !io_.ioError.empty()) return why = cause(), false;
         return true;
@@ -206,7 +211,7 @@ private:
     TIFF* tiff_ = nullptr;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<DocumentWriter> makeTiffWriter(int fd, const WriteOptions& options, std::string& error) {
     auto writer = std::make_unique<TiffWriter>(fd, options);
@@ -214,4 +219,4 @@ std::unique_ptr<DocumentWriter> makeTiffWriter(int fd, const WriteOptions& optio
     return writer;
 }
 
-}  // namespace host::output
+}   // namespace host::output

@@ -13,7 +13,7 @@ std::string upper(const char* name) {
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 bool WriterBase::fail(const std::string& why, std::string& error) {
     if (failure_.empty()) failure_ = "cannot write the " + upper(nameOf(format_)) + ": " + why;
@@ -77,4 +77,4 @@ bool BufferedWriter::writeEnd(std::string& why) {
     return true;
 }
 
-}  // namespace host::output
+}   // namespace host::output

@@ -70,6 +70,6 @@ std::unique_ptr<DocumentWriter> makeTiffWriter(int fd, const WriteOptions& optio
 std::unique_ptr<DocumentWriter> makeJpegWriter(int fd, const WriteOptions& options);
 std::unique_ptr<DocumentWriter> makePdfWriter(int fd, const WriteOptions& options, std::string& error);
 
-}  // namespace host::output
+}   // namespace host::output
 
 #endif

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* UuidFileName = "serve-uuids";
 
 bool makeDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) return true;
@@ -34,7 +34,7 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::string stateDirectory() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -74,4 +74,4 @@ std::string deviceUuid(const std::string& model, const std::string& device, std:
     return uuid;
 }
 
-}  // namespace serve
+}   // namespace serve

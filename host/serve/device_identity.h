@@ -16,6 +16,6 @@ std::string stateDirectory();
 // be stored, a fresh UUID is returned and warning says so.
 std::string deviceUuid(const std::string& model, const std::string& device, std::string& warning);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

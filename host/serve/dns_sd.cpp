@@ -1,13 +1,14 @@
 /* The Avahi client, its entry group and the TXT keys. */
 #include "dns_sd.h"
 
+#include <net/if.h>
+
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>
 #include <avahi-common/alternative.h>
 #include <avahi-common/error.h>
 #include <avahi-common/malloc.h>
 #include <avahi-common/thread-watch.h>
-#include <net/if.h>
 
 #include "escl_documents.h"
 
@@ -25,7 +26,7 @@ void onGroup(AvahiEntryGroup* group, AvahiEntryGroupState state, void* context) 
 
 std::string scheme(const Announcement& a) { return a.tls ? "https" : "http"; }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::pair<std::string, std::string>> txtRecordOf(const Announcement& a, const std::string& host) {
     const std::string base = scheme(a) + "://" + host + ":" + std::to_string(a.port);
@@ -52,7 +53,8 @@ bool DnsSdAnnouncer::start(const Announcement& announcement, std::string& why) {
     int error = 0;
     avahi_threaded_poll_lock(poll_);
     // Without a daemon this fails at once, which is what the server needs to say so.
-    client_ = avahi_client_new(avahi_threaded_poll_get(poll_), static_cast<AvahiClientFlags>(0), onClient, this, &error);
+    client_ =
+        avahi_client_new(avahi_threaded_poll_get(poll_), static_cast<AvahiClientFlags>(0), onClient, this, &error);
     avahi_threaded_poll_unlock(poll_);
     if (!client_) {
         why = std::string("no Avahi daemon to announce through (") + avahi_strerror(error) + ")";
@@ -78,21 +80,18 @@ void DnsSdAnnouncer::stop() {
 
 void DnsSdAnnouncer::clientChanged(AvahiClient* client, int state) {
     switch (state) {
-        case AVAHI_CLIENT_S_RUNNING:
-            publish(client);
-            break;
-        case AVAHI_CLIENT_S_COLLISION:
-        case AVAHI_CLIENT_S_REGISTERING:
-            if (group_) avahi_entry_group_reset(group_);
-            break;
-        case AVAHI_CLIENT_FAILURE:
-            if (!reportedLoss_)
-                fprintf(log_, "kdscan serve: DNS-SD: %s; the scanner is no longer announced\n",
-                        avahi_strerror(avahi_client_errno(client)));
-            reportedLoss_ = true;
-            break;
-        default:
-            break;
+    case AVAHI_CLIENT_S_RUNNING: publish(client); break;
+    case AVAHI_CLIENT_S_COLLISION:
+    case AVAHI_CLIENT_S_REGISTERING:
+        if (group_) avahi_entry_group_reset(group_);
+        break;
+    case AVAHI_CLIENT_FAILURE:
+        if (!reportedLoss_)
+            fprintf(log_, "kdscan serve: DNS-SD: %s; the scanner is no longer announced\n",
+                    avahi_strerror(avahi_client_errno(client)));
+        reportedLoss_ = true;
+        break;
+    default: break;
     }
 }
 
@@ -102,7 +101,8 @@ void DnsSdAnnouncer::groupChanged(AvahiEntryGroup* group, int state) {
                 announcement_.tls ? "_uscans._tcp" : "_uscan._tcp");
     } else if (state == AVAHI_ENTRY_GROUP_COLLISION) {
         char* alternative = avahi_alternative_service_name(announcement_.name.c_str());
-        fprintf(log_, "kdscan serve: the name \"%s\" is taken; announcing as \"%s\"\n", announcement_.name.c_str(), alternative);
+        fprintf(log_, "kdscan serve: the name \"%s\" is taken; announcing as \"%s\"\n", announcement_.name.c_str(),
+                alternative);
         announcement_.name = alternative;
         avahi_free(alternative);
         publish(avahi_entry_group_get_client(group));
@@ -121,19 +121,20 @@ void DnsSdAnnouncer::publish(AvahiClient* client) {
     AvahiStringList* txt = nullptr;
     for (const auto& [key, value] : txtRecordOf(announcement_, host ? host : "localhost"))
         txt = avahi_string_list_add_pair(txt, key.c_str(), value.c_str());
-    const AvahiIfIndex where = announcement_.loopbackOnly ? static_cast<AvahiIfIndex>(if_nametoindex("lo")) : AVAHI_IF_UNSPEC;
-    int result = avahi_entry_group_add_service_strlst(group_, where, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
-                                                      announcement_.name.c_str(),
-                                                      announcement_.tls ? "_uscans._tcp" : "_uscan._tcp", nullptr,
-                                                      nullptr, announcement_.port, txt);
+    const AvahiIfIndex where =
+        announcement_.loopbackOnly ? static_cast<AvahiIfIndex>(if_nametoindex("lo")) : AVAHI_IF_UNSPEC;
+    int result = avahi_entry_group_add_service_strlst(
+        group_, where, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0), announcement_.name.c_str(),
+        announcement_.tls ? "_uscans._tcp" : "_uscan._tcp", nullptr, nullptr, announcement_.port, txt);
     avahi_string_list_free(txt);
     if (result == AVAHI_ERR_COLLISION) {
         groupChanged(group_, AVAHI_ENTRY_GROUP_COLLISION);
         return;
     }
     if (result < 0 || avahi_entry_group_commit(group_) < 0)
-        fprintf(log_, "kdscan serve: DNS-SD: %s; the scanner is not announced\n", avahi_strerror(result < 0 ? result : avahi_client_errno(client)));
+        fprintf(log_, "kdscan serve: DNS-SD: %s; the scanner is not announced\n",
+                avahi_strerror(result < 0 ? result : avahi_client_errno(client)));
     fflush(log_);
 }
 
-}  // namespace serve
+}   // namespace serve

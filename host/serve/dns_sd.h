@@ -22,10 +22,10 @@ struct AvahiEntryGroup;
 namespace serve {
 
 struct Announcement {
-    std::string name;              // the instance name
+    std::string name;   // the instance name
     uint16_t port = 0;
     bool tls = false;
-    bool loopbackOnly = true;      // the server listens on loopback: announce there only
+    bool loopbackOnly = true;   // the server listens on loopback: announce there only
     std::string uuid;
     std::string model;
     bool feeder = false;
@@ -60,6 +60,6 @@ private:
     bool reportedLoss_ = false;
 };
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

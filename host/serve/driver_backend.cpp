@@ -24,7 +24,7 @@ struct DriverBackend::Run {
     bool nextWanted = false;                       // a request waits for the next feeder sheet
     bool pageReady = false;
     ScannedPage page;
-    std::string pageError;                         // the placed page could not be opened
+    std::string pageError;   // the placed page could not be opened
     host::JobResult result;
 };
 
@@ -49,7 +49,7 @@ unsigned bytesPerLineOf(unsigned dataType, unsigned width) {
     return dataType == 0x0108 ? width * 3 : width;
 }
 
-}  // namespace
+}   // namespace
 
 DriverBackend::DriverBackend() = default;
 
@@ -65,7 +65,8 @@ bool DriverBackend::start(const host::DeviceChoice& device, const std::string& m
             std::string why;
             auto session = std::make_unique<host::ScanSession>();
             Bytes info, defaults;
-            if (session->open(model, device, 0, 1, why) && session->readInfo(info, why) && session->readDefaults(defaults, why)) {
+            if (session->open(model, device, 0, 1, why) && session->readInfo(info, why) &&
+                session->readDefaults(defaults, why)) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 info_ = info;
                 defaults_ = defaults;
@@ -218,19 +219,15 @@ PageResult DriverBackend::scanPage(const JobSettings& job, unsigned index, const
     }
     const host::JobResult& end = run->result;
     switch (end.end) {
-        case host::JobEnd::Done:
-        case host::JobEnd::FeederEmpty:
-        case host::JobEnd::Stopped:
-            result.outcome = PageOutcome::NoMorePages;
-            break;
-        case host::JobEnd::Cancelled:
-            result.outcome = PageOutcome::Cancelled;
-            break;
-        case host::JobEnd::Failed:
-            result.outcome = PageOutcome::Failed;
-            result.resultCode = end.code;
-            result.error = end.message;
-            break;
+    case host::JobEnd::Done:
+    case host::JobEnd::FeederEmpty:
+    case host::JobEnd::Stopped: result.outcome = PageOutcome::NoMorePages; break;
+    case host::JobEnd::Cancelled: result.outcome = PageOutcome::Cancelled; break;
+    case host::JobEnd::Failed:
+        result.outcome = PageOutcome::Failed;
+        result.resultCode = end.code;
+        result.error = end.message;
+        break;
     }
     return result;
 }
@@ -254,7 +251,9 @@ void DriverBackend::runJob(const std::shared_ptr<Run>& run, const JobSettings& s
     };
     job.onProgress = [this](const host::PageProgress& progress) { percent_ = progress.percent; };
     const unsigned dataType = host::wordAt(settings.params, host::params::DataType);
-    job.onPageDone = [this, run, feeder, dataType](const host::PageResult& page) { deliver(*run, page, dataType, feeder); };
+    job.onPageDone = [this, run, feeder, dataType](const host::PageResult& page) {
+        deliver(*run, page, dataType, feeder);
+    };
     host::JobResult result = host::runScanJob(*session_, job);
     percent_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -276,7 +275,8 @@ void DriverBackend::deliver(Run& run, const host::PageResult& page, unsigned dat
     unlink(page.file.c_str());
     struct stat status = {};
     if (fd >= 0 && fstat(fd, &status) == 0) {
-        scanned = {fd, static_cast<uint64_t>(status.st_size), page.width, page.height, bytesPerLineOf(dataType, page.width)};
+        scanned = {fd, static_cast<uint64_t>(status.st_size), page.width, page.height,
+                   bytesPerLineOf(dataType, page.width)};
     } else if (fd >= 0) {
         error = "the page could not be read: " + std::string(std::strerror(errno));
         close(fd);
@@ -291,4 +291,4 @@ void DriverBackend::deliver(Run& run, const host::PageResult& page, unsigned dat
     run.nextWanted = false;
 }
 
-}  // namespace serve
+}   // namespace serve

@@ -27,7 +27,7 @@
 namespace host {
 class ScanSession;
 struct PageResult;
-}
+}   // namespace host
 
 namespace serve {
 
@@ -67,20 +67,20 @@ private:
     bool quit_ = false;
     std::unique_ptr<host::ScanSession> session_;   // used on the scanner thread only
 
-    mutable std::mutex mutex_;                      // the fields below
+    mutable std::mutex mutex_;   // the fields below
     std::condition_variable changed_;
     Bytes info_, defaults_;
     std::string description_;
     ScannerState state_;
-    bool optionUnits_ = false;                      // the model's generation has a status command
-    bool probing_ = false;                          // a status question is on its way
-    std::chrono::steady_clock::time_point probed_;  // when the feeder's state was last asked
+    bool optionUnits_ = false;                       // the model's generation has a status command
+    bool probing_ = false;                           // a status question is on its way
+    std::chrono::steady_clock::time_point probed_;   // when the feeder's state was last asked
     std::string scratch_;
     unsigned jobSerial_ = 0;
-    std::shared_ptr<Run> run_;                      // the job's run, while there is one
+    std::shared_ptr<Run> run_;   // the job's run, while there is one
     std::atomic<unsigned> percent_{0};
 };
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

@@ -80,11 +80,12 @@ void addInputCaps(pugi::xml_node parent, const char* name, const Bytes& info, So
     for (const char* intent : {"Document", "TextAndGraphic", "Photo", "Preview"}) add(intents, "scan:Intent", intent);
     add(caps, "scan:MaxOpticalXResolution", std::to_string(base));
     add(caps, "scan:MaxOpticalYResolution", std::to_string(base));
-    for (const char* margin : {"scan:RiskyLeftMargin", "scan:RiskyRightMargin", "scan:RiskyTopMargin", "scan:RiskyBottomMargin"})
+    for (const char* margin :
+         {"scan:RiskyLeftMargin", "scan:RiskyRightMargin", "scan:RiskyTopMargin", "scan:RiskyBottomMargin"})
         add(caps, margin, "0");
 }
 
-}  // namespace
+}   // namespace
 
 SourceSize sourceSizeOf(const Bytes& info, Source source) {
     const unsigned base = baseResolutionOf(info);
@@ -128,7 +129,10 @@ std::string statusDocument(bool processing, const ScannerState& state, const std
     add(top, "pwg:Version", EsclVersion);
     add(top, "pwg:State", processing ? "Processing" : "Idle");
     if (state.feederInstalled)
-        add(top, "scan:AdfState", state.feederJammed ? "ScannerAdfJam" : state.feederEmpty ? "ScannerAdfEmpty" : "ScannerAdfLoaded");
+        add(top, "scan:AdfState",
+            state.feederJammed  ? "ScannerAdfJam"
+            : state.feederEmpty ? "ScannerAdfEmpty"
+                                : "ScannerAdfLoaded");
     pugi::xml_node list = add(top, "scan:Jobs");
     for (const JobSummary& job : jobs) {
         pugi::xml_node entry = add(list, "scan:JobInfo");
@@ -154,4 +158,4 @@ std::string imageInfoDocument(const JobSummary& job, const ScannedPage& page) {
     return text(document);
 }
 
-}  // namespace serve
+}   // namespace serve

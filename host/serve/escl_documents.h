@@ -16,17 +16,17 @@ namespace serve {
 constexpr const char* EsclVersion = "2.63";
 
 struct ScannerIdentity {
-    std::string makeAndModel;      // "KD KD-7310"
+    std::string makeAndModel;   // "KD KD-7310"
     std::string serialNumber;
     std::string uuid;
-    std::string adminUrl;          // the web page
+    std::string adminUrl;   // the web page
 };
 
 struct JobSummary {
     std::string uuid;
-    std::string uri;               // "/eSCL/ScanJobs/<uuid>"
-    std::string state;             // Pending, Processing, Completed, Canceled, Aborted
-    std::string reason;            // JobScanning, JobCompletedSuccessfully, JobCanceledByUser, ...
+    std::string uri;      // "/eSCL/ScanJobs/<uuid>"
+    std::string state;    // Pending, Processing, Completed, Canceled, Aborted
+    std::string reason;   // JobScanning, JobCompletedSuccessfully, JobCanceledByUser, ...
     unsigned imagesCompleted = 0;
     unsigned imagesToTransfer = 0;
     unsigned ageSeconds = 0;
@@ -42,6 +42,6 @@ std::string capabilitiesDocument(const Bytes& info, const ScannerIdentity& ident
 std::string statusDocument(bool processing, const ScannerState& state, const std::vector<JobSummary>& jobs);
 std::string imageInfoDocument(const JobSummary& job, const ScannedPage& page);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

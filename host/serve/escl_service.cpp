@@ -20,7 +20,7 @@ bool splitJobPath(const std::string& path, std::string& uuid, std::string& resou
     return !uuid.empty() && uuid.size() <= 64;
 }
 
-}  // namespace
+}   // namespace
 
 HttpResponse xmlResponse(int status, const std::string& document) {
     return contentResponse(status, "text/xml; charset=utf-8", document);
@@ -42,7 +42,9 @@ std::string plainHost(const std::string& header) {
 EsclService::EsclService(ScannerBackend& backend, JobManager& jobs, ScannerIdentity identity, bool tls)
     : backend_(backend), jobs_(jobs), identity_(std::move(identity)), tls_(tls) {}
 
-bool EsclService::owns(const std::string& path) { return path == EsclRoot || startsWith(path, std::string(EsclRoot) + "/"); }
+bool EsclService::owns(const std::string& path) {
+    return path == EsclRoot || startsWith(path, std::string(EsclRoot) + "/");
+}
 
 std::string EsclService::origin(const HttpRequest& request) const {
     const std::string host = plainHost(request.header("host"));
@@ -111,4 +113,4 @@ HttpResponse EsclService::deleteJob(const std::string& uuid) {
     return textResponse(answer.status, answer.reason);
 }
 
-}  // namespace serve
+}   // namespace serve

@@ -43,6 +43,6 @@ HttpResponse methodNotAllowed(const char* allowed);
 // The Host header when it is a plain host name or address with an optional port, else "".
 std::string plainHost(const std::string& header);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

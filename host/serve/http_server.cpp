@@ -36,19 +36,19 @@ namespace {
 
 const char* reasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 409: return "Conflict";
-        case 413: return "Payload Too Large";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "";
     }
 }
 
@@ -155,13 +155,16 @@ MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const 
         return MHD_YES;
     }
     if (*uploadSize > 0) {
-        if (exchange->body.size() + *uploadSize > MaxBodyBytes) exchange->bodyTooLarge = true;
-        else exchange->body.append(upload, *uploadSize);
+        if (exchange->body.size() + *uploadSize > MaxBodyBytes)
+            exchange->bodyTooLarge = true;
+        else
+            exchange->body.append(upload, *uploadSize);
         *uploadSize = 0;
         return MHD_YES;
     }
     if (exchange->answered) return MHD_YES;
-    if (exchange->bodyTooLarge) return refuse(connection, *exchange, 413, "the request body is larger than the server accepts");
+    if (exchange->bodyTooLarge)
+        return refuse(connection, *exchange, 413, "the request body is larger than the server accepts");
 
     HttpRequest request;
     request.method = exchange->method;
@@ -190,7 +193,7 @@ void logLibraryMessage(void* cls, const char* format, va_list arguments) {
     fflush(server->log());
 }
 
-}  // namespace
+}   // namespace
 
 HttpResponse contentResponse(int status, const std::string& contentType, std::string body) {
     HttpResponse response;
@@ -201,10 +204,13 @@ HttpResponse contentResponse(int status, const std::string& contentType, std::st
 }
 
 HttpResponse textResponse(int status, const std::string& text) {
-    return contentResponse(status, "text/plain; charset=utf-8", (text.empty() ? std::string(reasonPhrase(status)) : text) + "\n");
+    return contentResponse(status, "text/plain; charset=utf-8",
+                           (text.empty() ? std::string(reasonPhrase(status)) : text) + "\n");
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool parseListenAddress(const std::string& text, ListenAddress& address, std::string& error) {
     size_t colon = text.rfind(':');
@@ -214,7 +220,8 @@ bool parseListenAddress(const std::string& text, ListenAddress& address, std::st
     if (host.empty()) host = "127.0.0.1";
     char* end = nullptr;
     unsigned long number = std::strtoul(port.c_str(), &end, 10);
-    if (port.empty() || *end || number > 65535) return error = "--listen needs a port number 0..65535, not '" + port + "'", false;
+    if (port.empty() || *end || number > 65535)
+        return error = "--listen needs a port number 0..65535, not '" + port + "'", false;
     in6_addr probe6;
     in_addr probe4;
     if (inet_pton(AF_INET, host.c_str(), &probe4) != 1 && inet_pton(AF_INET6, host.c_str(), &probe6) != 1)
@@ -262,18 +269,14 @@ bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std
         flags |= MHD_USE_TLS;
     }
     daemon_ = MHD_start_daemon(
-        flags, address.port, nullptr, nullptr, answer, this,
-        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&storage),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(ConnectionMemoryBytes),
-        MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress,
-        MHD_OPTION_CONNECTION_TIMEOUT, IdleConnectionSeconds,
-        MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this,
-        MHD_OPTION_NOTIFY_COMPLETED, endExchange, this,
-        MHD_OPTION_EXTERNAL_LOGGER, logLibraryMessage, this,
+        flags, address.port, nullptr, nullptr, answer, this, MHD_OPTION_SOCK_ADDR,
+        reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        static_cast<size_t>(ConnectionMemoryBytes), MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+        IdleConnectionSeconds, MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this, MHD_OPTION_NOTIFY_COMPLETED,
+        endExchange, this, MHD_OPTION_EXTERNAL_LOGGER, logLibraryMessage, this,
         tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, tls ? tls->certificatePem.c_str() : nullptr,
-        MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr,
-        MHD_OPTION_END);
+        MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr, MHD_OPTION_END);
     if (!daemon_) {
         error = "cannot listen on " + address.host + ":" + std::to_string(address.port) +
                 (tls ? " (or the certificate and key were not accepted)" : "") + ": " + std::strerror(errno);
@@ -294,7 +297,8 @@ void HttpServer::stop() {
 }
 
 void HttpServer::finished(Exchange* exchange, bool completed) {
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exchange->start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exchange->start).count();
     std::string method = exchange->method.empty() ? "-" : loggable(exchange->method);
     std::string path = loggable(exchange->path.empty() ? exchange->uri : exchange->path);
     // A request the library answered itself (malformed, over its limits) has no status of ours.
@@ -305,4 +309,4 @@ void HttpServer::finished(Exchange* exchange, bool completed) {
     fflush(log_);
 }
 
-}  // namespace serve
+}   // namespace serve

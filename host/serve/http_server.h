@@ -21,12 +21,12 @@ namespace serve {
 
 struct HttpRequest {
     std::string method;
-    std::string path;                              // without the query
-    std::map<std::string, std::string> headers;    // names in lower case
+    std::string path;                             // without the query
+    std::map<std::string, std::string> headers;   // names in lower case
     std::map<std::string, std::string> query;
     std::string body;
-    std::string peer;                              // the client's address
-    std::function<bool()> clientGone;              // true once the client has closed its side
+    std::string peer;                   // the client's address
+    std::function<bool()> clientGone;   // true once the client has closed its side
 
     std::string header(const std::string& lowerName) const {
         auto it = headers.find(lowerName);
@@ -39,7 +39,7 @@ struct HttpResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
-    int fd = -1;                  // a file sent instead of the body; the server closes it
+    int fd = -1;   // a file sent instead of the body; the server closes it
     uint64_t fdSize = 0;
     std::vector<std::pair<std::string, std::string>> headers;
 };
@@ -92,6 +92,6 @@ private:
 // A path or other client text made safe for one log line.
 std::string loggable(const std::string& text);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

@@ -19,7 +19,7 @@ struct JobManager::Job {
     std::atomic<bool> cancelRequested{false};
     Clock::time_point created = Clock::now();
     Clock::time_point touched = Clock::now();
-    ScannedPage lastPage;          // geometry only; the file went to the client
+    ScannedPage lastPage;   // geometry only; the file went to the client
 };
 
 namespace {
@@ -44,7 +44,7 @@ JobAnswer created(const std::string& uuid) {
 // Result codes of a unit that is missing or not ready: the client can put it right.
 bool unitNotReady(unsigned code) { return code == 81 || code == 97; }
 
-}  // namespace
+}   // namespace
 
 std::string newUuid() {
     std::random_device random;
@@ -125,7 +125,8 @@ JobAnswer JobManager::nextPage(const std::string& uuid, const std::function<bool
         index = job->pages;
     }
     const auto started = Clock::now();
-    PageResult result = backend_.scanPage(job->settings, index, [&] { return job->cancelRequested.load() || clientGone(); });
+    PageResult result =
+        backend_.scanPage(job->settings, index, [&] { return job->cancelRequested.load() || clientGone(); });
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
     std::lock_guard<std::mutex> lock(mutex_);
@@ -136,8 +137,8 @@ JobAnswer JobManager::nextPage(const std::string& uuid, const std::function<bool
         job->pages++;
         job->lastPage = result.page;
         job->lastPage.fd = -1;
-        fprintf(log_, "kdscan serve: page %u of job %s: %u x %u, %s, %llu bytes, %.2fs\n", job->pages, job->uuid.c_str(),
-                result.page.width, result.page.height, mediaTypeOf(job->settings.format),
+        fprintf(log_, "kdscan serve: page %u of job %s: %u x %u, %s, %llu bytes, %.2fs\n", job->pages,
+                job->uuid.c_str(), result.page.width, result.page.height, mediaTypeOf(job->settings.format),
                 static_cast<unsigned long long>(result.page.size), seconds);
         fflush(log_);
         if (singlePage(job->settings.source)) endJob(job, "Completed", "JobCompletedSuccessfully");
@@ -148,19 +149,18 @@ JobAnswer JobManager::nextPage(const std::string& uuid, const std::function<bool
     }
     if (result.page.fd >= 0) close(result.page.fd);   // finished after the job was ended
     switch (result.outcome) {
-        case PageOutcome::Scanned:
-            return answer(404, "the job was cancelled");
-        case PageOutcome::NoMorePages:
-            endJob(job, "Completed", "JobCompletedSuccessfully");
-            return answer(404, "the feeder is empty");
-        case PageOutcome::Cancelled:
-            if (job->cancelRequested) return answer(404, "the job was cancelled");
-            fprintf(log_, "kdscan serve: page %u of job %s cancelled: the client went away\n", index + 1, job->uuid.c_str());
-            fflush(log_);
-            endJob(job, "Aborted", "AbortedBySystem");
-            return answer(404, "the client went away");
-        case PageOutcome::Failed:
-            break;
+    case PageOutcome::Scanned: return answer(404, "the job was cancelled");
+    case PageOutcome::NoMorePages:
+        endJob(job, "Completed", "JobCompletedSuccessfully");
+        return answer(404, "the feeder is empty");
+    case PageOutcome::Cancelled:
+        if (job->cancelRequested) return answer(404, "the job was cancelled");
+        fprintf(log_, "kdscan serve: page %u of job %s cancelled: the client went away\n", index + 1,
+                job->uuid.c_str());
+        fflush(log_);
+        endJob(job, "Aborted", "AbortedBySystem");
+        return answer(404, "the client went away");
+    case PageOutcome::Failed: break;
     }
     fprintf(log_, "kdscan serve: page %u of job %s failed: %s\n", index + 1, job->uuid.c_str(), result.error.c_str());
     fflush(log_);
@@ -216,7 +216,8 @@ JobSummary JobManager::summaryOf(const Job& job) const {
     summary.reason = job.reason;
     summary.imagesCompleted = job.pages;
     summary.imagesToTransfer = job.state == "Processing" ? 1 : 0;
-    summary.ageSeconds = static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - job.created).count());
+    summary.ageSeconds =
+        static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - job.created).count());
     return summary;
 }
 
@@ -237,4 +238,4 @@ void JobManager::expireAbandoned() {
     endJob(active_, "Aborted", "AbortedBySystem");
 }
 
-}  // namespace serve
+}   // namespace serve

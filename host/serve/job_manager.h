@@ -27,12 +27,12 @@
 namespace serve {
 
 struct JobAnswer {
-    int status = 200;             // the HTTP status the answer deserves
-    std::string reason;           // why, when it is not a success
-    std::string uuid;             // the job (create)
-    ScannedPage page;             // the page (next page)
-    std::string mediaType;        // the page's format
-    unsigned resultCode = 0;      // the driver's code when the page failed
+    int status = 200;          // the HTTP status the answer deserves
+    std::string reason;        // why, when it is not a success
+    std::string uuid;          // the job (create)
+    ScannedPage page;          // the page (next page)
+    std::string mediaType;     // the page's format
+    unsigned resultCode = 0;   // the driver's code when the page failed
 };
 
 class JobManager {
@@ -82,6 +82,6 @@ private:
 
 std::string newUuid();
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

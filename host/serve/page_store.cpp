@@ -31,7 +31,7 @@ bool copyAll(int from, int to, std::string& error) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 PageStore::~PageStore() {
     for (const KeptPage& page : pages_) unlink(page.path.c_str());
@@ -157,4 +157,4 @@ bool PageStore::renderPages(const std::vector<KeptPage>& pages, host::output::Fo
     return true;
 }
 
-}  // namespace serve
+}   // namespace serve

@@ -55,6 +55,6 @@ private:
     mutable unsigned renders_ = 0;
 };
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

@@ -2,10 +2,10 @@
 #include "request_guard.h"
 
 #include <arpa/inet.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <random>
-#include <strings.h>
 
 namespace serve {
 
@@ -19,7 +19,7 @@ bool sameSecret(const std::string& a, const std::string& b) {
     return difference == 0;
 }
 
-}  // namespace
+}   // namespace
 
 bool acceptableHost(const std::string& header, const std::string& machine) {
     std::string host = header;
@@ -37,7 +37,8 @@ bool acceptableHost(const std::string& header, const std::string& machine) {
     if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return true;
     const std::string local = ".local";
     if (strcasecmp(host.c_str(), "localhost") == 0) return true;
-    if (host.size() > local.size() && strcasecmp(host.c_str() + host.size() - local.size(), local.c_str()) == 0) return true;
+    if (host.size() > local.size() && strcasecmp(host.c_str() + host.size() - local.size(), local.c_str()) == 0)
+        return true;
     return !machine.empty() && strcasecmp(host.c_str(), machine.c_str()) == 0;
 }
 
@@ -70,4 +71,4 @@ std::string newToken() {
     return token;
 }
 
-}  // namespace serve
+}   // namespace serve

@@ -29,6 +29,6 @@ std::string machineName();
 // A new random token (hex).
 std::string newToken();
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

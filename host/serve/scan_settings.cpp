@@ -15,8 +15,8 @@ using namespace host;
 
 namespace {
 
-constexpr unsigned MaxLength = 100000;       // 333 inches: far beyond any source
-constexpr unsigned FeederRunPages = 99;      // the block's largest page count: until the feeder is empty
+constexpr unsigned MaxLength = 100000;    // 333 inches: far beyond any source
+constexpr unsigned FeederRunPages = 99;   // the block's largest page count: until the feeder is empty
 
 const ColorModeName ColorModeTable[] = {
     {"BlackAndWhite1", 0x0001},
@@ -27,10 +27,24 @@ const ColorModeName ColorModeTable[] = {
 // Elements of eSCL ScanSettings that clients send and this scanner has no
 // use for; anything else unknown is refused.
 const std::set<std::string>& ignoredElements() {
-    static const std::set<std::string> names = {
-        "Version", "Intent", "ContentType", "ColorSpace", "CcdChannel", "BinaryRendering", "CompressionFactor",
-        "FeedDirection", "Contrast", "Gamma", "Highlight", "Shadow", "NoiseRemoval", "Threshold", "Sharpen",
-        "BlankPageDetection", "BlankPageDetectionAndRemoval", "ScanRegionsExt"};
+    static const std::set<std::string> names = {"Version",
+                                                "Intent",
+                                                "ContentType",
+                                                "ColorSpace",
+                                                "CcdChannel",
+                                                "BinaryRendering",
+                                                "CompressionFactor",
+                                                "FeedDirection",
+                                                "Contrast",
+                                                "Gamma",
+                                                "Highlight",
+                                                "Shadow",
+                                                "NoiseRemoval",
+                                                "Threshold",
+                                                "Sharpen",
+                                                "BlankPageDetection",
+                                                "BlankPageDetectionAndRemoval",
+                                                "ScanRegionsExt"};
     return names;
 }
 
@@ -43,9 +57,12 @@ std::string textOf(const pugi::xml_node& node) {
 bool readNumber(const pugi::xml_node& node, unsigned limit, unsigned& value, std::string& error) {
     const std::string text = textOf(node);
     char* end = nullptr;
-    unsigned long number = text.empty() || !isdigit(static_cast<unsigned char>(text[0])) ? 0 : std::strtoul(text.c_str(), &end, 10);
+    unsigned long number =
+        text.empty() || !isdigit(static_cast<unsigned char>(text[0])) ? 0 : std::strtoul(text.c_str(), &end, 10);
     if (text.empty() || !end || *end || number > limit)
-        return error = localName(node) + " must be a whole number up to " + std::to_string(limit) + ", not '" + text + "'", false;
+        return error =
+                   localName(node) + " must be a whole number up to " + std::to_string(limit) + ", not '" + text + "'",
+               false;
     value = static_cast<unsigned>(number);
     return true;
 }
@@ -64,21 +81,29 @@ bool readRegion(const pugi::xml_node& regions, EsclScanRequest& request, std::st
     int count = 0;
     for (pugi::xml_node region = regions.first_child(); region; region = region.next_sibling()) {
         if (region.type() != pugi::node_element) continue;
-        if (localName(region) != "ScanRegion") return error = "unknown element " + localName(region) + " in ScanRegions", false;
+        if (localName(region) != "ScanRegion")
+            return error = "unknown element " + localName(region) + " in ScanRegions", false;
         if (++count > 1) return error = "only one ScanRegion is accepted", false;
         bool width = false, height = false;
         for (pugi::xml_node field = region.first_child(); field; field = field.next_sibling()) {
             if (field.type() != pugi::node_element) continue;
             const std::string name = localName(field);
-            if (name == "XOffset") { if (!readNumber(field, MaxLength, request.xOffset, error)) return false; }
-            else if (name == "YOffset") { if (!readNumber(field, MaxLength, request.yOffset, error)) return false; }
-            else if (name == "Width") { if (!readNumber(field, MaxLength, request.width, error)) return false; width = true; }
-            else if (name == "Height") { if (!readNumber(field, MaxLength, request.height, error)) return false; height = true; }
-            else if (name == "ContentRegionUnits") {
+            if (name == "XOffset") {
+                if (!readNumber(field, MaxLength, request.xOffset, error)) return false;
+            } else if (name == "YOffset") {
+                if (!readNumber(field, MaxLength, request.yOffset, error)) return false;
+            } else if (name == "Width") {
+                if (!readNumber(field, MaxLength, request.width, error)) return false;
+                width = true;
+            } else if (name == "Height") {
+                if (!readNumber(field, MaxLength, request.height, error)) return false;
+                height = true;
+            } else if (name == "ContentRegionUnits") {
                 std::string units = textOf(field);
                 size_t colon = units.find(':');
                 if ((colon == std::string::npos ? units : units.substr(colon + 1)) != "ThreeHundredthsOfInches")
-                    return error = "ContentRegionUnits must be escl:ThreeHundredthsOfInches, not '" + units + "'", false;
+                    return error = "ContentRegionUnits must be escl:ThreeHundredthsOfInches, not '" + units + "'",
+                           false;
             } else {
                 return error = "unknown element " + name + " in ScanRegion", false;
             }
@@ -90,11 +115,16 @@ bool readRegion(const pugi::xml_node& regions, EsclScanRequest& request, std::st
 }
 
 bool readSource(const std::string& text, Source& source, std::string& error) {
-    if (text == "Platen") source = Source::Platen;
-    else if (text == "Feeder") source = Source::Feeder;
-    else if (text == "Transparency") source = Source::Transparency;
-    else if (text == "Camera") return error = "this scanner has no camera", false;
-    else return error = "unknown InputSource '" + text + "'", false;
+    if (text == "Platen")
+        source = Source::Platen;
+    else if (text == "Feeder")
+        source = Source::Feeder;
+    else if (text == "Transparency")
+        source = Source::Transparency;
+    else if (text == "Camera")
+        return error = "this scanner has no camera", false;
+    else
+        return error = "unknown InputSource '" + text + "'", false;
     return true;
 }
 
@@ -121,7 +151,7 @@ bool sourceAvailable(Source source, const Bytes& info, const ScannerState& state
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 const ColorModeName* colorModes(size_t& count) {
     count = sizeof ColorModeTable / sizeof ColorModeTable[0];
@@ -132,18 +162,26 @@ bool readScanSettings(const std::string& xml, EsclScanRequest& request, std::str
     pugi::xml_document document;
     if (!parseClientXml(xml, document, error)) return false;
     pugi::xml_node root = document.document_element();
-    if (localName(root) != "ScanSettings") return error = "the document is not ScanSettings but " + localName(root), false;
+    if (localName(root) != "ScanSettings")
+        return error = "the document is not ScanSettings but " + localName(root), false;
     std::string format, formatExt;
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element) continue;
         const std::string name = localName(node);
-        if (name == "ScanRegions") { if (!readRegion(node, request, error)) return false; }
-        else if (name == "InputSource") { if (!readSource(textOf(node), request.source, error)) return false; }
-        else if (name == "ColorMode") request.colorMode = textOf(node);
-        else if (name == "XResolution") { if (!readNumber(node, 0xFFFF, request.xResolution, error)) return false; }
-        else if (name == "YResolution") { if (!readNumber(node, 0xFFFF, request.yResolution, error)) return false; }
-        else if (name == "DocumentFormat") format = textOf(node);
-        else if (name == "DocumentFormatExt") formatExt = textOf(node);
+        if (name == "ScanRegions") {
+            if (!readRegion(node, request, error)) return false;
+        } else if (name == "InputSource") {
+            if (!readSource(textOf(node), request.source, error)) return false;
+        } else if (name == "ColorMode")
+            request.colorMode = textOf(node);
+        else if (name == "XResolution") {
+            if (!readNumber(node, 0xFFFF, request.xResolution, error)) return false;
+        } else if (name == "YResolution") {
+            if (!readNumber(node, 0xFFFF, request.yResolution, error)) return false;
+        } else if (name == "DocumentFormat")
+            format = textOf(node);
+        else if (name == "DocumentFormatExt")
+            formatExt = textOf(node);
         else if (name == "Brightness") {
             if (!readSigned(node, request.brightness, error)) return false;
             request.brightnessGiven = true;
@@ -168,17 +206,22 @@ bool buildJobSettings(const EsclScanRequest& request, const Bytes& info, const B
     unsigned dataType = 0;
     for (const ColorModeName& mode : ColorModeTable)
         if (request.colorMode == mode.name) dataType = mode.dataType;
-    if (!dataType) return refusal = "the scanner offers BlackAndWhite1, Grayscale8 and RGB24, not " + request.colorMode, false;
+    if (!dataType)
+        return refusal = "the scanner offers BlackAndWhite1, Grayscale8 and RGB24, not " + request.colorMode, false;
     job.format = PageFormat::Pdf;
     if (!request.documentFormat.empty() && !formatFromMediaType(request.documentFormat, job.format))
-        return refusal = "the scanner delivers application/pdf, image/jpeg and image/png, not " + request.documentFormat, false;
+        return refusal =
+                   "the scanner delivers application/pdf, image/jpeg and image/png, not " + request.documentFormat,
+               false;
     refusal = host::output::formatRefusal(outputFormatOf(job.format), static_cast<uint16_t>(dataType));
     if (!refusal.empty()) return false;
     job.source = request.source;
 
     Bytes p = defaults;
     setWord(p, params::DataType, dataType);
-    const unsigned rx = request.xResolution ? request.xResolution : request.yResolution ? request.yResolution : wordAt(p, params::ResolutionX);
+    const unsigned rx = request.xResolution   ? request.xResolution
+                        : request.yResolution ? request.yResolution
+                                              : wordAt(p, params::ResolutionX);
     const unsigned ry = request.yResolution ? request.yResolution : rx;
     setWord(p, params::ResolutionX, rx);
     setWord(p, params::ResolutionY, ry);
@@ -203,7 +246,8 @@ bool buildJobSettings(const EsclScanRequest& request, const Bytes& info, const B
         height = cappedExtent(extent.height, 0, wordAt(info, info::OutputHeightLimit));
     }
     if (left > 0xFFFF || top > 0xFFFF || width > 0xFFFF || height > 0xFFFF)
-        return refusal = "the scan region is larger than the " + modelNameOf(info) + " can scan at this resolution", false;
+        return refusal = "the scan region is larger than the " + modelNameOf(info) + " can scan at this resolution",
+               false;
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
     setWord(p, params::AreaWidth, width / 8 * 8);   // the driver takes whole bytes of eight pixels
@@ -212,4 +256,4 @@ bool buildJobSettings(const EsclScanRequest& request, const Bytes& info, const B
     return true;
 }
 
-}  // namespace serve
+}   // namespace serve

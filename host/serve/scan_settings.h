@@ -21,7 +21,7 @@ struct EsclScanRequest {
     unsigned xResolution = 0, yResolution = 0;   // 0: not given
     bool hasRegion = false;
     unsigned xOffset = 0, yOffset = 0, width = 0, height = 0;
-    std::string documentFormat;                  // "" when not given
+    std::string documentFormat;   // "" when not given
     bool brightnessGiven = false;
     int brightness = 0;
     bool duplex = false;
@@ -42,6 +42,6 @@ struct ColorModeName {
 };
 const ColorModeName* colorModes(size_t& count);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

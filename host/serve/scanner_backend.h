@@ -23,13 +23,13 @@ enum class Source { Platen, Feeder, Transparency };
 // ScanFile is the driver's own file, for pages the server keeps (not offered to eSCL clients).
 enum class PageFormat { Pdf, Jpeg, Png, ScanFile };
 
-const char* mediaTypeOf(PageFormat format);                     // "application/pdf", ...
+const char* mediaTypeOf(PageFormat format);   // "application/pdf", ...
 bool formatFromMediaType(const std::string& type, PageFormat& format);
 host::output::Format outputFormatOf(PageFormat format);
 
 // One job's settings, as installed in the driver.
 struct JobSettings {
-    Bytes params;                 // the 64-byte block
+    Bytes params;   // the 64-byte block
     PageFormat format = PageFormat::Png;
     Source source = Source::Platen;
 };
@@ -47,22 +47,22 @@ enum class PageOutcome { Scanned, NoMorePages, Cancelled, Failed };
 struct PageResult {
     PageOutcome outcome = PageOutcome::Failed;
     ScannedPage page;
-    unsigned resultCode = 0;      // the driver's code when it failed
-    std::string error;            // in words, when it failed
+    unsigned resultCode = 0;   // the driver's code when it failed
+    std::string error;         // in words, when it failed
 };
 
 struct ScannerState {
     bool feederInstalled = false;
     bool transparencyInstalled = false;
-    bool feederEmpty = false;     // no sheet in the feeder
-    bool feederJammed = false;    // the feeder reports an error
+    bool feederEmpty = false;    // no sheet in the feeder
+    bool feederJammed = false;   // the feeder reports an error
 };
 
 class ScannerBackend {
 public:
     virtual ~ScannerBackend() = default;
-    virtual Bytes info() const = 0;            // ScannerInfo as the driver gives it
-    virtual Bytes defaults() const = 0;        // the default ScanParams block
+    virtual Bytes info() const = 0;       // ScannerInfo as the driver gives it
+    virtual Bytes defaults() const = 0;   // the default ScanParams block
     virtual std::string description() const = 0;
     virtual ScannerState state() = 0;
     // SETSCANNERPARMS; "" when the driver accepts the block, else why not.
@@ -78,6 +78,6 @@ public:
     virtual void endJob() {}
 };
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

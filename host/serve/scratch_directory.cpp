@@ -16,7 +16,8 @@ bool ScratchDirectory::create(std::string& error) {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/kdscan-serve-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (!mkdtemp(name.data())) return error = "cannot create a scratch directory from " + pattern + ": " + std::strerror(errno), false;
+    if (!mkdtemp(name.data()))
+        return error = "cannot create a scratch directory from " + pattern + ": " + std::strerror(errno), false;
     path_ = name.data();
     return true;
 }
@@ -35,4 +36,4 @@ void ScratchDirectory::remove() {
     path_.clear();
 }
 
-}  // namespace serve
+}   // namespace serve

@@ -26,6 +26,6 @@ private:
     std::string path_;
 };
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

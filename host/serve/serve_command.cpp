@@ -12,8 +12,8 @@
 #include "command_line.h"
 #include "device_choice.h"
 #include "device_identity.h"
-#include "driver_backend.h"
 #include "dns_sd.h"
+#include "driver_backend.h"
 #include "driver_session.h"
 #include "escl_service.h"
 #include "http_server.h"
@@ -72,8 +72,8 @@ struct ServeOptions {
 };
 
 bool readOptions(const std::vector<std::string>& args, ServeOptions& o, std::string& error) {
-    host::ParsedOptions parsed =
-        host::parseOptions(args, {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help"}, {}});
+    host::ParsedOptions parsed = host::parseOptions(
+        args, {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help"}, {}});
     if (!parsed.error.empty()) return error = parsed.error, false;
     if (!parsed.operands.empty()) return error = "unexpected operand '" + parsed.operands[0] + "'", false;
     if (parsed.has("--model")) {
@@ -88,7 +88,8 @@ bool readOptions(const std::vector<std::string>& args, ServeOptions& o, std::str
         char* end = nullptr;
         const std::string text = parsed.value("--job-timeout");
         unsigned long seconds = std::strtoul(text.c_str(), &end, 10);
-        if (text.empty() || *end || seconds < 1 || seconds > 86400) return error = "--job-timeout needs 1..86400 seconds", false;
+        if (text.empty() || *end || seconds < 1 || seconds > 86400)
+            return error = "--job-timeout needs 1..86400 seconds", false;
         o.jobTimeout = static_cast<unsigned>(seconds);
     }
     if (parsed.has("--tls")) {
@@ -116,7 +117,7 @@ sigset_t endSignals() {
     return set;
 }
 
-}  // namespace
+}   // namespace
 
 int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     ServeOptions options;
@@ -169,7 +170,8 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     announcement.feeder = backend.state().feederInstalled;
     DnsSdAnnouncer announcer(err);
     if (!announcer.start(announcement, error))
-        fprintf(err, "kdscan serve: the scanner is not announced: %s; clients must be given its address\n", error.c_str());
+        fprintf(err, "kdscan serve: the scanner is not announced: %s; clients must be given its address\n",
+                error.c_str());
     fflush(err);
 
     int received = 0;
@@ -185,4 +187,4 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     return 0;
 }
 
-}  // namespace serve
+}   // namespace serve

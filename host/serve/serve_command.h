@@ -14,6 +14,6 @@ namespace serve {
 // Exit status: 0 after an orderly end, 1 a failure (reported), 2 a usage error.
 int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

@@ -15,14 +15,14 @@ constexpr size_t MaxHeaderCount = 48;                 // request header fields
 constexpr size_t ConnectionMemoryBytes = 32 * 1024;   // request line and headers of one connection
 constexpr unsigned MaxConnections = 64;
 constexpr unsigned MaxConnectionsPerAddress = 32;
-constexpr unsigned IdleConnectionSeconds = 30;        // a silent connection is closed
-constexpr size_t MaxXmlDepth = 16;                    // element nesting in a client's document
+constexpr unsigned IdleConnectionSeconds = 30;   // a silent connection is closed
+constexpr size_t MaxXmlDepth = 16;               // element nesting in a client's document
 constexpr size_t MaxXmlElements = 256;
-constexpr unsigned DefaultJobTimeoutSeconds = 120;    // an untouched job is ended after this
-constexpr unsigned CancelWaitSeconds = 30;            // DELETE waits this long for a page to stop
+constexpr unsigned DefaultJobTimeoutSeconds = 120;   // an untouched job is ended after this
+constexpr unsigned CancelWaitSeconds = 30;           // DELETE waits this long for a page to stop
 constexpr size_t MaxLoggedPathChars = 160;
-constexpr unsigned RememberedJobs = 8;                // ended jobs still listed in the status
+constexpr unsigned RememberedJobs = 8;   // ended jobs still listed in the status
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

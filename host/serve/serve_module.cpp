@@ -4,8 +4,8 @@
 #include "serve_command.h"
 
 extern "C" __attribute__((visibility("default"))) int kdscan_serve_main(unsigned short hostSegment,
-                                                                       const std::vector<std::string>* args, FILE* out,
-                                                                       FILE* err) {
+                                                                        const std::vector<std::string>* args, FILE* out,
+                                                                        FILE* err) {
     kdModuleDataSegment = hostSegment;
     return serve::runServeCommand(*args, out, err);
 }

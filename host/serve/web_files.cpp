@@ -11,8 +11,8 @@ namespace serve {
 namespace {
 
 struct Entry {
-    const char* path;        // as requested
-    const char* file;        // in the directory
+    const char* path;   // as requested
+    const char* file;   // in the directory
     const char* type;
 };
 
@@ -23,11 +23,9 @@ const Entry Files[] = {
     {"/kdscan/icon.png", "icon.png", "image/png"},
 };
 
-}  // namespace
+}   // namespace
 
-std::string installedWebDirectory() {
-    return host::installPrefix() + "/share/kdscan/web";
-}
+std::string installedWebDirectory() { return host::installPrefix() + "/share/kdscan/web"; }
 
 bool WebFiles::load(const std::string& directory, std::string& error) {
     std::map<std::string, WebFile> files;
@@ -48,4 +46,4 @@ const WebFile* WebFiles::find(const std::string& path) const {
     return it == files_.end() ? nullptr : &it->second;
 }
 
-}  // namespace serve
+}   // namespace serve

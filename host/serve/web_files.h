@@ -32,6 +32,6 @@ private:
 // share/kdscan/web beside the running kdscan's bin/ directory.
 std::string installedWebDirectory();
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

@@ -19,7 +19,9 @@ constexpr const char* ContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
     "form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
 
-HttpResponse json(int status, const std::string& body) { return contentResponse(status, "application/json; charset=utf-8", body); }
+HttpResponse json(int status, const std::string& body) {
+    return contentResponse(status, "application/json; charset=utf-8", body);
+}
 
 HttpResponse jsonError(int status, const std::string& reason, unsigned code = 0) {
     return json(status, "{\"error\":" + jsonString(reason) + ",\"code\":" + std::to_string(code) + "}");
@@ -38,7 +40,10 @@ std::string pageJson(const KeptPage& page) {
     return "{\"id\":" + std::to_string(page.id) + ",\"width\":" + std::to_string(page.width) +
            ",\"height\":" + std::to_string(page.height) + ",\"xDpi\":" + std::to_string(page.xDpi) +
            ",\"yDpi\":" + std::to_string(page.yDpi) + ",\"type\":" +
-           jsonString(host::nameOf(host::dataTypeNames(), page.dataType) ? host::nameOf(host::dataTypeNames(), page.dataType) : "") + "}";
+           jsonString(host::nameOf(host::dataTypeNames(), page.dataType)
+                          ? host::nameOf(host::dataTypeNames(), page.dataType)
+                          : "") +
+           "}";
 }
 
 bool readId(const std::string& text, unsigned& id) {
@@ -60,18 +65,26 @@ bool readIdList(const std::string& text, std::vector<unsigned>& ids) {
     return !ids.empty();
 }
 
-}  // namespace
+}   // namespace
 
 bool isAction(const HttpRequest& request) {
     if (request.method == "POST" || request.method == "DELETE" || request.method == "PUT") return true;
     const std::string suffix = "/NextDocument";
-    return request.path.size() > suffix.size() && request.path.compare(request.path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return request.path.size() > suffix.size() &&
+           request.path.compare(request.path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 WebService::WebService(ScannerBackend& backend, JobManager& jobs, EsclService& escl, PageStore& pages,
                        const WebFiles& files, std::string name, std::string uuid)
-    : backend_(backend), jobs_(jobs), escl_(escl), pages_(pages), files_(files), name_(std::move(name)),
-      uuid_(std::move(uuid)), token_(newToken()), machine_(machineName()) {}
+    : backend_(backend),
+      jobs_(jobs),
+      escl_(escl),
+      pages_(pages),
+      files_(files),
+      name_(std::move(name)),
+      uuid_(std::move(uuid)),
+      token_(newToken()),
+      machine_(machineName()) {}
 
 HttpResponse WebService::handle(const HttpRequest& request) {
     if (isBrowserRequest(request) && !acceptableHost(request.header("host"), machine_))
@@ -82,8 +95,10 @@ HttpResponse WebService::handle(const HttpRequest& request) {
     }
     HttpResponse response;
     if (EsclService::owns(request.path)) return escl_.handle(request);
-    if (startsWith(request.path, "/kdscan/") && request.path != "/kdscan/icon.png") response = kdscan(request);
-    else response = page(request);
+    if (startsWith(request.path, "/kdscan/") && request.path != "/kdscan/icon.png")
+        response = kdscan(request);
+    else
+        response = page(request);
     response.headers.push_back({"Content-Security-Policy", ContentSecurityPolicy});
     response.headers.push_back({"X-Frame-Options", "DENY"});
     response.headers.push_back({"Referrer-Policy", "no-referrer"});
@@ -92,7 +107,9 @@ HttpResponse WebService::handle(const HttpRequest& request) {
 
 HttpResponse WebService::page(const HttpRequest& request) {
     const WebFile* file = files_.find(request.path);
-    if (!file) return textResponse(404, files_.loaded() ? "no such resource" : "the scan page is not installed with this kdscan");
+    if (!file)
+        return textResponse(404,
+                            files_.loaded() ? "no such resource" : "the scan page is not installed with this kdscan");
     if (request.method != "GET" && request.method != "HEAD") return methodNotAllowed("GET");
     HttpResponse response;
     response.contentType = file->contentType;
@@ -162,7 +179,8 @@ HttpResponse WebService::preview(const HttpRequest& request) {
     std::map<std::string, std::string> form;
     if (!parseForm(request.body, form)) return jsonError(400, "the request is not a form");
     const std::string source = form.count("source") ? form["source"] : "flatbed";
-    if (source != "flatbed" && source != "transparency") return jsonError(400, "a preview is of the document table or the transparency unit");
+    if (source != "flatbed" && source != "transparency")
+        return jsonError(400, "a preview is of the document table or the transparency unit");
     JobSettings job;
     job.source = source == "transparency" ? Source::Transparency : Source::Platen;
     if (job.source == Source::Transparency && !backend_.state().transparencyInstalled)
@@ -176,7 +194,8 @@ HttpResponse WebService::preview(const HttpRequest& request) {
     KeptPage picture;
     std::string error;
     if (!pages_.keepPreview(scanned.page.fd, picture, error)) return jsonError(500, error);
-    return json(200, "{\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height) + "}");
+    return json(200,
+                "{\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height) + "}");
 }
 
 HttpResponse WebService::createJob(const HttpRequest& request) {
@@ -217,14 +236,18 @@ HttpResponse WebService::pageFile(const std::string& rest) {
     if (dot == std::string::npos || !readId(rest.substr(0, dot), id)) return textResponse(404, "no such page");
     const std::string extension = rest.substr(dot + 1);
     host::output::Format format;
-    if (extension == "png") format = host::output::Format::Png;
-    else if (extension == "jpg") format = host::output::Format::Jpeg;
-    else return textResponse(404, "pages are given as .png or .jpg");
+    if (extension == "png")
+        format = host::output::Format::Png;
+    else if (extension == "jpg")
+        format = host::output::Format::Jpeg;
+    else
+        return textResponse(404, "pages are given as .png or .jpg");
     ScannedPage file;
     std::string error;
     if (!pages_.render({id}, format, file, error))
         return textResponse(error.find("there is no page") == 0 ? 404 : 409, error);
-    return fileResponse(file, extension == "png" ? "image/png" : "image/jpeg", "page-" + std::to_string(id) + "." + extension);
+    return fileResponse(file, extension == "png" ? "image/png" : "image/jpeg",
+                        "page-" + std::to_string(id) + "." + extension);
 }
 
 HttpResponse WebService::deletePage(const std::string& rest) {
@@ -236,11 +259,12 @@ HttpResponse WebService::deletePage(const std::string& rest) {
 HttpResponse WebService::document(const HttpRequest& request) {
     std::vector<unsigned> ids;
     auto it = request.query.find("pages");
-    if (it == request.query.end() || !readIdList(it->second, ids)) return textResponse(400, "name the pages: ?pages=1,2,3");
+    if (it == request.query.end() || !readIdList(it->second, ids))
+        return textResponse(400, "name the pages: ?pages=1,2,3");
     ScannedPage file;
     std::string error;
     if (!pages_.render(ids, host::output::Format::Pdf, file, error)) return textResponse(404, error);
     return fileResponse(file, "application/pdf", "scan.pdf");
 }
 
-}  // namespace serve
+}   // namespace serve

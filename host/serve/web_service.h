@@ -46,6 +46,6 @@ private:
 
 bool isAction(const HttpRequest& request);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

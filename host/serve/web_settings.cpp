@@ -44,7 +44,8 @@ bool readInt(const std::map<std::string, std::string>& form, const char* name, l
     const long number = std::strtol(it->second.c_str(), &end, 10);
     if (it->second.empty() || *end || number < low || number > high)
         return error = std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high) + ", not '" + it->second + "'", false;
+                       std::to_string(high) + ", not '" + it->second + "'",
+               false;
     value = number;
     return true;
 }
@@ -60,13 +61,13 @@ bool readName(const std::map<std::string, std::string>& form, const char* name, 
 }
 
 const std::vector<std::string>& knownFields() {
-    static const std::vector<std::string> fields = {"type", "resolution", "zoom", "left", "top", "width", "height",
-                                                    "source", "brightness", "halftone", "dropout", "gamma",
-                                                    "correction", "sequence", "sharpness", "mode"};
+    static const std::vector<std::string> fields = {
+        "type",       "resolution", "zoom",    "left",  "top",        "width",    "height",    "source",
+        "brightness", "halftone",   "dropout", "gamma", "correction", "sequence", "sharpness", "mode"};
     return fields;
 }
 
-}  // namespace
+}   // namespace
 
 std::string settingsJson(const Bytes& info, const Bytes& d, const ScannerState& state) {
     const bool units = optionUnitGeneration(info);
@@ -81,11 +82,13 @@ std::string settingsJson(const Bytes& info, const Bytes& d, const ScannerState& 
     json += ",\"base\":" + std::to_string(baseResolutionOf(info));
     json += ",\"minArea\":" + sizeJson(wordAt(info, info::MinAreaWidth), wordAt(info, info::MinAreaHeight));
     json += ",\"outputLimit\":" + sizeJson(wordAt(info, info::OutputWidthLimit), wordAt(info, info::OutputHeightLimit));
-    json += ",\"areas\":{\"flatbed\":" + sizeJson(wordAt(info, info::FlatbedMaxWidth), wordAt(info, info::FlatbedMaxHeight));
+    json += ",\"areas\":{\"flatbed\":" +
+            sizeJson(wordAt(info, info::FlatbedMaxWidth), wordAt(info, info::FlatbedMaxHeight));
     if (state.feederInstalled)
         json += ",\"feeder\":" + sizeJson(wordAt(info, info::FeederMaxWidth), wordAt(info, info::FeederMaxHeight));
     if (state.transparencyInstalled)
-        json += ",\"transparency\":" + sizeJson(wordAt(info, info::TransparencyMaxWidth), wordAt(info, info::TransparencyMaxHeight));
+        json += ",\"transparency\":" +
+                sizeJson(wordAt(info, info::TransparencyMaxWidth), wordAt(info, info::TransparencyMaxHeight));
     json += "},\"sources\":" + jsonArray(sources);
     json += ",\"types\":" + jsonArray(types);
     json += ",\"resolutions\":" + jsonArray(resolutions);
@@ -104,7 +107,8 @@ std::string settingsJson(const Bytes& info, const Bytes& d, const ScannerState& 
     json += ",\"halftone\":" + jsonString(nameOr(halftoneNames(), byteAt(d, params::Halftone), "a"));
     json += ",\"dropout\":" + jsonString(nameOr(dropoutNames(), byteAt(d, params::Dropout), "none"));
     json += ",\"gamma\":" + jsonString(nameOr(gammaNames(), byteAt(d, params::Gamma), "crt-b"));
-    json += ",\"correction\":" + jsonString(nameOr(colourCorrectionNames(), byteAt(d, params::ColourCorrection), "crt"));
+    json +=
+        ",\"correction\":" + jsonString(nameOr(colourCorrectionNames(), byteAt(d, params::ColourCorrection), "crt"));
     json += ",\"sequence\":" + jsonString(byteAt(d, params::ColourSequence) == 1 ? "page" : "line");
     json += ",\"sharpness\":" + std::to_string(signedByteAt(d, params::Sharpness));
     json += ",\"mode\":" + jsonString(byteAt(d, params::ScanMode) == 1 ? "fast" : "normal");
@@ -120,26 +124,36 @@ bool formToJob(const std::map<std::string, std::string>& form, const Bytes& info
         if (!known) return error = "unknown setting '" + field.first + "'", false;
     }
     Bytes p = defaults;
-    unsigned type = wordAt(p, params::DataType), halftone = byteAt(p, params::Halftone), dropout = byteAt(p, params::Dropout);
+    unsigned type = wordAt(p, params::DataType), halftone = byteAt(p, params::Halftone),
+             dropout = byteAt(p, params::Dropout);
     unsigned gamma = byteAt(p, params::Gamma), correction = byteAt(p, params::ColourCorrection);
     long resolution = wordAt(p, params::ResolutionX), zoom = wordAt(p, params::ZoomX);
     long brightness = 0, sharpness = 0, left = 0, top = 0, width = -1, height = -1;
-    if (!readName(form, "type", dataTypeNames(), type, error) || !readName(form, "halftone", halftoneNames(), halftone, error) ||
-        !readName(form, "dropout", dropoutNames(), dropout, error) || !readName(form, "gamma", gammaNames(), gamma, error) ||
+    if (!readName(form, "type", dataTypeNames(), type, error) ||
+        !readName(form, "halftone", halftoneNames(), halftone, error) ||
+        !readName(form, "dropout", dropoutNames(), dropout, error) ||
+        !readName(form, "gamma", gammaNames(), gamma, error) ||
         !readName(form, "correction", colourCorrectionNames(), correction, error) ||
         !readInt(form, "resolution", 1, 0xFFFF, resolution, error) || !readInt(form, "zoom", 1, 0xFFFF, zoom, error) ||
-        !readInt(form, "brightness", -128, 127, brightness, error) || !readInt(form, "sharpness", -128, 127, sharpness, error) ||
-        !readInt(form, "left", 0, 0xFFFF, left, error) || !readInt(form, "top", 0, 0xFFFF, top, error) ||
-        !readInt(form, "width", 0, 0xFFFF, width, error) || !readInt(form, "height", 0, 0xFFFF, height, error))
+        !readInt(form, "brightness", -128, 127, brightness, error) ||
+        !readInt(form, "sharpness", -128, 127, sharpness, error) || !readInt(form, "left", 0, 0xFFFF, left, error) ||
+        !readInt(form, "top", 0, 0xFFFF, top, error) || !readInt(form, "width", 0, 0xFFFF, width, error) ||
+        !readInt(form, "height", 0, 0xFFFF, height, error))
         return false;
     const std::string source = form.count("source") ? form.at("source") : "flatbed";
-    if (source == "flatbed") job.source = Source::Platen;
-    else if (source == "feeder") job.source = Source::Feeder;
-    else if (source == "transparency") job.source = Source::Transparency;
-    else return error = "unknown source '" + source + "'", false;
-    const std::string sequence = form.count("sequence") ? form.at("sequence") : (byteAt(p, params::ColourSequence) == 1 ? "page" : "line");
+    if (source == "flatbed")
+        job.source = Source::Platen;
+    else if (source == "feeder")
+        job.source = Source::Feeder;
+    else if (source == "transparency")
+        job.source = Source::Transparency;
+    else
+        return error = "unknown source '" + source + "'", false;
+    const std::string sequence =
+        form.count("sequence") ? form.at("sequence") : (byteAt(p, params::ColourSequence) == 1 ? "page" : "line");
     if (sequence != "line" && sequence != "page") return error = "unknown sequence '" + sequence + "'", false;
-    const std::string mode = form.count("mode") ? form.at("mode") : (byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
+    const std::string mode =
+        form.count("mode") ? form.at("mode") : (byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
     if (mode != "normal" && mode != "fast") return error = "unknown mode '" + mode + "'", false;
 
     setWord(p, params::DataType, type);
@@ -163,8 +177,10 @@ bool formToJob(const std::map<std::string, std::string>& form, const Bytes& info
     const Extent extent = sourceExtent(p, info);
     setWord(p, params::AreaLeft, static_cast<unsigned>(left));
     setWord(p, params::AreaTop, static_cast<unsigned>(top));
-    setWord(p, params::AreaWidth, width >= 0 ? static_cast<unsigned>(width) : (extent.width > left ? extent.width - left : 0) / 8 * 8);
-    setWord(p, params::AreaHeight, height >= 0 ? static_cast<unsigned>(height) : (extent.height > top ? extent.height - top : 0));
+    setWord(p, params::AreaWidth,
+            width >= 0 ? static_cast<unsigned>(width) : (extent.width > left ? extent.width - left : 0) / 8 * 8);
+    setWord(p, params::AreaHeight,
+            height >= 0 ? static_cast<unsigned>(height) : (extent.height > top ? extent.height - top : 0));
     job.params = p;
     job.format = PageFormat::ScanFile;
     return true;
@@ -189,4 +205,4 @@ Bytes previewParams(const Bytes& info, const Bytes& defaults, Source source) {
     return p;
 }
 
-}  // namespace serve
+}   // namespace serve

@@ -25,6 +25,6 @@ bool formToJob(const std::map<std::string, std::string>& form, const Bytes& info
 // The block of the preview: the whole source at 50 dpi, zoom 50 % (80 % on the transparency unit).
 Bytes previewParams(const Bytes& info, const Bytes& defaults, Source source);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

@@ -20,6 +20,6 @@ std::string jsonString(const std::string& text);
 // A JSON array of the given JSON values.
 std::string jsonArray(const std::vector<std::string>& values);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

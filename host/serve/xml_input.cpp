@@ -33,7 +33,7 @@ bool withinShape(const pugi::xml_document& document, std::string& error) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool parseClientXml(const std::string& text, pugi::xml_document& document, std::string& error) {
     if (text.size() > MaxBodyBytes) return error = "the document is too large", false;
@@ -54,4 +54,4 @@ std::string localName(const pugi::xml_node& node) {
     return colon ? colon + 1 : name;
 }
 
-}  // namespace serve
+}   // namespace serve

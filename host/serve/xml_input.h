@@ -17,6 +17,6 @@ bool parseClientXml(const std::string& text, pugi::xml_document& document, std::
 // The element's name without its namespace prefix ("scan:ColorMode" -> "ColorMode").
 std::string localName(const pugi::xml_node& node);
 
-}  // namespace serve
+}   // namespace serve
 
 #endif

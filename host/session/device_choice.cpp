@@ -34,8 +34,7 @@ bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error
             return error = "sim sheets must be a number of sheets", false;
         sim.sheets = static_cast<int>(sheets);
     } else if (name == "unit") {
-        if (value != "none" && value != "adf" && value != "tpu")
-            return error = "sim unit is none, adf or tpu", false;
+        if (value != "none" && value != "adf" && value != "tpu") return error = "sim unit is none, adf or tpu", false;
         sim.unit = value;
     } else if (name == "fault") {
         sim.faults += (sim.faults.empty() ? "" : ";") + value;
@@ -53,7 +52,7 @@ std::shared_ptr<const simulator::Document> loadDocument(const std::string& path,
     return document;
 }
 
-}  // namespace
+}   // namespace
 
 std::string chosenDeviceText(const std::string& option) {
     if (!option.empty()) return option;
@@ -96,7 +95,8 @@ InstalledDevice::~InstalledDevice() {
 bool InstalledDevice::install(const DeviceChoice& choice, const std::string& model, int source, int pages,
                               std::string& error) {
     if (choice.kind != DeviceKind::BuiltIn) {
-        installed_ = DosInstallDeviceAt(DeviceName, choice.kind == DeviceKind::Socket ? choice.text.c_str() : choice.target.c_str()) != 0;
+        installed_ = DosInstallDeviceAt(DeviceName, choice.kind == DeviceKind::Socket ? choice.text.c_str()
+                                                                                      : choice.target.c_str()) != 0;
         if (!installed_) error = "cannot install the scanner device " + choice.text;
         description_ = choice.kind == DeviceKind::Socket ? "kdscan-sim at " + choice.target : "device " + choice.target;
         return installed_;
@@ -126,9 +126,11 @@ bool InstalledDevice::install(const DeviceChoice& choice, const std::string& mod
     if (!installed_) error = "cannot install the built-in virtual scanner";
     description_ = "built-in virtual scanner (" + model + ", " +
                    (sim.image.empty() ? std::string("test chart") : sim.image) +
-                   (unit == "adf" ? ", feeder with " + std::to_string(config.feederSheets) + " sheets"
-                    : unit == "tpu" ? std::string(", transparency unit") : std::string()) + ")";
+                   (unit == "adf"   ? ", feeder with " + std::to_string(config.feederSheets) + " sheets"
+                    : unit == "tpu" ? std::string(", transparency unit")
+                                    : std::string()) +
+                   ")";
     return installed_;
 }
 
-}  // namespace host
+}   // namespace host

@@ -20,18 +20,18 @@ enum class DeviceKind { BuiltIn, Socket, CharacterDevice };
 // What the built-in scanner is given; the option unit follows the source
 // the scan asks for unless the choice names one.
 struct SimOptions {
-    std::string image;             // document on the table (and the feeder); "" = the test chart
-    std::string transparencyImage; // document in the transparency window; "" = the table's
-    double dpi = 0;                // dpi of the images where their files give none
-    int sheets = -1;               // sheets in the feeder; -1 = as many as the run asks for
-    std::string unit;              // "none", "adf", "tpu"; "" = what the source needs
-    std::string faults;            // ';'-separated faults in kdscan-sim's text form
+    std::string image;               // document on the table (and the feeder); "" = the test chart
+    std::string transparencyImage;   // document in the transparency window; "" = the table's
+    double dpi = 0;                  // dpi of the images where their files give none
+    int sheets = -1;                 // sheets in the feeder; -1 = as many as the run asks for
+    std::string unit;                // "none", "adf", "tpu"; "" = what the source needs
+    std::string faults;              // ';'-separated faults in kdscan-sim's text form
 };
 
 struct DeviceChoice {
     DeviceKind kind = DeviceKind::BuiltIn;
-    std::string text;              // as the user wrote it
-    std::string target;            // socket path or device path
+    std::string text;     // as the user wrote it
+    std::string target;   // socket path or device path
     SimOptions sim;
 };
 
@@ -59,6 +59,6 @@ private:
     std::string description_;
 };
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -18,7 +18,9 @@ constexpr DWORD ProbeTimeoutMs = 1500;
 // The device's read time-out shortened while the object lives.
 class ShortTimeout {
 public:
-    ShortTimeout() : before_(DosGetDeviceTimeout()) { DosSetDeviceTimeout(ProbeTimeoutMs < before_ ? ProbeTimeoutMs : before_); }
+    ShortTimeout() : before_(DosGetDeviceTimeout()) {
+        DosSetDeviceTimeout(ProbeTimeoutMs < before_ ? ProbeTimeoutMs : before_);
+    }
     ~ShortTimeout() { DosSetDeviceTimeout(before_); }
     ShortTimeout(const ShortTimeout&) = delete;
     ShortTimeout& operator=(const ShortTimeout&) = delete;
@@ -34,7 +36,8 @@ public:
         open_ = DosOpen(DeviceName, 2, &result) != 0;
         handle_ = result;
         WORD info = 0;
-        if (open_ && DosGetDeviceInfo(handle_, &info)) DosSetDeviceInfo(handle_, static_cast<WORD>(info | DEVINFO_RAW), &result);
+        if (open_ && DosGetDeviceInfo(handle_, &info))
+            DosSetDeviceInfo(handle_, static_cast<WORD>(info | DEVINFO_RAW), &result);
     }
     ~DeviceHandle() {
         WORD result = 0;
@@ -61,13 +64,16 @@ std::string unitState(const char* name, uint8_t state, bool known) {
     if (!known) return std::string(name) + " not reported";
     if (!(state & UnitInstalledBit)) return "";
     std::string text = std::string(name) + " attached";
-    if (state & UnitErrorBit) text += ", reporting an error";
-    else if (!(state & UnitReadyBit)) text += ", not ready";
-    else text += ", ready";
+    if (state & UnitErrorBit)
+        text += ", reporting an error";
+    else if (!(state & UnitReadyBit))
+        text += ", not ready";
+    else
+        text += ", ready";
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 DeviceAnswer probeDevice() {
     DeviceAnswer answer;
@@ -104,16 +110,18 @@ DeviceAnswer probeDevice() {
 
 std::string describeAnswer(const DeviceAnswer& a) {
     switch (a.kind) {
-        case DeviceAnswer::Kind::Unreachable: return "nothing: the device cannot be opened";
-        case DeviceAnswer::Kind::NoAnswer: return "nothing: the device gave no answer to a status request";
-        case DeviceAnswer::Kind::Unrecognised: return "something that is not one of these scanners";
-        case DeviceAnswer::Kind::EarlierGeneration: return "a scanner of the earlier generation (KD-5210, KD-5220), no option units";
-        case DeviceAnswer::Kind::OptionUnitGeneration: break;
+    case DeviceAnswer::Kind::Unreachable: return "nothing: the device cannot be opened";
+    case DeviceAnswer::Kind::NoAnswer: return "nothing: the device gave no answer to a status request";
+    case DeviceAnswer::Kind::Unrecognised: return "something that is not one of these scanners";
+    case DeviceAnswer::Kind::EarlierGeneration:
+        return "a scanner of the earlier generation (KD-5210, KD-5220), no option units";
+    case DeviceAnswer::Kind::OptionUnitGeneration: break;
     }
     std::string units = unitState("feeder", a.feederState, a.feederKnown);
     const std::string tpu = unitState("transparency unit", a.transparencyState, a.transparencyKnown);
     if (!tpu.empty()) units += (units.empty() ? "" : "; ") + tpu;
-    return "a scanner of the option-unit generation (KD-7310, KD-7320); " + (units.empty() ? "no option unit attached" : units);
+    return "a scanner of the option-unit generation (KD-7310, KD-7320); " +
+           (units.empty() ? "no option unit attached" : units);
 }
 
 bool answerContradicts(const DeviceAnswer& a, bool modelHasOptionUnits) {
@@ -121,4 +129,4 @@ bool answerContradicts(const DeviceAnswer& a, bool modelHasOptionUnits) {
                                : a.kind == DeviceAnswer::Kind::OptionUnitGeneration;
 }
 
-}  // namespace host
+}   // namespace host

@@ -15,10 +15,16 @@
 namespace host {
 
 struct DeviceAnswer {
-    enum class Kind { Unreachable, NoAnswer, OptionUnitGeneration, EarlierGeneration, Unrecognised } kind = Kind::Unreachable;
-    uint8_t feederState = 0;         // 0x80 installed, 0x40 ready, 0x20 error
+    enum class Kind {
+        Unreachable,
+        NoAnswer,
+        OptionUnitGeneration,
+        EarlierGeneration,
+        Unrecognised
+    } kind = Kind::Unreachable;
+    uint8_t feederState = 0;   // 0x80 installed, 0x40 ready, 0x20 error
     uint8_t transparencyState = 0;
-    bool feederKnown = false;        // the reply was long enough to carry the state byte
+    bool feederKnown = false;   // the reply was long enough to carry the state byte
     bool transparencyKnown = false;
 };
 
@@ -31,6 +37,6 @@ std::string describeAnswer(const DeviceAnswer& answer);
 // True when the answer shows a scanner of the other generation than the model's.
 bool answerContradicts(const DeviceAnswer& answer, bool modelHasOptionUnits);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -37,11 +37,16 @@ unsigned numberIn(LPARAM text) {
 void progressTextChanged(HWND control, LPARAM text) {
     const ProgressControls& c = dialogs.progress;
     const WORD id = static_cast<WORD>(GetDlgCtrlID(control));
-    if (id == c.pageNumber) panel.page = numberIn(text);
-    else if (id == c.pageCount) panel.count = numberIn(text);
-    else if (id == c.percent) panel.percent = numberIn(text);
-    else if (id == c.phase) panel.secondPhase = true;
-    else return;
+    if (id == c.pageNumber)
+        panel.page = numberIn(text);
+    else if (id == c.pageCount)
+        panel.count = numberIn(text);
+    else if (id == c.percent)
+        panel.percent = numberIn(text);
+    else if (id == c.phase)
+        panel.secondPhase = true;
+    else
+        return;
     if (listener) listener(panel);
 }
 
@@ -69,7 +74,7 @@ LRESULT watchSentMessages(int16_t code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(hook, code, wParam, lParam);
 }
 
-}  // namespace
+}   // namespace
 
 bool isDriverProgressDialog(HWND dialog) {
     if (!knowDialogsOf(dialog)) return false;
@@ -110,4 +115,4 @@ void clickDialogButton(HWND dialog, WORD id) {
     PostMessage(dialog, WM_COMMAND, id, MAKELPARAM(GetDlgItem(dialog, static_cast<int16_t>(id)), BN_CLICKED));
 }
 
-}  // namespace host
+}   // namespace host

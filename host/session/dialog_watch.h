@@ -52,6 +52,6 @@ const DriverDialogs& watchedDialogs();
 // Posts the click of a push button of a dialog, as a mouse click would arrive.
 void clickDialogButton(HWND dialog, WORD id);
 
-}  // namespace host
+}   // namespace host
 
 #endif

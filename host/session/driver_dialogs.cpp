@@ -60,14 +60,17 @@ bool readProgress(const DialogTemplate& t, ProgressControls& c) {
 bool readPrompt(const DialogTemplate& t, PromptControls& c) {
     for (WORD i = 0; i < t.itemCount; ++i) {
         const DialogItemTemplate& item = t.items[i];
-        if (isStatic(item)) c.text = item.id;
-        else if (isButton(item) && kindOf(item) == BS_DEFPUSHBUTTON) c.ok = item.id;
-        else if (isButton(item) && kindOf(item) == BS_PUSHBUTTON) c.cancel = item.id;
+        if (isStatic(item))
+            c.text = item.id;
+        else if (isButton(item) && kindOf(item) == BS_DEFPUSHBUTTON)
+            c.ok = item.id;
+        else if (isButton(item) && kindOf(item) == BS_PUSHBUTTON)
+            c.cancel = item.id;
     }
     return c.text != 0 && c.ok != 0 && c.cancel != 0;
 }
 
-}  // namespace
+}   // namespace
 
 bool readDriverDialogs(HINSTANCE driver, DriverDialogs& dialogs, std::string& error) {
     const DialogTemplate* progress = FindDialogTemplate(driver, "Scan");
@@ -79,4 +82,4 @@ bool readDriverDialogs(HINSTANCE driver, DriverDialogs& dialogs, std::string& er
     return true;
 }
 
-}  // namespace host
+}   // namespace host

@@ -32,6 +32,6 @@ struct DriverDialogs {
 // template or one of its controls cannot be found.
 bool readDriverDialogs(HINSTANCE driver, DriverDialogs& dialogs, std::string& error);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -37,8 +37,10 @@ BOOL offerInput(void*, BOOL wait) {
             forgetNextPagePrompt();
             const bool goOn = input.answerPrompt && input.answerPrompt() && !cancelWanted();
             if (!goOn) {
-                if (cancelWanted()) cancelPosted = true;
-                else stopped = true;
+                if (cancelWanted())
+                    cancelPosted = true;
+                else
+                    stopped = true;
             }
             clickDialogButton(prompt, goOn ? dialogs.prompt.ok : dialogs.prompt.cancel);
             return TRUE;
@@ -49,7 +51,7 @@ BOOL offerInput(void*, BOOL wait) {
     return FALSE;
 }
 
-}  // namespace
+}   // namespace
 
 void startDriverInput(DriverInput driverInput) {
     input = std::move(driverInput);
@@ -70,4 +72,4 @@ void clearPageInput() {
     cancelPosted = false;
 }
 
-}  // namespace host
+}   // namespace host

@@ -25,6 +25,6 @@ bool stoppedAtPrompt();
 bool cancelClicked();
 void clearPageInput();
 
-}  // namespace host
+}   // namespace host
 
 #endif

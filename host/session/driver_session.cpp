@@ -21,7 +21,7 @@ std::string upper(std::string s) {
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 const std::vector<std::string>& knownModels() {
     static const std::vector<std::string> models = {"KD-7310", "KD-7320", "KD-5210", "KD-5220"};
@@ -47,8 +47,8 @@ DriverSession::~DriverSession() {
 bool DriverSession::load(const std::string& model, std::string& error) {
     instance_ = LoadLibrary(model.c_str());
     if (instance_ < 32) {
-        error = "cannot load the driver library " + model + " (error " + std::to_string(instance_) +
-                "; is " + model + ".so in the lib directory beside kdscan, or on KD_MODULE_PATH?)";
+        error = "cannot load the driver library " + model + " (error " + std::to_string(instance_) + "; is " + model +
+                ".so in the lib directory beside kdscan, or on KD_MODULE_PATH?)";
         instance_ = 0;
         return false;
     }
@@ -97,4 +97,4 @@ WORD DriverSession::getImage(const std::string& path, HWND window, bool nextPage
     return getImage_(path.c_str(), window, nextPage ? 1 : 0);
 }
 
-}  // namespace host
+}   // namespace host

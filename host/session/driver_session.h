@@ -45,6 +45,6 @@ private:
     WORD (*getImage_)(LPCSTR, HWND, WORD) = nullptr;
 };
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -31,8 +31,10 @@ ProgressState* activeProgress = nullptr;
 
 LRESULT progressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_COMMAND || activeProgress == nullptr) return DefWindowProc(window, message, wParam, lParam);
-    if (wParam == ConvertProgressCommand && *activeProgress->progress) (*activeProgress->progress)(lParam);
-    else if (wParam == ConvertDoneCommand) activeProgress->done = true;
+    if (wParam == ConvertProgressCommand && *activeProgress->progress)
+        (*activeProgress->progress)(lParam);
+    else if (wParam == ConvertDoneCommand)
+        activeProgress->done = true;
     return 0;
 }
 
@@ -64,14 +66,16 @@ bool completeBitmap(const std::string& path) {
            bfSize == static_cast<uint64_t>(length);
 }
 
-}  // namespace
+}   // namespace
 
 bool convertWithHdrtrim(const std::string& source, const std::string& destination, const ConvertProgress& progress,
                         std::string& error) {
     LoadedModule converter(ConverterModule);
     if (!converter.isLoaded())
-        return error = std::string("cannot load ") + ConverterModule + " (error " + std::to_string(converter.instance()) +
-                       "; is " + ConverterModule + ".so in the lib directory beside kdscan?)", false;
+        return error = std::string("cannot load ") + ConverterModule + " (error " +
+                       std::to_string(converter.instance()) + "; is " + ConverterModule +
+                       ".so in the lib directory beside kdscan?)",
+               false;
     auto fileConvert = reinterpret_cast<FileConvertProc>(GetProcAddress(converter.instance(), "FILECONVERT"));
     if (fileConvert == nullptr) return error = std::string(ConverterModule) + " has no FILECONVERT", false;
     HostWindow window(ProgressClass, progressWindowProc, WS_POPUP);
@@ -84,4 +88,4 @@ bool convertWithHdrtrim(const std::string& source, const std::string& destinatio
     return true;
 }
 
-}  // namespace host
+}   // namespace host

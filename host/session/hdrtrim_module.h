@@ -20,6 +20,6 @@ using ConvertProgress = std::function<void(int32_t percent)>;
 bool convertWithHdrtrim(const std::string& source, const std::string& destination, const ConvertProgress& progress,
                         std::string& error);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -18,8 +18,8 @@ std::string area(const Bytes& info, unsigned widthOffset, unsigned heightOffset,
     unsigned w = wordAt(info, widthOffset), h = wordAt(info, heightOffset);
     if (w == 0 && h == 0) return "none";
     std::ostringstream out;
-    out << w << " x " << h << " pixels at " << dpi << " dpi (" << millimetres(w, dpi) << " x "
-        << millimetres(h, dpi) << " mm)";
+    out << w << " x " << h << " pixels at " << dpi << " dpi (" << millimetres(w, dpi) << " x " << millimetres(h, dpi)
+        << " mm)";
     return out.str();
 }
 
@@ -46,7 +46,7 @@ std::string codeText(const std::vector<CodeName>& names, unsigned code) {
     return std::string("unknown (") + hex + ")";
 }
 
-}  // namespace
+}   // namespace
 
 std::string modelNameOf(const Bytes& info) {
     std::string name(reinterpret_cast<const char*>(&info.at(info::ModelName)), 16);
@@ -68,19 +68,18 @@ unsigned baseResolutionOf(const Bytes& info) {
 
 const std::vector<CodeName>& dataTypeNames() {
     static const std::vector<CodeName> names = {
-        {0x0108, "full", "full colour"},       {0x0104, "256", "256 colours"},
-        {0x0102, "64", "64 colours"},          {0x0101, "8", "8 colours"},
-        {0x0008, "grey256", "256-level grey"}, {0x0004, "grey16", "16-level grey"},
-        {0x0002, "grey4", "4-level grey"},     {0x0001, "mono", "monochrome"},
+        {0x0108, "full", "full colour"},   {0x0104, "256", "256 colours"},        {0x0102, "64", "64 colours"},
+        {0x0101, "8", "8 colours"},        {0x0008, "grey256", "256-level grey"}, {0x0004, "grey16", "16-level grey"},
+        {0x0002, "grey4", "4-level grey"}, {0x0001, "mono", "monochrome"},
     };
     return names;
 }
 
 const std::vector<CodeName>& halftoneNames() {
     static const std::vector<CodeName> names = {
-        {0x00, "a", "halftone A, hard tone"}, {0x10, "b", "halftone B, soft tone"},
-        {0x20, "c", "halftone C, screen"},    {0x80, "dither-a", "dither A, Bayer"},
-        {0x90, "dither-b", "dither B, spiral"}, {0xA0, "dither-c", "dither C, 4x4 dot"},
+        {0x00, "a", "halftone A, hard tone"},    {0x10, "b", "halftone B, soft tone"},
+        {0x20, "c", "halftone C, screen"},       {0x80, "dither-a", "dither A, Bayer"},
+        {0x90, "dither-b", "dither B, spiral"},  {0xA0, "dither-c", "dither C, 4x4 dot"},
         {0xB0, "dither-d", "dither D, 8x4 dot"}, {0x01, "none", "none"},
     };
     return names;
@@ -94,8 +93,10 @@ const std::vector<CodeName>& dropoutNames() {
 
 const std::vector<CodeName>& gammaNames() {
     static const std::vector<CodeName> names = {
-        {0x01, "crt-a", "CRT A, line art"},         {0x02, "crt-b", "CRT B, multi-level display"},
-        {0x00, "printer-a", "printer A, high density"}, {0x10, "printer-b", "printer B, low density"},
+        {0x01, "crt-a", "CRT A, line art"},
+        {0x02, "crt-b", "CRT B, multi-level display"},
+        {0x00, "printer-a", "printer A, high density"},
+        {0x10, "printer-b", "printer B, low density"},
         {0x20, "printer-c", "printer C, text and pictures"},
     };
     return names;
@@ -103,8 +104,10 @@ const std::vector<CodeName>& gammaNames() {
 
 const std::vector<CodeName>& colourCorrectionNames() {
     static const std::vector<CodeName> names = {
-        {0x80, "crt", "CRT display"}, {0x10, "impact", "impact printer"},
-        {0x20, "thermal", "thermal-transfer printer"}, {0x40, "inkjet", "ink-jet printer"},
+        {0x80, "crt", "CRT display"},
+        {0x10, "impact", "impact printer"},
+        {0x20, "thermal", "thermal-transfer printer"},
+        {0x40, "inkjet", "ink-jet printer"},
     };
     return names;
 }
@@ -129,28 +132,33 @@ std::string describeInfo(const Bytes& info, const std::string& description) {
     line(out, "Document table", area(info, info::FlatbedMaxWidth, info::FlatbedMaxHeight, base));
     line(out, "Feeder", area(info, info::FeederMaxWidth, info::FeederMaxHeight, base));
     line(out, "Transparency unit", area(info, info::TransparencyMaxWidth, info::TransparencyMaxHeight, base));
-    line(out, "Minimum area", std::to_string(wordAt(info, info::MinAreaWidth)) + " x " +
-                                  std::to_string(wordAt(info, info::MinAreaHeight)) + " output pixels");
-    line(out, "Output limits", "width " + limit(wordAt(info, info::OutputWidthLimit)) + ", height " +
-                                   limit(wordAt(info, info::OutputHeightLimit)));
+    line(out, "Minimum area",
+         std::to_string(wordAt(info, info::MinAreaWidth)) + " x " + std::to_string(wordAt(info, info::MinAreaHeight)) +
+             " output pixels");
+    line(out, "Output limits",
+         "width " + limit(wordAt(info, info::OutputWidthLimit)) + ", height " +
+             limit(wordAt(info, info::OutputHeightLimit)));
     std::string resolutions;
     for (unsigned r : resolutionsOf(info)) resolutions += (resolutions.empty() ? "" : " ") + std::to_string(r);
     line(out, "Resolutions (dpi)", resolutions);
-    line(out, "Zoom", std::to_string(wordAt(info, info::ZoomMin)) + "-" + std::to_string(wordAt(info, info::ZoomMax)) + " %");
+    line(out, "Zoom",
+         std::to_string(wordAt(info, info::ZoomMin)) + "-" + std::to_string(wordAt(info, info::ZoomMax)) + " %");
     std::string types;
     for (unsigned i = 0; i < byteAt(info, info::DataTypeCount) && i < 16; ++i) {
         const char* name = nameOf(dataTypeNames(), wordAt(info, info::DataTypes + 2 * i));
         types += (types.empty() ? "" : " ") + std::string(name ? name : "?");
     }
     line(out, "Image types", types);
-    line(out, "Option units", "supported: " + units(byteAt(info, info::OptionUnitsSupported)) +
-                                  "; installed: " + units(byteAt(info, info::OptionUnitsInstalled)));
-    line(out, "Choices", "halftone " + std::to_string(byteAt(info, info::HalftoneCount)) + ", brightness " +
-                             std::to_string(byteAt(info, info::BrightnessLevels)) + ", density correction " +
-                             std::to_string(byteAt(info, info::GammaCount)) + ", colour correction " +
-                             std::to_string(byteAt(info, info::ColourCorrectionCount)) + ", sharpness " +
-                             std::to_string(byteAt(info, info::SharpnessLevels)) + ", scan mode " +
-                             std::to_string(byteAt(info, info::ScanModeCount)));
+    line(out, "Option units",
+         "supported: " + units(byteAt(info, info::OptionUnitsSupported)) +
+             "; installed: " + units(byteAt(info, info::OptionUnitsInstalled)));
+    line(out, "Choices",
+         "halftone " + std::to_string(byteAt(info, info::HalftoneCount)) + ", brightness " +
+             std::to_string(byteAt(info, info::BrightnessLevels)) + ", density correction " +
+             std::to_string(byteAt(info, info::GammaCount)) + ", colour correction " +
+             std::to_string(byteAt(info, info::ColourCorrectionCount)) + ", sharpness " +
+             std::to_string(byteAt(info, info::SharpnessLevels)) + ", scan mode " +
+             std::to_string(byteAt(info, info::ScanModeCount)));
     return out.str();
 }
 
@@ -160,17 +168,21 @@ std::string describeParams(const Bytes& p) {
     unsigned unit = byteAt(p, params::Unit);
     line(out, "Image type", codeText(dataTypeNames(), wordAt(p, params::DataType)));
     line(out, "Unit", unit < 3 ? unitNames[unit] : "unknown (" + std::to_string(unit) + ")");
-    line(out, "Resolution (dpi)", std::to_string(wordAt(p, params::ResolutionX)) + " x " +
-                                      std::to_string(wordAt(p, params::ResolutionY)) +
-                                      (byteAt(p, params::ResolutionLinked) == 1 ? " (linked)" : ""));
-    line(out, "Zoom (%)", std::to_string(wordAt(p, params::ZoomX)) + " x " + std::to_string(wordAt(p, params::ZoomY)) +
-                              (byteAt(p, params::ZoomLinked) == 1 ? " (linked)" : ""));
-    line(out, "Area (output pixels)", "left " + std::to_string(wordAt(p, params::AreaLeft)) + ", top " +
-                                          std::to_string(wordAt(p, params::AreaTop)) + ", " +
-                                          std::to_string(wordAt(p, params::AreaWidth)) + " x " +
-                                          std::to_string(wordAt(p, params::AreaHeight)));
+    line(out, "Resolution (dpi)",
+         std::to_string(wordAt(p, params::ResolutionX)) + " x " + std::to_string(wordAt(p, params::ResolutionY)) +
+             (byteAt(p, params::ResolutionLinked) == 1 ? " (linked)" : ""));
+    line(out, "Zoom (%)",
+         std::to_string(wordAt(p, params::ZoomX)) + " x " + std::to_string(wordAt(p, params::ZoomY)) +
+             (byteAt(p, params::ZoomLinked) == 1 ? " (linked)" : ""));
+    line(out, "Area (output pixels)",
+         "left " + std::to_string(wordAt(p, params::AreaLeft)) + ", top " + std::to_string(wordAt(p, params::AreaTop)) +
+             ", " + std::to_string(wordAt(p, params::AreaWidth)) + " x " +
+             std::to_string(wordAt(p, params::AreaHeight)));
     unsigned sequence = byteAt(p, params::ColourSequence);
-    line(out, "Colour sequence", sequence == 2 ? "line" : sequence == 1 ? "page" : "unknown (" + std::to_string(sequence) + ")");
+    line(out, "Colour sequence",
+         sequence == 2   ? "line"
+         : sequence == 1 ? "page"
+                         : "unknown (" + std::to_string(sequence) + ")");
     line(out, "Drop-out", codeText(dropoutNames(), byteAt(p, params::Dropout)));
     line(out, "Halftone", codeText(halftoneNames(), byteAt(p, params::Halftone)));
     line(out, "Brightness", std::to_string(signedByteAt(p, params::Brightness)));
@@ -187,4 +199,4 @@ std::string describeParams(const Bytes& p) {
     return out.str();
 }
 
-}  // namespace host
+}   // namespace host

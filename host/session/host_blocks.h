@@ -25,22 +25,62 @@ inline void setWord(Bytes& b, unsigned offset, unsigned v) {
 
 namespace params {
 enum : unsigned {
-    DataType = 0x00, Unit = 0x02, ResolutionLinked = 0x03, ResolutionX = 0x04, ResolutionY = 0x06,
-    ZoomLinked = 0x08, ZoomX = 0x09, ZoomY = 0x0b, AreaLeft = 0x0d, AreaTop = 0x0f, AreaWidth = 0x11,
-    AreaHeight = 0x13, SpareByte = 0x15, Dropout = 0x16, ColourSequence = 0x17, Halftone = 0x18,
-    Brightness = 0x19, Gamma = 0x1a, ColourCorrection = 0x1b, Sharpness = 0x1c, ScanMode = 0x1d,
-    UseFeeder = 0x1e, UseTransparencyUnit = 0x1f, PageCount = 0x20, Size = 64
+    DataType = 0x00,
+    Unit = 0x02,
+    ResolutionLinked = 0x03,
+    ResolutionX = 0x04,
+    ResolutionY = 0x06,
+    ZoomLinked = 0x08,
+    ZoomX = 0x09,
+    ZoomY = 0x0b,
+    AreaLeft = 0x0d,
+    AreaTop = 0x0f,
+    AreaWidth = 0x11,
+    AreaHeight = 0x13,
+    SpareByte = 0x15,
+    Dropout = 0x16,
+    ColourSequence = 0x17,
+    Halftone = 0x18,
+    Brightness = 0x19,
+    Gamma = 0x1a,
+    ColourCorrection = 0x1b,
+    Sharpness = 0x1c,
+    ScanMode = 0x1d,
+    UseFeeder = 0x1e,
+    UseTransparencyUnit = 0x1f,
+    PageCount = 0x20,
+    Size = 64
 };
 }
 
 namespace info {
 enum : unsigned {
-    ModelName = 0x02, OptionUnitsSupported = 0x14, OptionUnitsInstalled = 0x15, MinAreaWidth = 0x3d,
-    MinAreaHeight = 0x3f, FlatbedMaxWidth = 0x41, FlatbedMaxHeight = 0x43, FeederMaxWidth = 0x45,
-    FeederMaxHeight = 0x47, TransparencyMaxWidth = 0x49, TransparencyMaxHeight = 0x4b, OutputWidthLimit = 0x4d,
-    OutputHeightLimit = 0x4f, ResolutionCount = 0x52, Resolutions = 0x53, ZoomMin = 0x95, ZoomMax = 0x97,
-    DataTypeCount = 0xa1, DataTypes = 0xa2, HalftoneCount = 0xc4, BrightnessLevels = 0xc6, GammaCount = 0xc7,
-    ColourCorrectionCount = 0xc8, SharpnessLevels = 0xc9, ScanModeCount = 0xca, Size = 256
+    ModelName = 0x02,
+    OptionUnitsSupported = 0x14,
+    OptionUnitsInstalled = 0x15,
+    MinAreaWidth = 0x3d,
+    MinAreaHeight = 0x3f,
+    FlatbedMaxWidth = 0x41,
+    FlatbedMaxHeight = 0x43,
+    FeederMaxWidth = 0x45,
+    FeederMaxHeight = 0x47,
+    TransparencyMaxWidth = 0x49,
+    TransparencyMaxHeight = 0x4b,
+    OutputWidthLimit = 0x4d,
+    OutputHeightLimit = 0x4f,
+    ResolutionCount = 0x52,
+    Resolutions = 0x53,
+    ZoomMin = 0x95,
+    ZoomMax = 0x97,
+    DataTypeCount = 0xa1,
+    DataTypes = 0xa2,
+    HalftoneCount = 0xc4,
+    BrightnessLevels = 0xc6,
+    GammaCount = 0xc7,
+    ColourCorrectionCount = 0xc8,
+    SharpnessLevels = 0xc9,
+    ScanModeCount = 0xca,
+    Size = 256
 };
 }
 
@@ -54,18 +94,18 @@ struct CodeName {
     const char* name;
     const char* description;
 };
-const std::vector<CodeName>& dataTypeNames();       // "full", "256", ..., "mono"
+const std::vector<CodeName>& dataTypeNames();   // "full", "256", ..., "mono"
 const std::vector<CodeName>& halftoneNames();
 const std::vector<CodeName>& dropoutNames();
 const std::vector<CodeName>& gammaNames();
 const std::vector<CodeName>& colourCorrectionNames();
-const char* nameOf(const std::vector<CodeName>& names, unsigned code);      // nullptr when unknown
+const char* nameOf(const std::vector<CodeName>& names, unsigned code);   // nullptr when unknown
 const CodeName* findByName(const std::vector<CodeName>& names, const std::string& name);
 
 // Readable tables, one field a line.
 std::string describeInfo(const Bytes& info, const std::string& description);
 std::string describeParams(const Bytes& params);
 
-}  // namespace host
+}   // namespace host
 
 #endif

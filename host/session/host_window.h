@@ -37,6 +37,6 @@ private:
     HWND window_ = 0;
 };
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -26,8 +26,7 @@ namespace {
 
 constexpr long PagesPerRun = 99;
 constexpr unsigned ResultCancelled = 129, ResultFeederNotReady = 81, ResultTransparencyNotReady = 97,
-                   ResultFileCreate = 65, ResultFileWrite = 66, ResultDiskSpace = 69, ResultNotAck = 2,
-                   ResultLink = 17;
+                   ResultFileCreate = 65, ResultFileWrite = 66, ResultDiskSpace = 69, ResultNotAck = 2, ResultLink = 17;
 
 std::string plural(long n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
@@ -68,9 +67,10 @@ private:
 
     bool checkJob(std::string& error) {
         const bool manyPages = job_.pageLimit != 1;
-        if (manyPages && !job_.pageName && !job_.destination.empty() && !output::formatHoldsManyPages(job_.format) )
+        if (manyPages && !job_.pageName && !job_.destination.empty() && !output::formatHoldsManyPages(job_.format))
             return error = "this format holds one page; give a file name with %d for a run of pages", false;
-        const std::string refusal = output::formatRefusal(job_.format, static_cast<uint16_t>(wordAt(job_.params, params::DataType)));
+        const std::string refusal =
+            output::formatRefusal(job_.format, static_cast<uint16_t>(wordAt(job_.params, params::DataType)));
         if (!refusal.empty()) return error = refusal, false;
         return output::writerAvailable(job_.format, error);
     }
@@ -109,11 +109,11 @@ private:
             const long inRun = index % PagesPerRun;
             if (inRun == 0 && !startRun(index)) return;
             switch (scanPage(index, inRun > 0)) {
-                case PageEnd::Kept: break;
-                case PageEnd::Failed:
-                case PageEnd::Cancelled:
-                case PageEnd::Stopped:
-                case PageEnd::FeederEmpty: return;
+            case PageEnd::Kept: break;
+            case PageEnd::Failed:
+            case PageEnd::Cancelled:
+            case PageEnd::Stopped:
+            case PageEnd::FeederEmpty: return;
             }
             if (cancelled()) return;
         }
@@ -136,7 +136,8 @@ private:
     }
 
     void cancelledPage() {
-        end(JobEnd::Cancelled, ResultCancelled, "interrupted; page " + std::to_string(number_) + " was cancelled and not kept");
+        end(JobEnd::Cancelled, ResultCancelled,
+            "interrupted; page " + std::to_string(number_) + " was cancelled and not kept");
     }
 
     bool destinationFor(Destination& destination, std::string& error) {
@@ -188,7 +189,9 @@ private:
         page.height = wordAt(runBlock_, params::AreaHeight);
         const bool document = !job_.pageName && output::formatHoldsManyPages(job_.format);
         if (!document) {
-            if (!finishDocument(*document_, [this] { return keepGoing(); }, error)) return pageNotWritten(destination, error);
+            if (!finishDocument(
+                    *document_, [this] { return keepGoing(); }, error))
+                return pageNotWritten(destination, error);
             page.bytes = document_->bytes;
             document_.reset();
         }
@@ -234,7 +237,8 @@ private:
 
     std::string explainFailure(unsigned code, const Destination& destination) {
         const std::string device = session_.deviceChoice().text;
-        if (code == ResultNotAck || code == ResultLink || code == ResultFeederNotReady || code == ResultTransparencyNotReady) {
+        if (code == ResultNotAck || code == ResultLink || code == ResultFeederNotReady ||
+            code == ResultTransparencyNotReady) {
             const DeviceAnswer answer = probeDevice();
             if (answerContradicts(answer, hasOptionUnits(info_)))
                 return "result " + std::to_string(code) + ": " + session_.mismatchText(answer) + ".";
@@ -244,19 +248,25 @@ private:
             const char* unit = feeder ? "feeder" : "transparency unit";
             if ((feeder || tpu) && known && answer.kind == DeviceAnswer::Kind::OptionUnitGeneration) {
                 if (!(state & UnitInstalledBit))
-                    return "result " + std::to_string(code) + ": no " + unit + " is attached to " + device + "; attach it, or scan from the document table (--source flatbed).";
+                    return "result " + std::to_string(code) + ": no " + unit + " is attached to " + device +
+                           "; attach it, or scan from the document table (--source flatbed).";
                 if (feeder && (state & UnitErrorBit))
-                    return "result " + std::to_string(code) + ": the feeder reports an error, most likely a paper jam; clear the paper path, load the sheets again and start a new run.";
+                    return "result " + std::to_string(code) +
+                           ": the feeder reports an error, most likely a paper jam; clear the paper path, load the "
+                           "sheets again and start a new run.";
                 if (state & UnitErrorBit)
-                    return "result " + std::to_string(code) + ": the transparency unit reports an error; check it and try again.";
+                    return "result " + std::to_string(code) +
+                           ": the transparency unit reports an error; check it and try again.";
                 if (feeder && !(state & UnitReadyBit))
-                    return "result " + std::to_string(code) + ": the feeder holds no sheet or is not ready; load the sheets and try again.";
+                    return "result " + std::to_string(code) +
+                           ": the feeder holds no sheet or is not ready; load the sheets and try again.";
             }
         }
         const std::string where = destination.scratchDirectory;
         if (code == ResultDiskSpace || code == ResultFileWrite) {
             const std::string free = freeSpaceOf(where);
-            return describeResult(code) + " (" + (free.empty() ? "" : free + " free ") + "on the file system of " + where + ")";
+            return describeResult(code) + " (" + (free.empty() ? "" : free + " free ") + "on the file system of " +
+                   where + ")";
         }
         if (code == ResultFileCreate) return describeResult(code) + " (in " + where + ")";
         return describeResult(code);
@@ -276,8 +286,10 @@ private:
         if (!ok) {
             const std::string why = "the document " + shown + " could not be written: " + error;
             result_.pages.clear();
-            if (result_.end == JobEnd::Done || result_.end == JobEnd::FeederEmpty || result_.end == JobEnd::Stopped) fail(0, why);
-            else result_.message += "; " + why;
+            if (result_.end == JobEnd::Done || result_.end == JobEnd::FeederEmpty || result_.end == JobEnd::Stopped)
+                fail(0, why);
+            else
+                result_.message += "; " + why;
         } else if (result_.end == JobEnd::Failed || result_.end == JobEnd::Cancelled) {
             result_.message += "; " + shown + " holds the " + plural(document_->pages, "page") + " scanned before it";
         }
@@ -295,8 +307,8 @@ private:
     std::unique_ptr<OutputDocument> document_;
 };
 
-}  // namespace
+}   // namespace
 
 JobResult runScanJob(ScanSession& session, const ScanJob& job) { return JobRunner(session, job).run(); }
 
-}  // namespace host
+}   // namespace host

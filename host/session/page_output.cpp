@@ -12,7 +12,7 @@ namespace {
 
 bool usesWriter(output::Format format) { return format != output::Format::Scan && format != output::Format::Bmp; }
 
-}  // namespace
+}   // namespace
 
 bool startDocument(output::Format format, const Destination& destination, const output::WriteOptions& options,
                    OutputDocument& document, std::string& error) {
@@ -36,11 +36,13 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
         document.file = std::make_unique<ScratchFile>();
         if (!document.file->create(document.destination.scratchDirectory, error)) return false;
         document.file->closeDescriptor();
-        if (!convertWithHdrtrim(scanFile->path(), document.file->path(), nullptr, error) || !document.file->reopen(error))
+        if (!convertWithHdrtrim(scanFile->path(), document.file->path(), nullptr, error) ||
+            !document.file->reopen(error))
             return false;
     } else {
         output::ScanFileReader reader;
-        if (!reader.open(scanFile->path(), error)) return error = "cannot read the page the driver wrote: " + error, false;
+        if (!reader.open(scanFile->path(), error))
+            return error = "cannot read the page the driver wrote: " + error, false;
         if (!document.writer->addPage(reader, error)) return false;
     }
     ++document.pages;
@@ -54,4 +56,4 @@ bool finishDocument(OutputDocument& document, const std::function<bool()>& keepG
     return placeScratch(*document.file, document.destination, keepGoing, error);
 }
 
-}  // namespace host
+}   // namespace host

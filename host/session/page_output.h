@@ -23,10 +23,10 @@ namespace host {
 struct OutputDocument {
     output::Format format = output::Format::Scan;
     Destination destination;
-    std::unique_ptr<ScratchFile> file;                   // the output being made
-    std::unique_ptr<output::DocumentWriter> writer;      // the formats host/output writes
+    std::unique_ptr<ScratchFile> file;                // the output being made
+    std::unique_ptr<output::DocumentWriter> writer;   // the formats host/output writes
     int pages = 0;
-    uint64_t bytes = 0;                                  // its size once complete
+    uint64_t bytes = 0;   // its size once complete
 };
 
 // Ready for the first page; false with the cause.
@@ -37,6 +37,6 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
 // Completes the document (its size in document.bytes) and puts it in place.
 bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error);
 
-}  // namespace host
+}   // namespace host
 
 #endif

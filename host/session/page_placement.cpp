@@ -35,7 +35,8 @@ bool writeAll(int fd, const char* data, size_t count, const std::function<bool()
             continue;
         }
         if (n < 0) {
-            error = errno == EPIPE ? "the reader of " + shown + " went away" : "cannot write to " + shown + ": " + std::strerror(errno);
+            error = errno == EPIPE ? "the reader of " + shown + " went away"
+                                   : "cannot write to " + shown + ": " + std::strerror(errno);
             return false;
         }
         data += n;
@@ -45,7 +46,8 @@ bool writeAll(int fd, const char* data, size_t count, const std::function<bool()
 }
 
 bool copyInto(int from, int to, const std::function<bool()>& keepGoing, const std::string& shown, std::string& error) {
-    if (lseek(from, 0, SEEK_SET) != 0) return error = std::string("cannot read the finished page: ") + std::strerror(errno), false;
+    if (lseek(from, 0, SEEK_SET) != 0)
+        return error = std::string("cannot read the finished page: ") + std::strerror(errno), false;
     std::vector<char> block(1 << 16);
     for (;;) {
         if (keepGoing && !keepGoing()) return error = "stopped while writing to " + shown, false;
@@ -57,7 +59,7 @@ bool copyInto(int from, int to, const std::function<bool()>& keepGoing, const st
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -76,7 +78,8 @@ bool planDestination(const std::string& path, int fd, PrivateDirectory& privateD
     d.shown = path;
     std::string target = path;
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
         // Replace the file the link names, not the link.
         if (char* real = realpath(path.c_str(), nullptr)) {
             target = real;
@@ -98,14 +101,16 @@ bool planDestination(const std::string& path, int fd, PrivateDirectory& privateD
     }
     const std::string directory = directoryOf(target);
     struct stat dir;
-    if (stat(directory.c_str(), &dir) != 0) return error = "cannot write " + path + ": " + fileErrorText(errno, directory), false;
+    if (stat(directory.c_str(), &dir) != 0)
+        return error = "cannot write " + path + ": " + fileErrorText(errno, directory), false;
     if (!S_ISDIR(dir.st_mode)) return error = "cannot write " + path + ": " + directory + " is not a directory", false;
     const long nameMax = pathconf(directory.c_str(), _PC_NAME_MAX);
     const std::string base = baseNameOf(target);
     if (nameMax > 0 && base.size() > static_cast<size_t>(nameMax))
         return error = "the file name " + base.substr(0, 40) + "... is too long: " + std::to_string(base.size()) +
                        " bytes, where the file system of " + directory + " allows " + std::to_string(nameMax) +
-                       "; choose a shorter name", false;
+                       "; choose a shorter name",
+               false;
     d.by = Destination::By::Rename;
     d.path = target;
     d.scratchDirectory = directory;
@@ -118,7 +123,9 @@ bool placeScratch(ScratchFile& scratch, const Destination& d, const std::functio
         if (fchmod(scratch.fd(), d.mode) != 0 || fsync(scratch.fd()) != 0)
             return error = "cannot finish " + d.shown + ": " + fileErrorText(errno, d.scratchDirectory), false;
         if (rename(scratch.path().c_str(), d.path.c_str()) != 0)
-            return error = "cannot put the page in place as " + d.shown + ": " + fileErrorText(errno, directoryOf(d.path)), false;
+            return error =
+                       "cannot put the page in place as " + d.shown + ": " + fileErrorText(errno, directoryOf(d.path)),
+                   false;
         scratch.placed();
         return true;
     }
@@ -128,9 +135,10 @@ bool placeScratch(ScratchFile& scratch, const Destination& d, const std::functio
         if (to < 0) return error = "cannot open " + d.shown + ": " + std::strerror(errno), false;
     }
     const bool ok = copyInto(scratch.fd(), to, keepGoing, d.shown, error);
-    if (!d.path.empty() && close(to) != 0 && ok) return error = "cannot finish writing " + d.shown + ": " + std::strerror(errno), false;
+    if (!d.path.empty() && close(to) != 0 && ok)
+        return error = "cannot finish writing " + d.shown + ": " + std::strerror(errno), false;
     if (ok) scratch.remove();
     return ok;
 }
 
-}  // namespace host
+}   // namespace host

@@ -21,11 +21,11 @@ namespace host {
 
 struct Destination {
     enum class By { Rename, Copy } by = By::Rename;
-    std::string path;           // the file to rename over or copy into; "" = fd
+    std::string path;   // the file to rename over or copy into; "" = fd
     int fd = -1;
     std::string scratchDirectory;   // where the scratch files of this destination are made
-    mode_t mode = 0644;         // of a new or replaced regular file
-    std::string shown;          // the name in messages
+    mode_t mode = 0644;             // of a new or replaced regular file
+    std::string shown;              // the name in messages
 };
 
 // Decides how the output reaches `path` (or fd when path is empty); false
@@ -41,6 +41,6 @@ bool placeScratch(ScratchFile& scratch, const Destination& destination, const st
 
 std::string directoryOf(const std::string& path);
 
-}  // namespace host
+}   // namespace host
 
 #endif

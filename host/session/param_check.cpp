@@ -30,7 +30,7 @@ unsigned outputPixels(uint32_t resolution, uint32_t zoom, uint32_t basePixels, u
     return static_cast<uint16_t>(resolution * zoom * basePixels / base / 100);
 }
 
-}  // namespace
+}   // namespace
 
 bool hasOptionUnits(const Bytes& info) { return byteAt(info, info::OptionUnitsSupported) != 0; }
 
@@ -57,7 +57,8 @@ std::vector<std::string> findRejectedFields(const Bytes& p, const Bytes& info) {
     const bool optionUnits = hasOptionUnits(info);
 
     const unsigned dataType = wordAt(p, params::DataType);
-    if (!nameOf(dataTypeNames(), dataType)) problem("image type code " + std::to_string(dataType) + " is not an image type");
+    if (!nameOf(dataTypeNames(), dataType))
+        problem("image type code " + std::to_string(dataType) + " is not an image type");
     if (byteAt(p, params::Unit) > 2) problem("unit " + std::to_string(byteAt(p, params::Unit)) + " is not 0, 1 or 2");
 
     const std::vector<unsigned> resolutions = resolutionsOf(info);
@@ -67,8 +68,8 @@ std::vector<std::string> findRejectedFields(const Bytes& p, const Bytes& info) {
             problem(std::string(label) + " " + std::to_string(wordAt(p, offset)) + " dpi is not offered by " + model +
                     " (it offers " + joined(resolutions) + ")");
     const unsigned zoomMin = wordAt(info, info::ZoomMin), zoomMax = wordAt(info, info::ZoomMax);
-    for (auto [offset, label] : {std::pair<unsigned, const char*>{params::ZoomX, "horizontal zoom"},
-                                 {params::ZoomY, "vertical zoom"}})
+    for (auto [offset, label] :
+         {std::pair<unsigned, const char*>{params::ZoomX, "horizontal zoom"}, {params::ZoomY, "vertical zoom"}})
         if (wordAt(p, offset) < zoomMin || wordAt(p, offset) > zoomMax)
             problem(std::string(label) + " " + std::to_string(wordAt(p, offset)) + " % is outside " +
                     std::to_string(zoomMin) + ".." + std::to_string(zoomMax) + " %");
@@ -79,27 +80,34 @@ std::vector<std::string> findRejectedFields(const Bytes& p, const Bytes& info) {
     const unsigned width = wordAt(p, params::AreaWidth), height = wordAt(p, params::AreaHeight);
     const std::string where = " of the " + std::to_string(extent.width) + " x " + std::to_string(extent.height) +
                               " output pixels the source gives at this resolution and zoom";
-    const uint16_t maxLeft = static_cast<uint16_t>(extent.width - minW), maxTop = static_cast<uint16_t>(extent.height - minH);
+    const uint16_t maxLeft = static_cast<uint16_t>(extent.width - minW),
+                   maxTop = static_cast<uint16_t>(extent.height - minH);
     if (left > maxLeft) problem("area left " + std::to_string(left) + " is beyond " + std::to_string(maxLeft) + where);
     if (top > maxTop) problem("area top " + std::to_string(top) + " is beyond " + std::to_string(maxTop) + where);
     if (width % 8) problem("area width " + std::to_string(width) + " is not a multiple of 8");
-    const unsigned widthLimit = wordAt(info, info::OutputWidthLimit), heightLimit = wordAt(info, info::OutputHeightLimit);
+    const unsigned widthLimit = wordAt(info, info::OutputWidthLimit),
+                   heightLimit = wordAt(info, info::OutputHeightLimit);
     const unsigned maxW = widthLimit != 0xFFFF ? widthLimit : static_cast<uint16_t>(extent.width - left);
     const unsigned maxH = heightLimit != 0xFFFF ? heightLimit : static_cast<uint16_t>(extent.height - top);
     if (width < minW || width > maxW)
-        problem("area width " + std::to_string(width) + " is outside " + std::to_string(minW) + ".." + std::to_string(maxW) +
-                (widthLimit != 0xFFFF ? " (the model's output limit)" : " (what is left right of the area's left edge)"));
+        problem(
+            "area width " + std::to_string(width) + " is outside " + std::to_string(minW) + ".." +
+            std::to_string(maxW) +
+            (widthLimit != 0xFFFF ? " (the model's output limit)" : " (what is left right of the area's left edge)"));
     if (height < minH || height > maxH)
-        problem("area height " + std::to_string(height) + " is outside " + std::to_string(minH) + ".." + std::to_string(maxH) +
+        problem("area height " + std::to_string(height) + " is outside " + std::to_string(minH) + ".." +
+                std::to_string(maxH) +
                 (heightLimit != 0xFFFF ? " (the model's output limit)" : " (what is left below the area's top edge)"));
 
     if (!nameOf(dropoutNames(), byteAt(p, params::Dropout)))
         problem("drop-out code " + std::to_string(byteAt(p, params::Dropout)) + " is not one of " +
                 names(dropoutNames(), {0x00, 0x10, 0x20, 0x30}));
     const unsigned sequence = byteAt(p, params::ColourSequence);
-    if (sequence != 1 && sequence != 2) problem("colour sequence " + std::to_string(sequence) + " is not line (2) or page (1)");
-    const std::vector<unsigned> halftones = optionUnits ? std::vector<unsigned>{0x00, 0x10, 0x20, 0x80, 0x90, 0xA0, 0xB0, 0x01}
-                                                        : std::vector<unsigned>{0x00, 0x10, 0x20, 0x01};
+    if (sequence != 1 && sequence != 2)
+        problem("colour sequence " + std::to_string(sequence) + " is not line (2) or page (1)");
+    const std::vector<unsigned> halftones = optionUnits
+                                                ? std::vector<unsigned>{0x00, 0x10, 0x20, 0x80, 0x90, 0xA0, 0xB0, 0x01}
+                                                : std::vector<unsigned>{0x00, 0x10, 0x20, 0x01};
     if (!member(halftones, byteAt(p, params::Halftone)))
         problem("halftone code " + std::to_string(byteAt(p, params::Halftone)) + " is not offered by " + model +
                 " (it offers " + names(halftoneNames(), halftones) + ")");
@@ -120,4 +128,4 @@ std::vector<std::string> findRejectedFields(const Bytes& p, const Bytes& info) {
     return problems;
 }
 
-}  // namespace host
+}   // namespace host

@@ -26,6 +26,6 @@ bool hasOptionUnits(const Bytes& info);
 // when the block should be accepted.
 std::vector<std::string> findRejectedFields(const Bytes& params, const Bytes& info);
 
-}  // namespace host
+}   // namespace host
 
 #endif

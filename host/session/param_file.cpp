@@ -17,7 +17,8 @@ bool readParamsFile(const std::string& path, Bytes& block, std::string& error) {
     if (!in) return error = "cannot read the parameter file " + path + ": " + std::strerror(errno), false;
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() != params::Size)
-        return error = path + " is not a parameter block: it has " + std::to_string(bytes.size()) + " bytes, not 64", false;
+        return error = path + " is not a parameter block: it has " + std::to_string(bytes.size()) + " bytes, not 64",
+               false;
     block = bytes;
     return true;
 }
@@ -33,10 +34,11 @@ bool writeParamsFile(const std::string& path, const Bytes& block, std::string& e
     const ssize_t written = write(scratch.fd(), block.data(), block.size());
     if (written != static_cast<ssize_t>(block.size()))
         return error = "cannot save the parameter block to " + path + ": " +
-                       (written < 0 ? std::strerror(errno) : "the disk took only part of it"), false;
+                       (written < 0 ? std::strerror(errno) : "the disk took only part of it"),
+               false;
     if (!placeScratch(scratch, destination, nullptr, error))
         return error = "cannot save the parameter block to " + path + ": " + error, false;
     return true;
 }
 
-}  // namespace host
+}   // namespace host

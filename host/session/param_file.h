@@ -13,6 +13,6 @@ bool readParamsFile(const std::string& path, Bytes& block, std::string& error);
 // False, with the reason in error, when the file cannot be written.
 bool writeParamsFile(const std::string& path, const Bytes& block, std::string& error);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -15,6 +15,6 @@ ResultText resultText(unsigned code);
 // "result 33: the scanner device could not be opened. Check ..."
 std::string describeResult(unsigned code);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -30,7 +30,7 @@ bool makeDirectories(const std::string& path, std::string& error) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string savedSettingsPath(const std::string& model) {
     const std::string directory = configurationDirectory();
@@ -51,4 +51,4 @@ bool saveSettings(const std::string& model, const Bytes& block, std::string& err
     return makeDirectories(configurationDirectory(), error) && writeParamsFile(path, block, error);
 }
 
-}  // namespace host
+}   // namespace host

@@ -18,6 +18,6 @@ std::string savedSettingsPath(const std::string& model);
 bool loadSavedSettings(const std::string& model, Bytes& block, std::string& error);
 bool saveSettings(const std::string& model, const Bytes& block, std::string& error);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -38,10 +38,10 @@ struct PageProgress {
 
 struct PageResult {
     long number = 0;
-    std::string file;           // where it went; "-" for the job's output descriptor
+    std::string file;                 // where it went; "-" for the job's output descriptor
     unsigned width = 0, height = 0;   // output pixels
-    uint64_t bytes = 0;         // what was written for it (a document: the document so far)
-    double seconds = 0;         // from the call of GETIMAGE until the page was placed
+    uint64_t bytes = 0;               // what was written for it (a document: the document so far)
+    double seconds = 0;               // from the call of GETIMAGE until the page was placed
 };
 
 enum class JobEnd {
@@ -54,13 +54,13 @@ enum class JobEnd {
 
 struct JobResult {
     JobEnd end = JobEnd::Done;
-    unsigned code = 0;          // the driver's result code of the page that failed, else 0
-    std::string message;        // English: what happened and what to do; "" when Done
+    unsigned code = 0;               // the driver's result code of the page that failed, else 0
+    std::string message;             // English: what happened and what to do; "" when Done
     std::vector<PageResult> pages;   // the pages kept, in order
 };
 
 struct ScanJob {
-    Bytes params;               // the block to install; its pageCount is the session's business
+    Bytes params;   // the block to install; its pageCount is the session's business
     output::Format format = output::Format::Scan;
     output::WriteOptions writeOptions;
     // Where the pages go: pageName(number) gives each page a file of its own;
@@ -69,10 +69,10 @@ struct ScanJob {
     std::string destination;
     std::function<std::string(long number)> pageName;
     int outputFd = 1;
-    long firstNumber = 1;       // the number of the first page,
-    long numberStep = 1;        // and the step to the next
-    long pageLimit = 1;         // pages at most; 0: until the feeder is empty or nextPage says stop
-    bool feeder = false;        // the block scans from the feeder
+    long firstNumber = 1;   // the number of the first page,
+    long numberStep = 1;    // and the step to the next
+    long pageLimit = 1;     // pages at most; 0: until the feeder is empty or nextPage says stop
+    bool feeder = false;    // the block scans from the feeder
 
     // Each may be empty.
     std::function<void(const PageProgress&)> onProgress;
@@ -126,6 +126,6 @@ private:
 // Runs the job on the session; every outcome is in the result.
 JobResult runScanJob(ScanSession& session, const ScanJob& job);
 
-}  // namespace host
+}   // namespace host
 
 #endif

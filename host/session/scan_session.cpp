@@ -1,10 +1,9 @@
 /* One driver with its device: opening, the blocks, installing a block. */
-#include "scan_job.h"
-
 #include "device_probe.h"
 #include "host_window.h"
 #include "param_check.h"
 #include "result_text.h"
+#include "scan_job.h"
 
 namespace host {
 
@@ -61,4 +60,4 @@ bool ScanSession::install(const Bytes& params, std::string& error) const {
     return false;
 }
 
-}  // namespace host
+}   // namespace host

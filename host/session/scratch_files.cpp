@@ -20,7 +20,7 @@ namespace {
 constexpr int Slots = 8;
 constexpr size_t PathRoom = 4096;
 struct Slot {
-    volatile int used;     // 1 file, 2 directory
+    volatile int used;   // 1 file, 2 directory
     char path[PathRoom];
 };
 Slot slots[Slots];
@@ -46,21 +46,23 @@ std::string temporaryRoot() {
     return tmp && *tmp == '/' ? tmp : "/tmp";
 }
 
-}  // namespace
+}   // namespace
 
 std::string fileErrorText(int error, const std::string& directory) {
     switch (error) {
-        case EACCES:
-        case EPERM: return "you may not create files in " + directory + " (permission denied); choose a directory you can write to";
-        case EROFS: return directory + " is on a read-only file system; choose another directory";
-        case ENOENT: return "the directory " + directory + " does not exist; create it or choose another";
-        case ENOTDIR: return directory + " is not a directory";
-        case ENOSPC: return "no space left on the file system of " + directory + "; free some space or choose another directory";
-        case EDQUOT: return "your disk quota on the file system of " + directory + " is used up; free some space";
-        case ENAMETOOLONG: return "the name is too long for the file system of " + directory;
-        case EMFILE:
-        case ENFILE: return "too many files are open; close some programs and try again";
-        default: return std::string(std::strerror(error)) + " in " + directory;
+    case EACCES:
+    case EPERM:
+        return "you may not create files in " + directory + " (permission denied); choose a directory you can write to";
+    case EROFS: return directory + " is on a read-only file system; choose another directory";
+    case ENOENT: return "the directory " + directory + " does not exist; create it or choose another";
+    case ENOTDIR: return directory + " is not a directory";
+    case ENOSPC:
+        return "no space left on the file system of " + directory + "; free some space or choose another directory";
+    case EDQUOT: return "your disk quota on the file system of " + directory + " is used up; free some space";
+    case ENAMETOOLONG: return "the name is too long for the file system of " + directory;
+    case EMFILE:
+    case ENFILE: return "too many files are open; close some programs and try again";
+    default: return std::string(std::strerror(error)) + " in " + directory;
     }
 }
 
@@ -87,7 +89,8 @@ void ScratchFile::closeDescriptor() {
 bool ScratchFile::reopen(std::string& error) {
     closeDescriptor();
     fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) return error = "cannot open the page's scratch file again: " + std::string(std::strerror(errno)), false;
+    if (fd_ < 0)
+        return error = "cannot open the page's scratch file again: " + std::string(std::strerror(errno)), false;
     return true;
 }
 
@@ -125,7 +128,8 @@ bool PrivateDirectory::path(std::string& path, std::string& error) {
         std::string pattern = temporaryRoot() + "/kdscan-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        if (!mkdtemp(name.data())) return error = "cannot make a private directory: " + fileErrorText(errno, temporaryRoot()), false;
+        if (!mkdtemp(name.data()))
+            return error = "cannot make a private directory: " + fileErrorText(errno, temporaryRoot()), false;
         path_ = name.data();
         slot_ = registerPath(path_, 2);
     }
@@ -137,10 +141,12 @@ void removeScratchNow() {
     for (int kind = 1; kind <= 2; ++kind)
         for (Slot& slot : slots)
             if (slot.used == kind) {
-                if (kind == 1) unlink(slot.path);
-                else rmdir(slot.path);
+                if (kind == 1)
+                    unlink(slot.path);
+                else
+                    rmdir(slot.path);
                 slot.used = 0;
             }
 }
 
-}  // namespace host
+}   // namespace host

@@ -59,6 +59,6 @@ void removeScratchNow();
 // "permission denied" style words for an errno of file creation, with what to do.
 std::string fileErrorText(int error, const std::string& directory);
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -16,7 +16,7 @@ namespace {
 // to hold what it has every sixth of a page or so.
 constexpr uint64_t NudgesPerDataSync = 16;
 
-}  // namespace
+}   // namespace
 
 void WriteBehind::follow(const std::string& path) {
     end();
@@ -92,4 +92,4 @@ void WriteBehind::writeBackOnce(uint64_t nudges) {
     if (fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) <= pageBytes_) fdatasync(fd_);
 }
 
-}  // namespace host
+}   // namespace host

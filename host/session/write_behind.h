@@ -44,7 +44,7 @@ private:
     void end();
 
     int fd_ = -1;
-    uint64_t pageBytes_ = 0;   // the length the header declares; 0 until it is read
+    uint64_t pageBytes_ = 0;      // the length the header declares; 0 until it is read
     uint64_t nudges_ = 0;         // asked for so far (under mutex_)
     uint64_t syncedNudges_ = 0;   // the thread's: the nudges at the last fdatasync
     std::thread thread_;
@@ -53,6 +53,6 @@ private:
     bool finishing_ = false;
 };
 
-}  // namespace host
+}   // namespace host
 
 #endif

@@ -63,7 +63,7 @@ void addDamage(std::vector<ScreenRect>& damage, const ScreenRect& r) {
     damage[best] = unite(damage[best], r);
 }
 
-}  // namespace
+}   // namespace
 
 int framebufferWidth() { return framebuffer().width; }
 int framebufferHeight() { return framebuffer().height; }
@@ -91,4 +91,4 @@ bool takeFramebufferDamage(std::vector<ScreenRect>& rects) {
     return !rects.empty();
 }
 
-}  // namespace platform
+}   // namespace platform

@@ -30,6 +30,6 @@ void markFramebufferDamage(int left, int top, int right, int bottom);
 // Moves the damage into `rects`; false when nothing was written.
 bool takeFramebufferDamage(std::vector<ScreenRect>& rects);
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

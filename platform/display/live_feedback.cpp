@@ -41,8 +41,8 @@ Cursor makeCursor(LiveScreen& screen, const display::CursorShape& shape) {
             bool flip = maskBit(shape.xorMask, shape.width, x / s, y / s);
             char bit = static_cast<char>(1 << (x % 8));
             size_t at = y * rowBytes + x / 8;
-            if (!keep || flip) mask[at] |= bit;          // every pixel but the transparent ones shows
-            if (flip && !keep) source[at] |= bit;        // white; black and inverted stay background
+            if (!keep || flip) mask[at] |= bit;     // every pixel but the transparent ones shows
+            if (flip && !keep) source[at] |= bit;   // white; black and inverted stay background
         }
     }
     Pixmap sourceMap = bitmapOf(screen, source, width, height), maskMap = bitmapOf(screen, mask, width, height);
@@ -77,7 +77,7 @@ void ringBells(LiveScreen& screen) {
     for (; screen.bellsRung != bells; ++screen.bellsRung) XBell(screen.display, 0);
 }
 
-}  // namespace
+}   // namespace
 
 void updateFeedback(LiveScreen& screen) {
     showCursor(screen);
@@ -91,5 +91,5 @@ void releaseFeedback(LiveScreen& screen) {
     screen.cursor = 0;
 }
 
-}  // namespace live
-}  // namespace platform
+}   // namespace live
+}   // namespace platform

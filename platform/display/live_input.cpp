@@ -12,7 +12,6 @@
  */
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -157,9 +156,7 @@ bool takeEvent(LiveScreen& screen, XEvent& event) {
     case ButtonPress:
     case ButtonRelease: return takeButton(screen, event.xbutton, event.type == ButtonPress);
     case KeyPress:
-    case KeyRelease:
-        flushMotion(screen);
-        return takeKey(event.xkey, event.type == KeyPress);
+    case KeyRelease: flushMotion(screen); return takeKey(event.xkey, event.type == KeyPress);
     case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) != screen.deleteWindow) return false;
         beginEnding(screen, false);
@@ -173,7 +170,7 @@ bool takeEvent(LiveScreen& screen, XEvent& event) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 bool takeEvents(LiveScreen& screen) {
     bool took = false;
@@ -189,5 +186,5 @@ bool takeEvents(LiveScreen& screen) {
     return took;
 }
 
-}  // namespace live
-}  // namespace platform
+}   // namespace live
+}   // namespace platform

@@ -8,7 +8,6 @@
  * program that redraws in a tight loop does not flood the X server.
  */
 #include <X11/Xutil.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -109,7 +108,7 @@ void setSizeHints(LiveScreen& screen) {
     XFree(size);
 }
 
-}  // namespace
+}   // namespace
 
 bool prepareImage(LiveScreen& screen) {
     int width = framebufferWidth(), height = framebufferHeight();
@@ -125,7 +124,9 @@ bool prepareImage(LiveScreen& screen) {
     screen.width = width;
     screen.height = height;
     setSizeHints(screen);
-    if (resized) XResizeWindow(screen.display, screen.window, static_cast<unsigned>(width * s), static_cast<unsigned>(height * s));
+    if (resized)
+        XResizeWindow(screen.display, screen.window, static_cast<unsigned>(width * s),
+                      static_cast<unsigned>(height * s));
     // Nothing of the new image is known to be shown: the whole screen is damage.
     markFramebufferDamage(0, 0, width, height);
     return true;
@@ -170,5 +171,5 @@ void releaseImage(LiveScreen& screen) {
     screen.image = nullptr;
 }
 
-}  // namespace live
-}  // namespace platform
+}   // namespace live
+}   // namespace platform

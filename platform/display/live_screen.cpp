@@ -12,17 +12,18 @@
  * then on.  Xlib's own handlers would end the process at once on a lost
  * connection, or on an error about the destroyed window; they are replaced.
  */
-#include <X11/XKBlib.h>
-#include <X11/Xutil.h>
+#include "live_screen.h"
+
 #include <poll.h>
 
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "framebuffer.h"
-#include "live_screen.h"
 #include "platform/automation.h"
 #include "platform/user.h"
 
@@ -68,7 +69,8 @@ int ignoreWindowErrors(Display* display, XErrorEvent* error) {
 // is ending, until the host is to be told again.
 int waitTimeout(const LiveScreen& screen) {
     if (!screen.ending) return -1;
-    auto left = EndingRepeat - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - screen.lastEndingCall);
+    auto left =
+        EndingRepeat - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - screen.lastEndingCall);
     return static_cast<int>(std::max<long>(left.count(), 0));
 }
 
@@ -137,9 +139,8 @@ bool createWindow(LiveScreen& screen, const char* title) {
                             PointerMotionMask | StructureNotifyMask;
     screen.window = XCreateWindow(screen.display, RootWindow(screen.display, number), 0, 0,
                                   static_cast<unsigned>(framebufferWidth() * screen.scale),
-                                  static_cast<unsigned>(framebufferHeight() * screen.scale), 0, info.depth,
-                                  InputOutput, info.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
-                                  &attributes);
+                                  static_cast<unsigned>(framebufferHeight() * screen.scale), 0, info.depth, InputOutput,
+                                  info.visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     XStoreName(screen.display, screen.window, title ? title : "");
     screen.deleteWindow = XInternAtom(screen.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(screen.display, screen.window, &screen.deleteWindow, 1);
@@ -168,7 +169,7 @@ void closeScreen(LiveScreen* screen) {
     delete screen;
 }
 
-}  // namespace
+}   // namespace
 
 void beginEnding(LiveScreen& screen, bool connectionLost) {
     if (connectionLost) screen.connectionLost = true;
@@ -177,8 +178,8 @@ void beginEnding(LiveScreen& screen, bool connectionLost) {
     tellHost(screen);
 }
 
-}  // namespace live
-}  // namespace platform
+}   // namespace live
+}   // namespace platform
 
 using namespace platform::live;
 
@@ -194,7 +195,8 @@ BOOL PlatformOpenLiveScreenScaled(LPCSTR title, int16_t scale) {
     }
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
-        std::fprintf(stderr, "platform: live screen: DISPLAY is not set, so there is no X display to show the screen on\n");
+        std::fprintf(stderr,
+                     "platform: live screen: DISPLAY is not set, so there is no X display to show the screen on\n");
         return FALSE;
     }
     auto* screen = new LiveScreen;
@@ -248,4 +250,4 @@ void PlatformSetLiveIdleHandler(void (*handler)(void* context), void* context) {
     openScreen->idleContext = context;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -10,7 +10,6 @@
 #define PLATFORM_DISPLAY_LIVE_SCREEN_H
 
 #include <X11/Xlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -38,12 +37,12 @@ struct LiveScreen {
     GC gc = nullptr;
     Visual* visual = nullptr;
     int depth = 0;
-    int scale = 1;                         // window pixels per screen pixel, each way
-    Atom deleteWindow = 0;                 // WM_DELETE_WINDOW: the window manager's close button
-    XImage* image = nullptr;               // the window's pixels in the visual's format; data is `imagePixels`
+    int scale = 1;             // window pixels per screen pixel, each way
+    Atom deleteWindow = 0;     // WM_DELETE_WINDOW: the window manager's close button
+    XImage* image = nullptr;   // the window's pixels in the visual's format; data is `imagePixels`
     std::vector<char> imagePixels;
-    int width = 0, height = 0;             // of the framebuffer the image was made for
-    std::vector<ScreenRect> exposed;       // window areas to send again, in screen pixels
+    int width = 0, height = 0;         // of the framebuffer the image was made for
+    std::vector<ScreenRect> exposed;   // window areas to send again, in screen pixels
     Clock::time_point lastPresent{};
     // The last pointer position, sent once a batch of events has been read.
     bool motionPending = false;
@@ -62,7 +61,7 @@ struct LiveScreen {
     void (*idleHandler)(void*) = nullptr;
     void* idleContext = nullptr;
     // What the window shows of the platform's pointer and bell.
-    unsigned cursorSerialShown = ~0u;      // none yet: the first look defines the pointer
+    unsigned cursorSerialShown = ~0u;   // none yet: the first look defines the pointer
     Cursor cursor = 0;
     bool bellsCounted = false;
     unsigned bellsRung = 0;
@@ -100,7 +99,7 @@ bool takeEvents(LiveScreen& screen);
 void updateFeedback(LiveScreen& screen);
 void releaseFeedback(LiveScreen& screen);
 
-}  // namespace live
-}  // namespace platform
+}   // namespace live
+}   // namespace platform
 
 #endif

@@ -26,7 +26,7 @@ unsigned cursorSerial();            // grows each time the shown cursor changes
 CursorShape currentCursorShape();   // the cursor the window system shows now
 unsigned audibleBellCount();        // grows on each MessageBeep that the user should hear
 
-}  // namespace display
-}  // namespace platform
+}   // namespace display
+}   // namespace platform
 
 #endif

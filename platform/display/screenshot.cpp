@@ -46,8 +46,8 @@ bool writePng(FILE* file, const ScreenRect& box) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(box.right - box.left), png_uint_32(box.bottom - box.top), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(box.right - box.left), png_uint_32(box.bottom - box.top), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     uint8_t* pixels = platform::framebufferPixels();
     int width = platform::framebufferWidth();
@@ -58,7 +58,7 @@ bool writePng(FILE* file, const ScreenRect& box) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" BOOL PlatformSaveScreenshot(LPCSTR path, HWND hwnd) {
     ScreenRect box;

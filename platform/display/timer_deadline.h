@@ -12,7 +12,7 @@ namespace display {
 // Milliseconds until the next timer is due: 0 when one is due now, -1 when there is none.
 int millisecondsUntilNextTimer();
 
-}  // namespace display
-}  // namespace platform
+}   // namespace display
+}   // namespace platform
 
 #endif

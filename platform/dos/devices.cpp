@@ -28,7 +28,8 @@ namespace {
 // DOS names are upper case; a trailing colon names the same device.
 std::string dosName(LPCSTR name) {
     std::string key;
-    for (const char* p = name; *p != '\0'; p++) key += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    for (const char* p = name; *p != '\0'; p++)
+        key += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
     if (!key.empty() && key.back() == ':') key.pop_back();
     return key;
 }
@@ -40,7 +41,7 @@ std::map<std::string, std::shared_ptr<InstalledDevice>>& registry() {
 
 bool usable(const DosHandle& handle) { return handle.device && !handle.device->removed; }
 
-}  // namespace
+}   // namespace
 
 std::shared_ptr<InstalledDevice> findInstalledDevice(LPCSTR name) {
     auto it = registry().find(dosName(name));
@@ -78,7 +79,7 @@ void deviceClose(DosHandle& handle) {
     if (device.transport.close != nullptr) device.transport.close(device.transport.context);
 }
 
-}  // namespace platform
+}   // namespace platform
 
 extern "C" {
 
@@ -106,5 +107,4 @@ BOOL DosRemoveDevice(LPCSTR name) {
     if (t.destroy != nullptr) t.destroy(t.context);
     return TRUE;
 }
-
 }

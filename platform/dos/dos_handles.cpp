@@ -14,7 +14,7 @@ platform::HandleTable<platform::DosHandle, 8, 1>& table() {
     return handles;
 }
 
-}  // namespace
+}   // namespace
 
 namespace platform {
 
@@ -31,7 +31,7 @@ bool fileOpenAllowed(dev_t device, ino_t inode, bool exclusive) {
     return allowed;
 }
 
-}  // namespace platform
+}   // namespace platform
 
 extern "C" {
 
@@ -44,5 +44,4 @@ DWORD PlatformOpenDevices(void) {
     });
     return count;
 }
-
 }

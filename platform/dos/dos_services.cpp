@@ -14,7 +14,7 @@
 namespace platform {
 std::shared_ptr<InstalledDevice> findInstalledDevice(LPCSTR name);
 bool openInstalledDevice(const std::shared_ptr<InstalledDevice>& device);
-}
+}   // namespace platform
 
 namespace {
 
@@ -28,7 +28,7 @@ BOOL succeed(WORD* result, WORD value) {
     return TRUE;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -94,7 +94,8 @@ BOOL DosGetDeviceInfo(WORD handle, WORD* info) {
 BOOL DosSetDeviceInfo(WORD handle, WORD info, WORD* result) {
     platform::DosHandle* entry = platform::findDosHandle(handle);
     if (entry == nullptr) return fail(result, DOSERR_INVALID_HANDLE);
-    if (entry->kind != platform::DosHandle::Kind::Device || (info & 0xFF00) != 0) return fail(result, DOSERR_INVALID_FUNCTION);
+    if (entry->kind != platform::DosHandle::Kind::Device || (info & 0xFF00) != 0)
+        return fail(result, DOSERR_INVALID_FUNCTION);
     bool raw = (info & DEVINFO_RAW) != 0;
     if (raw != entry->raw && !platform::deviceSetRaw(*entry, raw)) return fail(result, DOSERR_INVALID_FUNCTION);
     entry->raw = raw;
@@ -108,5 +109,4 @@ BOOL DosSetFileLength(WORD handle, DWORD length, WORD* result) {
         return fail(result, DOSERR_ACCESS_DENIED);
     return succeed(result, 0);
 }
-
 }

@@ -48,7 +48,7 @@ WORD clusterCount(uint64_t bytes, WORD sectorsPerCluster) {
     return static_cast<WORD>(clusters > MaximumClusters ? MaximumClusters : clusters);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -76,5 +76,4 @@ void PlatformSetFreeSpace(BOOL enable, WORD sectorsPerCluster, WORD availableClu
     fixedAnswer.space.bytesPerSector = bytesPerSector;
     fixedAnswer.space.totalClusters = availableClusters;
 }
-
 }

@@ -106,7 +106,7 @@ LONG streamRead(void* context, void* buffer, WORD count) {
         if (ready <= 0) break;
         ssize_t n = read(stream.fd, static_cast<char*>(buffer) + done, count - done);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;     // the peer has ended
+        if (n <= 0) break;   // the peer has ended
         done = static_cast<WORD>(done + n);
     }
     return done;
@@ -150,7 +150,7 @@ void streamDestroy(void* context) {
     delete static_cast<StreamTransport*>(context);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -178,5 +178,4 @@ BOOL DosInstallDeviceAt(LPCSTR name, LPCSTR address) {
 void DosSetDeviceTimeout(DWORD milliseconds) { readTimeout = milliseconds; }
 
 DWORD DosGetDeviceTimeout(void) { return readTimeout; }
-
 }

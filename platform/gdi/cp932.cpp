@@ -35,7 +35,7 @@ uint32_t decodeSingleByte(uint8_t b) {
     return Undecodable;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<DecodedChar> decodeCp932(const char* text, int count) {
     std::vector<DecodedChar> chars;
@@ -52,5 +52,5 @@ std::vector<DecodedChar> decodeCp932(const char* text, int count) {
     return chars;
 }
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform

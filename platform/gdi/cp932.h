@@ -21,7 +21,7 @@ struct DecodedChar {
 
 std::vector<DecodedChar> decodeCp932(const char* text, int count);
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform
 
 #endif

@@ -16,5 +16,5 @@ std::vector<PALETTEENTRY> defaultPaletteEntries() {
     return entries;
 }
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform

@@ -11,7 +11,7 @@ namespace gdi {
 
 std::vector<PALETTEENTRY> defaultPaletteEntries();
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform
 
 #endif

@@ -29,12 +29,12 @@ void selectInto(HGDIOBJ* slot, HGDIOBJ object) {
     noteSelected(object);
 }
 
-}  // namespace
+}   // namespace
 
 DeviceContext* findDeviceContext(HDC dc) { return contextTable().find(dc); }
 unsigned liveDeviceContexts() { return contextTable().live(); }
 
-}  // namespace gdi
+}   // namespace gdi
 
 HDC createWindowDC(HWND hwnd, bool clientArea) {
     using namespace gdi;
@@ -64,7 +64,7 @@ bool releaseWindowDC(HDC dc) {
     return contextTable().remove(dc);
 }
 
-}  // namespace platform
+}   // namespace platform
 
 using namespace platform::gdi;
 
@@ -155,4 +155,4 @@ DWORD GetCurrentPosition(HDC dc) {
     return context ? DWORD(MAKELONG(context->positionX, context->positionY)) : 0;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -31,7 +31,7 @@ struct DeviceContext {
 DeviceContext* findDeviceContext(HDC dc);
 unsigned liveDeviceContexts();
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform
 
 #endif

@@ -19,15 +19,15 @@ constexpr DWORD InfoHeaderBytes = 40;
 struct DibLayout {
     long width = 0, height = 0;
     int bitCount = 0;
-    long stride = 0;                  // bytes per row, padded to 4
-    std::vector<Rgb> colours;         // empty for 24 bits
+    long stride = 0;            // bytes per row, padded to 4
+    std::vector<Rgb> colours;   // empty for 24 bits
 };
 
 bool validHeader(const BITMAPINFOHEADER& h) {
     bool depthKnown = h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 24;
     // Rows above 64 K pixels wide are refused, which keeps the stride arithmetic small.
-    return h.biSize >= InfoHeaderBytes && h.biWidth > 0 && h.biWidth <= 0xFFFF && h.biHeight > 0 &&
-           h.biPlanes == 1 && h.biCompression == BI_RGB && depthKnown;
+    return h.biSize >= InfoHeaderBytes && h.biWidth > 0 && h.biWidth <= 0xFFFF && h.biHeight > 0 && h.biPlanes == 1 &&
+           h.biCompression == BI_RGB && depthKnown;
 }
 
 size_t tableEntries(const BITMAPINFOHEADER& h) {
@@ -65,7 +65,7 @@ Rgb pixelOf(const DibLayout& dib, const BYTE* row, long x) {
     return index < dib.colours.size() ? dib.colours[index] : Rgb{};
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -105,4 +105,4 @@ int16_t SetDIBitsToDevice(HDC dc, int16_t destX, int16_t destY, int16_t width, i
     return int16_t(lastRow - firstRow);
 }
 
-}  // extern "C"
+}   // extern "C"

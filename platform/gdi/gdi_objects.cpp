@@ -60,7 +60,7 @@ GdiObject makeStock(int object) {
     return stock;
 }
 
-}  // namespace
+}   // namespace
 
 GdiObject* findAnyObject(HGDIOBJ handle) { return objectTable().find(handle); }
 
@@ -99,8 +99,8 @@ void noteDeselected(HGDIOBJ handle) {
     if (object && object->selections > 0) object->selections--;
 }
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform
 
 using namespace platform::gdi;
 
@@ -113,9 +113,7 @@ HPEN CreatePen(int16_t style, int16_t width, COLORREF colour) {
     return addObject(makePen(style, width, colour));
 }
 
-HBRUSH CreateSolidBrush(COLORREF colour) {
-    return addObject(makeBrush(colour, false));
-}
+HBRUSH CreateSolidBrush(COLORREF colour) { return addObject(makeBrush(colour, false)); }
 
 // A stock object is not deleted, and the call succeeds; an object still
 // selected into a device context is refused, so it stays live and shows in
@@ -128,4 +126,4 @@ BOOL DeleteObject(HGDIOBJ handle) {
     return objectTable().remove(handle) ? TRUE : FALSE;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -20,10 +20,10 @@ enum class ObjectKind : uint8_t { None, Pen, Brush, Palette, Font };
 struct GdiObject {
     ObjectKind kind = ObjectKind::None;
     bool stock = false;
-    unsigned selections = 0;          // device contexts that have it selected
-    COLORREF colour = 0;              // pen and brush colour
-    bool invisible = false;           // null pen, hollow brush
-    int width = 1;                    // pen width in pixels (0 asked means 1)
+    unsigned selections = 0;   // device contexts that have it selected
+    COLORREF colour = 0;       // pen and brush colour
+    bool invisible = false;    // null pen, hollow brush
+    int width = 1;             // pen width in pixels (0 asked means 1)
     std::vector<PALETTEENTRY> entries;
 };
 
@@ -38,7 +38,7 @@ unsigned liveCreatedObjects();
 void noteSelected(HGDIOBJ handle);
 void noteDeselected(HGDIOBJ handle);
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform
 
 #endif

@@ -21,7 +21,7 @@ long squaredDistance(const PALETTEENTRY& entry, COLORREF colour) {
     return dr * dr + dg * dg + db * db;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -68,4 +68,4 @@ UINT GetPaletteEntries(HPALETTE handle, UINT start, UINT count, PALETTEENTRY FAR
     return static_cast<UINT>(copied);
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -67,7 +67,7 @@ void applyContextClip(const DeviceContext& context, Surface* surface) {
     surface->visible.swap(kept);
 }
 
-}  // namespace
+}   // namespace
 
 bool resolveSurface(const DeviceContext& context, Surface* surface) {
     ScreenRect screen{0, 0, framebufferWidth(), framebufferHeight()};
@@ -149,5 +149,5 @@ bool getPixel(const Surface& surface, int x, int y, Rgb* colour) {
     return true;
 }
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform

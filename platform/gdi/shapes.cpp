@@ -66,8 +66,9 @@ void drawRectangle(const DeviceContext& context, const Surface& surface, Box box
     const GdiObject* brush = visibleBrush(context.brush);
     if (!pen) {
         // Without an outline the brush covers the box less its right column and bottom row.
-        if (brush) fill(surface, Box{box.left, box.top, box.right - 1, box.bottom - 1}, PixelOp::Copy,
-                        resolveColour(context, brush->colour));
+        if (brush)
+            fill(surface, Box{box.left, box.top, box.right - 1, box.bottom - 1}, PixelOp::Copy,
+                 resolveColour(context, brush->colour));
         return;
     }
     int before = (pen->width - 1) / 2, after = pen->width / 2;
@@ -124,7 +125,7 @@ Box extentBox(int x, int y, int width, int height) {
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -154,8 +155,9 @@ int16_t FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush) {
         return 0;
     }
     return drawOn(dc, [&](const DeviceContext& context, const Surface& surface) {
-        if (draws) fill(surface, Box{rect->left, rect->top, rect->right, rect->bottom}, PixelOp::Copy,
-                        resolveColour(context, colour));
+        if (draws)
+            fill(surface, Box{rect->left, rect->top, rect->right, rect->bottom}, PixelOp::Copy,
+                 resolveColour(context, colour));
     });
 }
 
@@ -224,4 +226,4 @@ COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
     return result;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -29,14 +29,14 @@ const char* const DefaultFontFile = "/usr/share/unifont/unifont_jp.hex";
 
 struct GlyphLine {
     uint32_t codePoint;
-    size_t digits;        // offset of the glyph's hex digits in the text
-    size_t length;        // how many digits
+    size_t digits;   // offset of the glyph's hex digits in the text
+    size_t length;   // how many digits
 };
 
 struct SystemFont {
     bool loaded = false;
     std::string path = DefaultFontFile;
-    std::string_view text;   // the mapped file, kept until another font file is chosen
+    std::string_view text;                        // the mapped file, kept until another font file is chosen
     std::unordered_map<uint32_t, Glyph> glyphs;   // decoded so far
 };
 
@@ -104,7 +104,8 @@ void load(SystemFont& font) {
 // The line that starts at or after offset: [*start, *end).
 void lineFrom(std::string_view text, size_t offset, size_t* start, size_t* end) {
     if (offset > 0) {
-        const char* newline = static_cast<const char*>(memchr(text.data() + offset - 1, '\n', text.size() - offset + 1));
+        const char* newline =
+            static_cast<const char*>(memchr(text.data() + offset - 1, '\n', text.size() - offset + 1));
         offset = newline ? static_cast<size_t>(newline - text.data()) + 1 : text.size();
     }
     const char* newline = static_cast<const char*>(memchr(text.data() + offset, '\n', text.size() - offset));
@@ -139,7 +140,7 @@ bool lineOf(std::string_view text, uint32_t codePoint, GlyphLine* found) {
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 const Glyph* findGlyph(uint32_t codePoint) {
     SystemFont& font = systemFont();
@@ -160,5 +161,5 @@ void useSystemFontFile(const char* path) {
     font.path = path ? path : DefaultFontFile;
 }
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform

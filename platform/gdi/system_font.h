@@ -19,8 +19,8 @@ constexpr int HalfWidth = 8;
 constexpr int ExternalLeading = 2;
 
 struct Glyph {
-    uint8_t width = 0;        // 8 or 16
-    uint8_t bits[32] = {};    // 16 rows of width / 8 bytes
+    uint8_t width = 0;       // 8 or 16
+    uint8_t bits[32] = {};   // 16 rows of width / 8 bytes
     bool pixel(int x, int y) const {
         int bytesPerRow = width / 8;
         return (bits[y * bytesPerRow + x / 8] >> (7 - x % 8)) & 1;
@@ -32,7 +32,7 @@ const Glyph* findGlyph(uint32_t codePoint);
 // Forget the loaded font and take it from this file at the next use (nullptr: the default file).
 void useSystemFontFile(const char* path);
 
-}  // namespace gdi
-}  // namespace platform
+}   // namespace gdi
+}   // namespace platform
 
 #endif

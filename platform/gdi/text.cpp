@@ -56,16 +56,15 @@ void drawText(const DeviceContext& context, const Surface& surface, int x, int y
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
 BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count) {
     if (count < 0 || (count > 0 && !text)) return FALSE;
     std::vector<DecodedChar> chars = decodeCp932(text, count);
-    return drawOn(dc, [&](const DeviceContext& context, const Surface& surface) {
-        drawText(context, surface, x, y, chars);
-    });
+    return drawOn(
+        dc, [&](const DeviceContext& context, const Surface& surface) { drawText(context, surface, x, y, chars); });
 }
 
 DWORD GetTextExtent(HDC dc, LPCSTR text, int16_t count) {
@@ -97,4 +96,4 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC FAR* metrics) {
     return TRUE;
 }
 
-}  // extern "C"
+}   // extern "C"

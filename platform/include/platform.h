@@ -6,13 +6,13 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
-#include "platform/types.h"
-#include "platform/resources.h"
-#include "platform/kernel.h"
-#include "platform/dos.h"
-#include "platform/user.h"
-#include "platform/gdi.h"
-#include "platform/display.h"
 #include "platform/automation.h"
+#include "platform/display.h"
+#include "platform/dos.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/resources.h"
+#include "platform/types.h"
+#include "platform/user.h"
 
 #endif

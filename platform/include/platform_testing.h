@@ -7,8 +7,8 @@
 #define PLATFORM_TESTING_H
 
 #include "platform.h"
+#include "platform/testing/gdi.h"
 #include "platform/testing/kernel.h"
 #include "platform/testing/user.h"
-#include "platform/testing/gdi.h"
 
 #endif

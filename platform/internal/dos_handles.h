@@ -15,18 +15,18 @@
 
 namespace platform {
 
-struct InstalledDevice;     // a device installed under a DOS name (dos/devices.cpp)
+struct InstalledDevice;   // a device installed under a DOS name (dos/devices.cpp)
 
 struct DosHandle {
     enum class Kind { File, Device } kind = Kind::File;
-    int fd = -1;                                // files
+    int fd = -1;   // files
     // A file's position is kept here, not in the descriptor: reads and
     // writes go to it with pread and pwrite, so a seek is no system call.
     off_t position = 0;
-    dev_t fileDevice = 0;                       // identity of the open file, for sharing
+    dev_t fileDevice = 0;   // identity of the open file, for sharing
     ino_t fileInode = 0;
     bool exclusive = false;
-    std::shared_ptr<InstalledDevice> device;    // devices
+    std::shared_ptr<InstalledDevice> device;   // devices
     bool raw = false;
 };
 
@@ -44,6 +44,6 @@ LONG deviceWrite(DosHandle& handle, const void* buffer, WORD count);
 bool deviceSetRaw(DosHandle& handle, bool raw);
 void deviceClose(DosHandle& handle);
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

@@ -46,7 +46,7 @@ public:
         slot.live = true;
         slot.object = object;
         uint16_t handle = encode(index, slot.generation);
-        while (handle < minimum_) {       // some kinds keep small values free (instances below 32 are errors)
+        while (handle < minimum_) {   // some kinds keep small values free (instances below 32 are errors)
             slot.generation = static_cast<uint16_t>((slot.generation + 1) & GenerationMask);
             handle = encode(index, slot.generation);
         }
@@ -109,6 +109,6 @@ private:
     unsigned live_ = 0;
 };
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

@@ -19,6 +19,6 @@ void addModuleUnloadObserver(ModuleUnloadObserver observer);
 // a loop that would wait for input nobody will give fails loudly instead.
 bool runningUnderTests();
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

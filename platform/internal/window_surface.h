@@ -23,8 +23,8 @@ struct ScreenRect {
 };
 
 struct WindowDrawArea {
-    int originX = 0, originY = 0;        // screen position of the area's (0, 0)
-    std::vector<ScreenRect> visible;     // the parts of the area that show on the screen
+    int originX = 0, originY = 0;      // screen position of the area's (0, 0)
+    std::vector<ScreenRect> visible;   // the parts of the area that show on the screen
 };
 
 // ---- implemented by the window system (platform/user) ----
@@ -46,6 +46,6 @@ bool releaseWindowDC(HDC dc);
 uint8_t* framebufferPixels();
 void resizeFramebuffer(int width, int height);
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

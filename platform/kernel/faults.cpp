@@ -16,7 +16,7 @@ FaultPlan plans[FAULT_COUNT];
 
 bool validFault(PlatformFault fault) { return fault >= 0 && fault < FAULT_COUNT; }
 
-}  // namespace
+}   // namespace
 
 namespace platform {
 
@@ -33,7 +33,7 @@ bool injectedFailure(PlatformFault fault) {
     return true;
 }
 
-}  // namespace platform
+}   // namespace platform
 
 extern "C" {
 
@@ -48,5 +48,4 @@ void PlatformClearFaults(void) {
 }
 
 long PlatformFaultCalls(PlatformFault fault) { return validFault(fault) ? plans[fault].calls : 0; }
-
 }

@@ -12,6 +12,6 @@ namespace platform {
 // True when this call of that kind must fail.
 bool injectedFailure(PlatformFault fault);
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

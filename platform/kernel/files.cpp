@@ -158,14 +158,14 @@ LONG writeFile(HFILE file, const void* buffer, LONG count) {
         ssize_t n = pwrite(entry->fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done),
                            entry->position + done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;     // a full disk: a short count, as DOS reports it
+        if (n <= 0) break;   // a full disk: a short count, as DOS reports it
         done += static_cast<LONG>(n);
     }
     entry->position += done;
     return done;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -213,7 +213,8 @@ LONG _hwrite(HFILE file, const void FAR* buffer, LONG count) { return writeFile(
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
     platform::DosHandle* entry = fileHandle(file);
-    if (entry == nullptr || origin < FILE_BEGIN || origin > FILE_END || platform::injectedFailure(FAULT_FILE_SEEK)) return -1;
+    if (entry == nullptr || origin < FILE_BEGIN || origin > FILE_END || platform::injectedFailure(FAULT_FILE_SEEK))
+        return -1;
     off_t base = origin == FILE_BEGIN ? 0 : entry->position;
     if (origin == FILE_END) {
         struct stat info;
@@ -221,7 +222,7 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
         base = info.st_size;
     }
     const off_t position = base + offset;
-    if (position < 0) return -1;     // as lseek refuses it: the position stays
+    if (position < 0) return -1;   // as lseek refuses it: the position stays
     entry->position = position;
     if (position > 0x7FFFFFFF) return -1;
     return static_cast<LONG>(position);
@@ -236,5 +237,4 @@ HFILE _lclose(HFILE file) {
     platform::removeDosHandle(static_cast<WORD>(file));
     return failed ? HFILE_ERROR : 0;
 }
-
 }

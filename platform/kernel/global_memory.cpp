@@ -54,7 +54,7 @@ void moveBlock(GlobalBlock& block) {
     block.data = moved;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -75,7 +75,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     GlobalBlock* block = heap().blocks.find(mem);
     if (block == nullptr) return 0;
     if (flags & GMEM_MODIFY) {
-        block->flags = (block->flags & ~(GMEM_MOVEABLE | GMEM_DISCARDABLE)) | (flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE));
+        block->flags =
+            (block->flags & ~(GMEM_MOVEABLE | GMEM_DISCARDABLE)) | (flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE));
         return mem;
     }
     if (bytes > LargestGlobalBlock || platform::injectedFailure(FAULT_GLOBAL_ALLOC)) return 0;
@@ -143,5 +144,4 @@ DWORD PlatformHeldGlobalLocks(void) {
 }
 
 void PlatformSetGlobalMoving(BOOL enable) { heap().moving = enable != FALSE; }
-
 }

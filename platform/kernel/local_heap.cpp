@@ -10,6 +10,8 @@
  * that every block is aligned for the host's pointers; first fit, adjacent
  * free runs merge.
  */
+#include "local_heap.h"
+
 #include <string.h>
 
 #include <iterator>
@@ -19,7 +21,6 @@
 
 #include "faults.h"
 #include "handle_table.h"
-#include "local_heap.h"
 #include "platform/kernel.h"
 #include "platform/testing/kernel.h"
 
@@ -32,9 +33,9 @@ UINT blockCost(UINT bytes) { return ((bytes + 7u) & ~7u) + BlockHeader; }
 
 struct LocalHeap {
     std::vector<BYTE> arena = std::vector<BYTE>(SegmentBytes);
-    DWORD limit = 0;        // bytes of the arena in use as heap
+    DWORD limit = 0;   // bytes of the arena in use as heap
     DWORD ceiling = SegmentBytes;
-    DWORD lowered = 0;      // a test's lower ceiling, 0 for none
+    DWORD lowered = 0;   // a test's lower ceiling, 0 for none
     // Runs of the heap: offset -> (length, free)
     struct Run {
         DWORD length;
@@ -52,7 +53,7 @@ struct LocalHeap {
 
 struct LocalBlock {
     WORD segment = 0;
-    DWORD offset = 0;      // of the block's bytes (after its header)
+    DWORD offset = 0;   // of the block's bytes (after its header)
     UINT size = 0;
     UINT flags = 0;
     UINT lockCount = 0;
@@ -150,7 +151,7 @@ void dropBlocksOf(WORD segment);
 
 UINT payloadOf(DWORD run) { return run > BlockHeader ? static_cast<UINT>(run - BlockHeader) & ~7u : 0; }
 
-}  // namespace
+}   // namespace
 
 namespace platform {
 
@@ -162,7 +163,7 @@ void destroyLocalHeap(WORD segment) {
     state().reserves.erase(segment);
 }
 
-}  // namespace platform
+}   // namespace platform
 
 namespace {
 
@@ -174,7 +175,7 @@ void dropBlocksOf(WORD segment) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -224,7 +225,8 @@ HLOCAL LocalReAllocIn(WORD segment, HLOCAL mem, UINT bytes, UINT flags) {
     if (fresh == 0) return 0;
     LocalBlock* moved = state().blocks.find(fresh);
     block = blockOf(segment, mem);
-    memcpy(heap->arena.data() + moved->offset, heap->arena.data() + block->offset, bytes < block->size ? bytes : block->size);
+    memcpy(heap->arena.data() + moved->offset, heap->arena.data() + block->offset,
+           bytes < block->size ? bytes : block->size);
     // Keep the caller's handle: swap the places and free the old one.
     std::swap(moved->offset, block->offset);
     std::swap(moved->size, block->size);
@@ -320,5 +322,4 @@ UINT PlatformLocalLargestFree(WORD segment) {
     LocalHeap* heap = heapOf(segment);
     return heap == nullptr ? 0 : payloadOf(largestFreeRun(*heap, nullptr));
 }
-
 }

@@ -14,6 +14,6 @@ void setLocalReserve(WORD segment, WORD reserve);
 // Drops the heap of a segment and every block in it.
 void destroyLocalHeap(WORD segment);
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

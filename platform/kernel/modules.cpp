@@ -4,6 +4,8 @@
  * needs.  LoadLibrary takes a module name, never a path, so a caller's
  * string cannot make it open an arbitrary file.
  */
+#include "modules.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -16,7 +18,6 @@
 #include "handle_table.h"
 #include "kernel_internal.h"
 #include "local_heap.h"
-#include "modules.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void unloadModule(HINSTANCE instance) {
 
 typedef int16_t (*ExitProcedure)(int16_t);
 
-}  // namespace
+}   // namespace
 
 namespace platform {
 
@@ -119,7 +120,7 @@ bool runningUnderTests() {
     return flag != NULL && strcmp(flag, "1") == 0;
 }
 
-}  // namespace platform
+}   // namespace platform
 
 extern "C" {
 
@@ -235,5 +236,4 @@ DWORD PlatformLoadedModules(void) {
     });
     return count;
 }
-
 }

@@ -13,7 +13,7 @@ namespace platform {
 struct Module {
     std::string name;
     std::string path;
-    void* library = nullptr;                  // dlopen handle; null for the host
+    void* library = nullptr;   // dlopen handle; null for the host
     const ModuleDescriptor* descriptor = nullptr;
     const ResourceTable* resources = nullptr;
     int references = 0;
@@ -22,6 +22,6 @@ struct Module {
 // The module of an instance (0 stands for the host), or nullptr.
 Module* findModule(HINSTANCE instance);
 
-}  // namespace platform
+}   // namespace platform
 
 #endif

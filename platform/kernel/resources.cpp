@@ -26,7 +26,7 @@ const ResourceString* findString(const ResourceTable* table, UINT id) {
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -58,5 +58,4 @@ const CursorResource* FindCursorResource(HINSTANCE instance, LPCSTR name) {
         if (lstrcmpi(table->cursors[i].name, name) == 0) return &table->cursors[i];
     return nullptr;
 }
-
 }

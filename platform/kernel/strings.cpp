@@ -98,12 +98,9 @@ const char* formatOne(BoundedOutput& output, const char* format, va_list& args) 
         output.putRun(&c, 1, width, leftAlign, ' ');
         break;
     }
-    case '%':
-        output.put('%');
-        break;
-    case '\0':
-        return format;
-    default:  // an unknown conversion is copied as it stands
+    case '%': output.put('%'); break;
+    case '\0': return format;
+    default:   // an unknown conversion is copied as it stands
         output.put('%');
         output.put(*format);
         break;
@@ -111,7 +108,7 @@ const char* formatOne(BoundedOutput& output, const char* format, va_list& args) 
     return format + 1;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -198,5 +195,4 @@ int wsprintf(LPSTR out, LPCSTR format, ...) {
     va_end(args);
     return n;
 }
-
 }

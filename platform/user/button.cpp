@@ -54,12 +54,13 @@ void uncheckGroupSiblings(HWND hwnd) {
         Window* o = findWindow(siblings[i]);
         if (!o) continue;
         if (i > at && (o->style & WS_GROUP)) break;
-        if (siblings[i] != hwnd && strcasecmp(o->windowClass.name.c_str(), "button") == 0 && kindOf(*o) == BS_AUTORADIOBUTTON)
+        if (siblings[i] != hwnd && strcasecmp(o->windowClass.name.c_str(), "button") == 0 &&
+            kindOf(*o) == BS_AUTORADIOBUTTON)
             SendMessage(siblings[i], BM_SETCHECK, 0, 0);
     }
 }
 
-}  // namespace
+}   // namespace
 
 void clickButton(HWND hwnd) {
     Window* w = findWindow(hwnd);
@@ -113,8 +114,8 @@ void paintRadioMark(HDC dc, const RECT& box, UINT check, bool enabled) {
     Ellipse(dc, box.left, box.top, box.right, box.bottom);
     if (check) {
         SelectObject(dc, dot);
-        Ellipse(dc, static_cast<int16_t>(box.left + 3), static_cast<int16_t>(box.top + 3), static_cast<int16_t>(box.right - 3),
-                static_cast<int16_t>(box.bottom - 3));
+        Ellipse(dc, static_cast<int16_t>(box.left + 3), static_cast<int16_t>(box.top + 3),
+                static_cast<int16_t>(box.right - 3), static_cast<int16_t>(box.bottom - 3));
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
@@ -133,8 +134,8 @@ void paintMark(HDC dc, const RECT& box, DWORD kind, UINT check, bool enabled) {
     if (!check) return;
     COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     if (check == 2) {
-        RECT grey{static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.top + 2), static_cast<int16_t>(box.right - 2),
-                  static_cast<int16_t>(box.bottom - 2)};
+        RECT grey{static_cast<int16_t>(box.left + 2), static_cast<int16_t>(box.top + 2),
+                  static_cast<int16_t>(box.right - 2), static_cast<int16_t>(box.bottom - 2)};
         fillSolid(dc, grey, GetSysColor(COLOR_BTNSHADOW));
         return;
     }
@@ -162,8 +163,8 @@ void paint(HWND hwnd) {
             fillSolid(dc, r, GetSysColor(s->pressed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
             frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
             if (showsDefault(hwnd, *w)) {
-                RECT inner{static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1), static_cast<int16_t>(r.right - 1),
-                           static_cast<int16_t>(r.bottom - 1)};
+                RECT inner{static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1),
+                           static_cast<int16_t>(r.right - 1), static_cast<int16_t>(r.bottom - 1)};
                 frameSolid(dc, inner, GetSysColor(COLOR_WINDOWFRAME));
             }
             drawPrefixedText(dc, r, w->text, TextAlign::Centre, enabled, true);
@@ -185,7 +186,8 @@ void paint(HWND hwnd) {
             RECT label{16, r.top, r.right, r.bottom};
             drawPrefixedText(dc, label, w->text, TextAlign::Left, enabled, true);
             if (s->focused && !w->text.empty()) {
-                RECT focus{15, static_cast<int16_t>(boxTop - 2), static_cast<int16_t>(17 + textWidth(parsePrefix(w->text).shown)),
+                RECT focus{15, static_cast<int16_t>(boxTop - 2),
+                           static_cast<int16_t>(17 + textWidth(parsePrefix(w->text).shown)),
                            static_cast<int16_t>(boxTop + 14)};
                 frameSolid(dc, focus, GetSysColor(COLOR_BTNSHADOW));
             }
@@ -194,7 +196,7 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-}  // namespace
+}   // namespace
 
 LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ButtonState* s = controlState<ButtonState>(hwnd);
@@ -202,8 +204,7 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!s || !w) return 0;
     DWORD kind = kindOf(*w);
     switch (message) {
-    case WM_GETDLGCODE:
-        return dialogCode(kind);
+    case WM_GETDLGCODE: return dialogCode(kind);
     case WM_LBUTTONDOWN:
         if (kind == BS_GROUPBOX) return 0;
         SetFocus(hwnd);
@@ -238,8 +239,7 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         // the default mark moves with the focus among the dialog's push buttons
         if (isPush(kind) && findWindow(w->parent)) InvalidateRect(w->parent, nullptr, FALSE);
         return 0;
-    case BM_GETCHECK:
-        return isCheckBox(kind) || isRadio(kind) ? s->check : 0;
+    case BM_GETCHECK: return isCheckBox(kind) || isRadio(kind) ? s->check : 0;
     case BM_SETCHECK: {
         if (!isCheckBox(kind) && !isRadio(kind)) return 0;
         UINT limit = kind == BS_3STATE || kind == BS_AUTO3STATE ? 2 : 1;
@@ -250,25 +250,17 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case BM_GETSTATE:
-        return static_cast<LRESULT>(s->check | (s->pressed ? 4 : 0) | (s->focused ? 8 : 0));
-    case BM_SETSTATE:
-        setPressed(hwnd, s, wParam != 0);
-        return 0;
+    case BM_GETSTATE: return static_cast<LRESULT>(s->check | (s->pressed ? 4 : 0) | (s->focused ? 8 : 0));
+    case BM_SETSTATE: setPressed(hwnd, s, wParam != 0); return 0;
     case BM_SETSTYLE:
         w->style = (w->style & ~0x0FUL) | (wParam & 0x0F);
         if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_PAINT:
-        paint(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT: paint(hwnd); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

@@ -95,8 +95,10 @@ void closeUp(HWND hwnd, ComboState& s) {
 }
 
 void toggleDropped(HWND hwnd, ComboState& s) {
-    if (s.dropped) closeUp(hwnd, s);
-    else drop(hwnd, s);
+    if (s.dropped)
+        closeUp(hwnd, s);
+    else
+        drop(hwnd, s);
 }
 
 // The list item under a client point, or -1.
@@ -153,15 +155,10 @@ void keyDown(HWND hwnd, Window& w, ComboState& s, WPARAM key) {
     case VK_END:
         if (count(s)) select(hwnd, w, s, last, true);
         break;
-    case VK_F4:
-        toggleDropped(hwnd, s);
-        break;
+    case VK_F4: toggleDropped(hwnd, s); break;
     case VK_RETURN:
-    case VK_ESCAPE:
-        closeUp(hwnd, s);
-        break;
-    default:
-        break;
+    case VK_ESCAPE: closeUp(hwnd, s); break;
+    default: break;
     }
     if (ComboState* now = controlState<ComboState>(hwnd)) now->hover = now->selection;
 }
@@ -183,15 +180,17 @@ void paint(HWND hwnd) {
             RECT sel{1, 1, static_cast<int16_t>(width - ArrowWidth), BoxHeight - 1};
             fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
         }
-        if (highlighted && enabled) drawTextIn(dc, text, w->text, TextAlign::Left, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        else drawText(dc, text, w->text, TextAlign::Left, enabled);
+        if (highlighted && enabled)
+            drawTextIn(dc, text, w->text, TextAlign::Left, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        else
+            drawText(dc, text, w->text, TextAlign::Left, enabled);
         RECT arrow{static_cast<int16_t>(width - ArrowWidth), 0, static_cast<int16_t>(width), BoxHeight};
         fillSolid(dc, arrow, GetSysColor(COLOR_BTNFACE));
         frameSolid(dc, arrow, GetSysColor(COLOR_WINDOWFRAME));
         int cx = width - ArrowWidth / 2;
         for (int row = 0; row < 4; ++row) {
-            RECT line{static_cast<int16_t>(cx - 4 + row), static_cast<int16_t>(8 + row), static_cast<int16_t>(cx + 4 - row),
-                      static_cast<int16_t>(9 + row)};
+            RECT line{static_cast<int16_t>(cx - 4 + row), static_cast<int16_t>(8 + row),
+                      static_cast<int16_t>(cx + 4 - row), static_cast<int16_t>(9 + row)};
             fillSolid(dc, line, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         }
         if (s->dropped) {
@@ -236,12 +235,11 @@ LRESULT mouse(HWND hwnd, Window& w, ComboState& s, UINT message, LPARAM lParam) 
             if (ComboState* now = controlState<ComboState>(hwnd)) closeUp(hwnd, *now);
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-}  // namespace
+}   // namespace
 
 LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ComboState* s = controlState<ComboState>(hwnd);
@@ -249,18 +247,12 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!s || !w) return 0;
     initialise(hwnd, *w, *s);
     switch (message) {
-    case WM_CREATE:
-        w->text.clear();
-        return 0;
-    case WM_GETDLGCODE:
-        return s->dropped ? DLGC_WANTARROWS | DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_CREATE: w->text.clear(); return 0;
+    case WM_GETDLGCODE: return s->dropped ? DLGC_WANTARROWS | DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-        return mouse(hwnd, *w, *s, message, lParam);
-    case WM_KEYDOWN:
-        keyDown(hwnd, *w, *s, wParam);
-        return 0;
+    case WM_LBUTTONUP: return mouse(hwnd, *w, *s, message, lParam);
+    case WM_KEYDOWN: keyDown(hwnd, *w, *s, wParam); return 0;
     case WM_SYSKEYDOWN:
         if (wParam != VK_DOWN && wParam != VK_UP) return DefWindowProc(hwnd, message, wParam, lParam);
         toggleDropped(hwnd, *s);
@@ -286,10 +278,8 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!wParam) closeUp(hwnd, *s);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_SETTEXT:
-        return CB_ERR;   // a drop-down list shows its selection only
-    case CB_ADDSTRING:
-        return insert(*w, *s, -1, static_cast<const char*>(LParamToPointer(lParam)));
+    case WM_SETTEXT: return CB_ERR;   // a drop-down list shows its selection only
+    case CB_ADDSTRING: return insert(*w, *s, -1, static_cast<const char*>(LParamToPointer(lParam)));
     case CB_INSERTSTRING:
         return insert(*w, *s, static_cast<int16_t>(wParam), static_cast<const char*>(LParamToPointer(lParam)));
     case CB_DELETESTRING: {
@@ -297,8 +287,10 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (index < 0 || index >= count(*s)) return CB_ERR;
         s->items.erase(s->items.begin() + index);
         s->itemData.erase(s->itemData.begin() + index);
-        if (s->selection == index) s->selection = -1;
-        else if (s->selection > index) --s->selection;
+        if (s->selection == index)
+            s->selection = -1;
+        else if (s->selection > index)
+            --s->selection;
         syncText(*w, *s);
         InvalidateRect(hwnd, nullptr, TRUE);
         return count(*s);
@@ -315,10 +307,8 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         select(hwnd, *w, *s, index, false);
         return index >= 0 && index < count(*s) ? index : CB_ERR;
     }
-    case CB_GETCURSEL:
-        return s->selection;
-    case CB_GETCOUNT:
-        return count(*s);
+    case CB_GETCURSEL: return s->selection;
+    case CB_GETCOUNT: return count(*s);
     case CB_GETLBTEXT: {
         int index = static_cast<int16_t>(wParam);
         char* buffer = static_cast<char*>(LParamToPointer(lParam));
@@ -329,7 +319,8 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case CB_GETLBTEXTLEN: {
         int index = static_cast<int16_t>(wParam);
-        return index >= 0 && index < count(*s) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].size()) : CB_ERR;
+        return index >= 0 && index < count(*s) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].size())
+                                               : CB_ERR;
     }
     case CB_FINDSTRING:
     case CB_SELECTSTRING: {
@@ -347,18 +338,16 @@ LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return s->itemData[static_cast<size_t>(index)];
     }
     case CB_SHOWDROPDOWN:
-        if (wParam) drop(hwnd, *s);
-        else closeUp(hwnd, *s);
+        if (wParam)
+            drop(hwnd, *s);
+        else
+            closeUp(hwnd, *s);
         return TRUE;
-    case CB_GETDROPPEDSTATE:
-        return s->dropped ? TRUE : FALSE;
-    case WM_PAINT:
-        paint(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case WM_PAINT: paint(hwnd); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

@@ -12,8 +12,8 @@ void notifyParent(HWND control, WORD code) {
     SendMessage(w->parent, WM_COMMAND, w->id, MAKELPARAM(control, code));
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 // ---- flat drawing helpers ----
 #include "platform/gdi.h"
@@ -80,5 +80,5 @@ void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign ali
     TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), text.c_str(), static_cast<int16_t>(text.size()));
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

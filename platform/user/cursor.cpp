@@ -20,7 +20,7 @@ namespace {
 
 struct Cursor {
     HINSTANCE instance = 0;
-    WORD systemId = 0;                       // IDC_ number for a system cursor
+    WORD systemId = 0;   // IDC_ number for a system cursor
     const CursorResource* resource = nullptr;
 };
 
@@ -47,7 +47,7 @@ HCURSOR findOrAdd(const Cursor& wanted) {
     return found ? found : cursorTable().add(wanted);
 }
 
-}  // namespace
+}   // namespace
 
 void forgetCursorsOfInstance(HINSTANCE instance) {
     if (!instance) return;
@@ -61,7 +61,7 @@ void forgetCursorsOfInstance(HINSTANCE instance) {
     if (!currentCursor) showCursor(LoadCursor(0, IDC_ARROW));
 }
 
-}  // namespace user
+}   // namespace user
 
 namespace display {
 
@@ -77,8 +77,8 @@ CursorShape currentCursorShape() {
     return user::systemCursorShape(c->systemId);
 }
 
-}  // namespace display
-}  // namespace platform
+}   // namespace display
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -117,4 +117,4 @@ BOOL PlatformDescribeCursor(HCURSOR cursor, WORD* systemId, LPCSTR* resourceName
     return c ? TRUE : FALSE;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -40,7 +40,7 @@ LRESULT chooseCursor(HWND hwnd, const Window& w, LPARAM lParam) {
     return TRUE;
 }
 
-}  // namespace
+}   // namespace
 
 HBRUSH backgroundBrush(HBRUSH classBackground, bool* deleteAfter) {
     *deleteAfter = false;
@@ -52,8 +52,8 @@ HBRUSH backgroundBrush(HBRUSH classBackground, bool* deleteAfter) {
     return classBackground;
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -61,8 +61,7 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     Window* w = findWindow(hwnd);
     if (!w) return 0;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
+    case WM_NCCREATE: return TRUE;
     case WM_SETTEXT: {
         const char* text = static_cast<const char*>(LParamToPointer(lParam));
         w->text = text ? text : "";
@@ -75,32 +74,22 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         return TRUE;
     }
-    case WM_GETTEXT:
-        return copyText(*w, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXT: return copyText(*w, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return eraseBackground(hwnd, *w, static_cast<HDC>(wParam));
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-    case WM_SETCURSOR:
-        return chooseCursor(hwnd, *w, lParam);
+    case WM_ERASEBKGND: return eraseBackground(hwnd, *w, static_cast<HDC>(wParam));
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SETCURSOR: return chooseCursor(hwnd, *w, lParam);
     case WM_ACTIVATE:
         if (wParam != 0 && !isDescendant(hwnd, GetFocus())) SetFocus(hwnd);
         return 0;
-    case WM_NCPAINT:
-        paintWindowFrame(hwnd);
-        return 0;
-    case WM_NCHITTEST:
-        return HTCLIENT;
-    default:
-        return 0;
+    case WM_NCPAINT: paintWindowFrame(hwnd); return 0;
+    case WM_NCHITTEST: return HTCLIENT;
+    default: return 0;
     }
 }

@@ -58,10 +58,11 @@ WORD defaultButtonId(const DialogTemplate& t) {
 bool createControls(HWND dialog, const DialogTemplate& t, HINSTANCE instance) {
     for (WORD i = 0; i < t.itemCount; ++i) {
         const DialogItemTemplate& item = t.items[i];
-        HWND control = CreateWindow(item.className, item.text ? item.text : "", item.style | WS_CHILD,
-                                    static_cast<int16_t>(dialogUnitsToPixelsX(item.x)), static_cast<int16_t>(dialogUnitsToPixelsY(item.y)),
-                                    static_cast<int16_t>(dialogUnitsToPixelsX(item.cx)), static_cast<int16_t>(dialogUnitsToPixelsY(item.cy)),
-                                    dialog, item.id, instance, nullptr);
+        HWND control = CreateWindow(
+            item.className, item.text ? item.text : "", item.style | WS_CHILD,
+            static_cast<int16_t>(dialogUnitsToPixelsX(item.x)), static_cast<int16_t>(dialogUnitsToPixelsY(item.y)),
+            static_cast<int16_t>(dialogUnitsToPixelsX(item.cx)), static_cast<int16_t>(dialogUnitsToPixelsY(item.cy)),
+            dialog, item.id, instance, nullptr);
         if (!control || !findWindow(dialog)) return false;
         if (Window* w = findWindow(control)) placeUnderSiblings(*w);
     }
@@ -74,7 +75,7 @@ DWORD dialogWindowStyle(DWORD templateStyle) {
     return style;
 }
 
-}  // namespace
+}   // namespace
 
 int dialogUnitsToPixelsX(int units) { return units * LOWORD(GetDialogBaseUnits()) / 4; }
 int dialogUnitsToPixelsY(int units) { return units * HIWORD(GetDialogBaseUnits()) / 8; }
@@ -94,7 +95,8 @@ HWND createDialogWindow(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     return createDialogFromTemplate(FindDialogTemplate(instance, templateName), instance, owner, dialogProc, initParam);
 }
 
-HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND owner, DLGPROC dialogProc,
+                              LPARAM initParam) {
     if (!t) return 0;
     if (owner && !findWindow(owner)) return 0;
     DWORD style = dialogWindowStyle(t->style);
@@ -114,8 +116,9 @@ HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND 
         x += ox;
         y += oy;
     }
-    HWND dialog = CreateWindow("#32770", t->caption ? t->caption : "", style, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                               static_cast<int16_t>(width), static_cast<int16_t>(height), owner, 0, instance, nullptr);
+    HWND dialog =
+        CreateWindow("#32770", t->caption ? t->caption : "", style, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                     static_cast<int16_t>(width), static_cast<int16_t>(height), owner, 0, instance, nullptr);
     Window* w = findWindow(dialog);
     if (!w) return 0;
     w->dialogProc = dialogProc;
@@ -197,8 +200,8 @@ int16_t runModalDialog(HWND dialog, HWND owner) {
     return result;
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -248,15 +251,14 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             HWND focus = GetFocus();
             if (focus && IsChild(dialog, focus)) w->lastFocus = focus;
         } else if (!IsChild(dialog, GetFocus())) {
-            if (IsWindow(w->lastFocus) && IsChild(dialog, w->lastFocus) && IsWindowEnabled(w->lastFocus)) SetFocus(w->lastFocus);
-            else focusFirstControl(dialog);
+            if (IsWindow(w->lastFocus) && IsChild(dialog, w->lastFocus) && IsWindowEnabled(w->lastFocus))
+                SetFocus(w->lastFocus);
+            else
+                focusFirstControl(dialog);
         }
         return 0;
-    case WM_SETFOCUS:
-        focusOnDialog(dialog, *w);
-        return 0;
-    case DM_GETDEFID:
-        return MAKELONG(w->defaultId, 0x534B);   // DC_HASDEFID
+    case WM_SETFOCUS: focusOnDialog(dialog, *w); return 0;
+    case DM_GETDEFID: return MAKELONG(w->defaultId, 0x534B);   // DC_HASDEFID
     case DM_SETDEFID:
         w->defaultId = wParam;
         InvalidateRect(dialog, nullptr, TRUE);
@@ -266,9 +268,8 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (target && IsChild(dialog, target)) focusDialogControl(dialog, target);
         return 0;
     }
-    default:
-        return DefWindowProc(dialog, message, wParam, lParam);
+    default: return DefWindowProc(dialog, message, wParam, lParam);
     }
 }
 
-}  // extern "C"
+}   // extern "C"

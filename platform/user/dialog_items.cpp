@@ -35,7 +35,7 @@ bool parseNumber(const std::string& text, bool isSigned, long* value) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -53,8 +53,10 @@ void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text) { SetWindowText(GetDlg
 
 void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL isSigned) {
     char text[8];
-    if (isSigned) wsprintf(text, "%d", static_cast<int>(static_cast<int16_t>(value)));
-    else wsprintf(text, "%u", static_cast<unsigned>(value));
+    if (isSigned)
+        wsprintf(text, "%d", static_cast<int>(static_cast<int16_t>(value)));
+    else
+        wsprintf(text, "%u", static_cast<unsigned>(value));
     SetDlgItemText(dialog, id, text);
 }
 
@@ -95,4 +97,4 @@ LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT message, WPARAM wParam,
     return control ? SendMessage(control, message, wParam, lParam) : 0;
 }
 
-}  // extern "C"
+}   // extern "C"

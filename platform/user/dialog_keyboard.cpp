@@ -102,8 +102,7 @@ bool handleKeyDown(HWND dialog, MSG* msg, LRESULT code) {
         if (code & DLGC_WANTALLKEYS) return false;
         SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(dialog, IDCANCEL), BN_CLICKED));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -137,15 +136,16 @@ bool takeMnemonic(HWND dialog, HWND focus, WPARAM ch) {
     char wanted = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
     Window* d = findWindow(dialog);
     if (!d || wanted <= ' ') return false;
-    HWND match = cycle(d->children, controlOf(dialog, focus), false, [&](HWND h) { return mnemonicOfControl(h) == wanted; });
+    HWND match =
+        cycle(d->children, controlOf(dialog, focus), false, [&](HWND h) { return mnemonicOfControl(h) == wanted; });
     if (!match) return false;
     actOnMnemonic(dialog, match);
     return true;
 }
 
-}  // namespace
-}  // namespace user
-}  // namespace platform
+}   // namespace
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -195,4 +195,4 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     return next ? next : control;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -17,8 +17,8 @@ namespace user {
 namespace {
 
 struct EditState : ControlState {
-    size_t anchor = 0;     // the fixed end of the selection
-    size_t caret = 0;      // the moving end, where the caret is
+    size_t anchor = 0;   // the fixed end of the selection
+    size_t caret = 0;    // the moving end, where the caret is
     size_t limit = 30000;
     bool focused = false;
     bool selecting = false;
@@ -146,7 +146,8 @@ void paint(HWND hwnd) {
         drawText(dc, line, shown, TextAlign::Left, enabled);
         if (s->focused && start != end && end <= shown.size()) {
             RECT selected{static_cast<int16_t>(line.left + start * CellWidth), line.top, line.right, line.bottom};
-            drawTextIn(dc, selected, shown.substr(start, end - start), TextAlign::Left, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            drawTextIn(dc, selected, shown.substr(start, end - start), TextAlign::Left,
+                       GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
         if (s->focused) {
             int x = line.left + static_cast<int>(s->caret) * CellWidth;
@@ -158,15 +159,14 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-}  // namespace
+}   // namespace
 
 LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     EditState* s = controlState<EditState>(hwnd);
     Window* w = findWindow(hwnd);
     if (!s || !w) return 0;
     switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT: {
         const char* text = static_cast<const char*>(LParamToPointer(lParam));
         w->text = text ? text : "";
@@ -175,12 +175,8 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         changed(hwnd);
         return TRUE;
     }
-    case WM_CHAR:
-        typeChar(hwnd, *w, *s, wParam);
-        return 0;
-    case WM_KEYDOWN:
-        keyDown(hwnd, *w, *s, wParam);
-        return 0;
+    case WM_CHAR: typeChar(hwnd, *w, *s, wParam); return 0;
+    case WM_KEYDOWN: keyDown(hwnd, *w, *s, wParam); return 0;
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
         if (!findWindow(hwnd)) return 0;
@@ -207,8 +203,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         notifyParent(hwnd, EN_KILLFOCUS);
         return 0;
-    case EM_GETSEL:
-        return MAKELONG(selectionStart(*s), selectionEnd(*s));
+    case EM_GETSEL: return MAKELONG(selectionStart(*s), selectionEnd(*s));
     case EM_SETSEL: {
         // lParam: start in the low word, end in the high word; an end of 0xFFFF (-1) means the end of the text
         size_t size = w->text.size();
@@ -219,19 +214,12 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
     }
-    case EM_LIMITTEXT:
-        s->limit = wParam == 0 ? 30000 : wParam;
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_PAINT:
-        paint(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case EM_LIMITTEXT: s->limit = wParam == 0 ? 30000 : wParam; return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT: paint(hwnd); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

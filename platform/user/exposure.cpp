@@ -36,7 +36,8 @@ std::vector<ScreenRect> bareDesktop(const ScreenRect& area) {
 }
 
 bool inside(const ScreenRect& inner, const ScreenRect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
 void exposeWindow(HWND hwnd, const ScreenRect& area) {
@@ -48,7 +49,8 @@ void exposeWindow(HWND hwnd, const ScreenRect& area) {
     ScreenRect clientHit = intersectRects(client, area);
     if (!isEmptyRect(clientHit)) {
         RECT part{static_cast<int16_t>(clientHit.left - client.left), static_cast<int16_t>(clientHit.top - client.top),
-                  static_cast<int16_t>(clientHit.right - client.left), static_cast<int16_t>(clientHit.bottom - client.top)};
+                  static_cast<int16_t>(clientHit.right - client.left),
+                  static_cast<int16_t>(clientHit.bottom - client.top)};
         InvalidateRect(hwnd, &part, TRUE);
     }
     if (!inside(hit, client)) {
@@ -57,7 +59,7 @@ void exposeWindow(HWND hwnd, const ScreenRect& area) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 void exposeScreenArea(const ScreenRect& area) {
     ScreenRect onScreen = intersectRects(area, ScreenRect{0, 0, screenWidth(), screenHeight()});
@@ -66,5 +68,5 @@ void exposeScreenArea(const ScreenRect& area) {
     for (HWND h : liveWindows()) exposeWindow(h, onScreen);
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

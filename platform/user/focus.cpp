@@ -26,7 +26,7 @@ bool canTakeFocus(HWND hwnd) {
     return w && !w->destroying && acceptsInput(hwnd);
 }
 
-}  // namespace
+}   // namespace
 
 bool acceptsInput(HWND hwnd) {
     while (hwnd) {
@@ -63,8 +63,8 @@ void setKeyDown(int vk, bool down) {
     if (vk >= 0 && vk < 256) keysDown[static_cast<size_t>(vk)] = down;
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -124,4 +124,4 @@ int16_t GetKeyState(int16_t virtualKey) {
     return keysDown[static_cast<size_t>(virtualKey)] ? static_cast<int16_t>(0xFF80) : 0;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -54,11 +54,10 @@ void notifyMoved(HWND hwnd, bool moved, bool sized) {
         clientScreenOrigin(*w, &x, &y);
         SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(w->x, w->y));
     }
-    if (sized && findWindow(hwnd))
-        SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(clientWidth(*w), clientHeight(*w)));
+    if (sized && findWindow(hwnd)) SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(clientWidth(*w), clientHeight(*w)));
 }
 
-}  // namespace
+}   // namespace
 
 void placeOnTopOfSiblings(Window& w) { w.siblingStamp = ++siblingTop; }
 void placeUnderSiblings(Window& w) { w.siblingStamp = --siblingBottom; }
@@ -86,7 +85,8 @@ ScreenRect clientScreenRect(const Window& w) {
 }
 
 ScreenRect intersectRects(const ScreenRect& a, const ScreenRect& b) {
-    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -114,8 +114,10 @@ void subtractRect(std::vector<ScreenRect>& list, const ScreenRect& cut) {
 Frame frameOf(const Window& w) {
     Frame f;
     if ((w.style & WS_CAPTION) == WS_CAPTION) f.caption = CaptionHeight;
-    if (w.style & (WS_DLGFRAME | WS_THICKFRAME)) f.border = 3;
-    else if (w.style & WS_BORDER) f.border = 1;
+    if (w.style & (WS_DLGFRAME | WS_THICKFRAME))
+        f.border = 3;
+    else if (w.style & WS_BORDER)
+        f.border = 1;
     if (isDialog(w) && (w.style & DS_MODALFRAME) && f.border < 3) f.border = 3;
     return f;
 }
@@ -161,7 +163,8 @@ void bringToTop(HWND hwnd) {
     bool covered = false;
     for (Window* other : stackedTopLevels()) {
         if (other == w) break;
-        if (isVisibleFlag(*other) && !isEmptyRect(intersectRects(windowScreenRect(*other), windowScreenRect(*w)))) covered = true;
+        if (isVisibleFlag(*other) && !isEmptyRect(intersectRects(windowScreenRect(*other), windowScreenRect(*w))))
+            covered = true;
     }
     w->zStamp = ++stackCounter;
     if (covered && isShown(top)) invalidateWholeTree(top);
@@ -173,7 +176,7 @@ HWND windowFromScreenPoint(int x, int y) {
     return 0;
 }
 
-}  // namespace user
+}   // namespace user
 
 bool windowDrawArea(HWND hwnd, bool clientArea, WindowDrawArea* area) {
     using namespace user;
@@ -220,7 +223,7 @@ bool windowDrawArea(HWND hwnd, bool clientArea, WindowDrawArea* area) {
 int screenWidth() { return user::screenW; }
 int screenHeight() { return user::screenH; }
 
-}  // namespace platform
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -271,8 +274,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int16_t x, int16_t y, int16_t cx,
     bool sized = !(flags & SWP_NOSIZE) && (w->width != cx || w->height != cy);
     bool wasShown = isShown(hwnd);
     platform::ScreenRect before = windowScreenRect(*w);
-    if (!(flags & SWP_NOMOVE)) { w->x = x; w->y = y; }
-    if (!(flags & SWP_NOSIZE)) { w->width = std::max<int>(cx, 0); w->height = std::max<int>(cy, 0); }
+    if (!(flags & SWP_NOMOVE)) {
+        w->x = x;
+        w->y = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        w->width = std::max<int>(cx, 0);
+        w->height = std::max<int>(cy, 0);
+    }
     if (!(flags & SWP_NOZORDER) && !isChildWindow(*w)) bringToTop(hwnd);
     if (moved || sized) notifyMoved(hwnd, moved, sized);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
@@ -328,4 +337,4 @@ void PlatformSetScreenSize(int16_t width, int16_t height) {
     exposeScreenArea(platform::ScreenRect{0, 0, width, height});
 }
 
-}  // extern "C"
+}   // extern "C"

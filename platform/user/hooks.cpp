@@ -30,7 +30,7 @@ LRESULT callFrom(size_t start, int16_t kind, int16_t code, WPARAM wParam, LPARAM
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 void removeHooksOfInstance(HINSTANCE instance) {
     if (!instance) return;
@@ -42,12 +42,10 @@ LRESULT runHooks(int16_t hookId, int16_t code, WPARAM wParam, LPARAM lParam) {
     return callFrom(0, hookId, code, wParam, lParam);
 }
 
-bool messageFilterTakes(MSG* msg, int16_t code) {
-    return runHooks(WH_MSGFILTER, code, 0, PointerToLParam(msg)) != 0;
-}
+bool messageFilterTakes(MSG* msg, int16_t code) { return runHooks(WH_MSGFILTER, code, 0, PointerToLParam(msg)) != 0; }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -55,7 +53,8 @@ extern "C" {
 
 HHOOK SetWindowsHookEx(int16_t hookId, HOOKPROC proc, HINSTANCE instance, HANDLE task) {
     (void)task;
-    if (!proc || (hookId != WH_MSGFILTER && hookId != WH_KEYBOARD && hookId != WH_GETMESSAGE && hookId != WH_CALLWNDPROC))
+    if (!proc ||
+        (hookId != WH_MSGFILTER && hookId != WH_KEYBOARD && hookId != WH_GETMESSAGE && hookId != WH_CALLWNDPROC))
         return 0;
     HHOOK handle = nextHandle++;
     if (nextHandle == 0x7FFF) nextHandle = 0x4001;
@@ -76,4 +75,4 @@ LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lParam) {
     return callFrom(static_cast<size_t>(it - hooks.begin()) + 1, it->kind, code, wParam, lParam);
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -23,7 +23,7 @@ struct ParkedPointer {
 std::array<ParkedPointer, RingSize> ring;
 uint32_t nextSerial = FirstSerial;
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -45,4 +45,4 @@ void* LParamToPointer(LPARAM lParam) {
     return const_cast<void*>(slot.pointer);
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -82,8 +82,8 @@ bool takePaint(MSG* msg, HWND hwnd, UINT first, UINT last) {
 // Posted messages first, then input, then a timer that is due: what is
 // queued now, before the script or the host is asked for more.
 bool takeQueued(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
-    return takeFrom(postedQueue, msg, hwnd, first, last, remove) || takeFrom(inputQueue, msg, hwnd, first, last, remove) ||
-           takeTimer(msg, hwnd, first, last, remove);
+    return takeFrom(postedQueue, msg, hwnd, first, last, remove) ||
+           takeFrom(inputQueue, msg, hwnd, first, last, remove) || takeTimer(msg, hwnd, first, last, remove);
 }
 
 bool findMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
@@ -99,7 +99,7 @@ void countIdlePoll() {
     if (++idlePolls >= idlePollLimit) failNoInput("PeekMessage (polled in a loop with nothing left to arrive)");
 }
 
-}  // namespace
+}   // namespace
 
 void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int screenX, int screenY) {
     lastPoint = POINT{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY)};
@@ -109,8 +109,7 @@ void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int
 
 void windowGone(HWND hwnd) {
     for (auto* queue : {&postedQueue, &inputQueue})
-        for (auto it = queue->begin(); it != queue->end();)
-            it = it->hwnd == hwnd ? queue->erase(it) : it + 1;
+        for (auto it = queue->begin(); it != queue->end();) it = it->hwnd == hwnd ? queue->erase(it) : it + 1;
 }
 
 void markArrival() { ++arrivals; }
@@ -150,8 +149,8 @@ void failNoInput(const char* waitingIn) {
     std::abort();
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -240,4 +239,4 @@ void PlatformFlushMessages(void) {
     inputQueue.clear();
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -21,7 +21,8 @@ RECT clientBounds(const Window& w) {
 }
 
 RECT intersection(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
 }
 
 void addToUpdate(Window& w, const RECT& r) {
@@ -33,7 +34,7 @@ void addToUpdate(Window& w, const RECT& r) {
                     std::max(w.update.bottom, r.bottom)};
 }
 
-}  // namespace
+}   // namespace
 
 void paintFrameIfNeeded(HWND hwnd) {
     Window* w = findWindow(hwnd);
@@ -52,8 +53,8 @@ void invalidateWholeTree(HWND hwnd) {
     for (HWND child : children) invalidateWholeTree(child);
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -139,4 +140,4 @@ int16_t ReleaseDC(HWND hwnd, HDC dc) {
     return platform::releaseWindowDC(dc) ? 1 : 0;
 }
 
-}  // extern "C"
+}   // extern "C"

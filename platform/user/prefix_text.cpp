@@ -18,7 +18,7 @@ bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0
 constexpr int UnderlineRow = 15;
 constexpr int CellWidth = 8;
 
-}  // namespace
+}   // namespace
 
 PrefixedText parsePrefix(const std::string& text) {
     PrefixedText parsed;
@@ -44,7 +44,9 @@ PrefixedText parsePrefix(const std::string& text) {
             parsed.underline = static_cast<int>(parsed.shown.size());
             unsigned char next = static_cast<unsigned char>(text[i + 1]);
             parsed.underlineBytes = isLeadByte(next) && i + 2 < text.size() ? 2 : 1;
-            if (next < 0x80) parsed.mnemonic = next >= 'a' && next <= 'z' ? static_cast<char>(next - 'a' + 'A') : static_cast<char>(next);
+            if (next < 0x80)
+                parsed.mnemonic =
+                    next >= 'a' && next <= 'z' ? static_cast<char>(next - 'a' + 'A') : static_cast<char>(next);
         }
     }
     return parsed;
@@ -66,9 +68,10 @@ void drawPrefixedText(HDC dc, const RECT& rect, const std::string& text, TextAli
     int y = textTop(rect);
     int left = x + parsed.underline * CellWidth;
     RECT line{static_cast<int16_t>(left), static_cast<int16_t>(y + UnderlineRow),
-              static_cast<int16_t>(left + parsed.underlineBytes * CellWidth), static_cast<int16_t>(y + UnderlineRow + 1)};
+              static_cast<int16_t>(left + parsed.underlineBytes * CellWidth),
+              static_cast<int16_t>(y + UnderlineRow + 1)};
     fillSolid(dc, line, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

@@ -23,8 +23,19 @@ namespace user {
 namespace {
 
 enum class EventKind {
-    MouseMove, MouseDown, MouseUp, RightDown, RightUp, DoubleDown, RightDoubleDown, Wheel,
-    KeyDown, KeyUp, Char, Call, Wait
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    RightDown,
+    RightUp,
+    DoubleDown,
+    RightDoubleDown,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    Char,
+    Call,
+    Wait
 };
 
 struct ScriptEvent {
@@ -136,9 +147,7 @@ UINT mouseMessage(EventKind kind, HWND target) {
     case EventKind::MouseUp: return WM_LBUTTONUP;
     case EventKind::RightUp: return WM_RBUTTONUP;
     case EventKind::MouseDown:
-    case EventKind::RightDown:
-        lastPress = target;
-        return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+    case EventKind::RightDown: lastPress = target; return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
     case EventKind::DoubleDown:
     case EventKind::RightDoubleDown:
         if (target == lastPress && takesDoubleClicks(target)) {
@@ -298,7 +307,7 @@ void queueKey(EventKind kind, WORD key, bool shift) {
     markArrival();
 }
 
-}  // namespace
+}   // namespace
 
 bool deliverNextScriptedInput() {
     if (script.empty()) return false;
@@ -326,8 +335,8 @@ bool scriptedInputPending() { return !script.empty(); }
 
 bool leftButtonHeld() { return leftButtonDown; }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -410,4 +419,4 @@ void PlatformScriptClear(void) {
     heldKey = 0;
 }
 
-}  // extern "C"
+}   // extern "C"

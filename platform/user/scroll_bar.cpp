@@ -50,10 +50,10 @@ std::map<std::pair<HWND, int>, Range> windowBars;
 bool vertical(const Window& w) { return (w.style & SBS_VERT) != 0; }
 
 struct Layout {
-    int length = 0;      // along the bar
-    int arrow = 0;       // each arrow's length
-    int thumb = 0;       // the thumb's length
-    int thumbStart = 0;  // along the bar
+    int length = 0;       // along the bar
+    int arrow = 0;        // each arrow's length
+    int thumb = 0;        // the thumb's length
+    int thumbStart = 0;   // along the bar
 };
 
 Layout layoutOf(const Window& w, const Range& r, int position) {
@@ -193,7 +193,8 @@ bool keyCode(WPARAM key, WORD* code) {
 
 RECT partRect(const Window& w, int start, int length) {
     int across = vertical(w) ? clientWidth(w) : clientHeight(w);
-    if (vertical(w)) return RECT{0, static_cast<int16_t>(start), static_cast<int16_t>(across), static_cast<int16_t>(start + length)};
+    if (vertical(w))
+        return RECT{0, static_cast<int16_t>(start), static_cast<int16_t>(across), static_cast<int16_t>(start + length)};
     return RECT{static_cast<int16_t>(start), 0, static_cast<int16_t>(start + length), static_cast<int16_t>(across)};
 }
 
@@ -252,7 +253,7 @@ Range* rangeOf(HWND hwnd, int16_t bar) {
     return &windowBars[{hwnd, bar}];
 }
 
-}  // namespace
+}   // namespace
 
 LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ScrollState* s = controlState<ScrollState>(hwnd);
@@ -260,17 +261,10 @@ LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!s || !w) return 0;
     WORD code = 0;
     switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN:
-        press(hwnd, *w, *s, lParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        drag(hwnd, *w, *s, lParam);
-        return 0;
-    case WM_LBUTTONUP:
-        release(hwnd, *s);
-        return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN: press(hwnd, *w, *s, lParam); return 0;
+    case WM_MOUSEMOVE: drag(hwnd, *w, *s, lParam); return 0;
+    case WM_LBUTTONUP: release(hwnd, *s); return 0;
     case WM_KEYDOWN:
         if (keyCode(wParam, &code)) report(hwnd, code, 0);
         return 0;
@@ -294,11 +288,8 @@ LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         stopTracking(hwnd, *s);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_PAINT:
-        paint(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT: paint(hwnd); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
@@ -307,8 +298,8 @@ void forgetWindowScrollBars(HWND hwnd) {
     windowBars.erase({hwnd, SB_VERT});
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -343,4 +334,4 @@ void GetScrollRange(HWND hwnd, int16_t bar, int16_t FAR* minimum, int16_t FAR* m
     if (maximum) *maximum = r ? static_cast<int16_t>(r->maximum) : 0;
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -36,7 +36,9 @@ void paint(HWND hwnd) {
         } else if (kind == SS_ICON) {
             drawSystemIcon(dc, 0, 0, w->text);
         } else {
-            TextAlign align = kind == SS_CENTER ? TextAlign::Centre : kind == SS_RIGHT ? TextAlign::Right : TextAlign::Left;
+            TextAlign align = kind == SS_CENTER  ? TextAlign::Centre
+                              : kind == SS_RIGHT ? TextAlign::Right
+                                                 : TextAlign::Left;
             RECT line{r.left, r.top, r.right, static_cast<int16_t>(r.top + 16)};
             drawPrefixedText(dc, line, w->text, align, enabled, (w->style & SS_NOPREFIX) == 0);
         }
@@ -44,24 +46,17 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-}  // namespace
+}   // namespace
 
 LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_PAINT:
-        paint(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT: paint(hwnd); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

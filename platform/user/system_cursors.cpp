@@ -24,161 +24,53 @@ struct CursorPicture {
 };
 
 const char* const arrowRows[] = {
-    "#",
-    "##",
-    "#o#",
-    "#oo#",
-    "#ooo#",
-    "#oooo#",
-    "#ooooo#",
-    "#oooooo#",
-    "#ooooooo#",
-    "#oooooooo#",
-    "#ooooo#####",
-    "#oo#oo#",
-    "#o#.#oo#",
-    "##..#oo#",
-    "#....#oo#",
-    ".....#oo#",
-    "......#oo#",
-    "......#oo#",
-    ".......##",
+    "#",         "##",        "#o#",        "#oo#",        "#ooo#",     "#oooo#",   "#ooooo#",
+    "#oooooo#",  "#ooooooo#", "#oooooooo#", "#ooooo#####", "#oo#oo#",   "#o#.#oo#", "##..#oo#",
+    "#....#oo#", ".....#oo#", "......#oo#", "......#oo#",  ".......##",
 };
 
 const char* const ibeamRows[] = {
-    "###.###",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "...#",
-    "###.###",
+    "###.###", "...#", "...#", "...#", "...#", "...#", "...#", "...#",
+    "...#",    "...#", "...#", "...#", "...#", "...#", "...#", "###.###",
 };
 
 const char* const waitRows[] = {
-    "###############",
-    "#ooooooooooooo#",
-    "###############",
-    ".#ooooooooooo#",
-    ".#ooooooooooo#",
-    ".#o#o#o#o#o#o#",
-    "..#o#o#o#o#o#",
-    "...#o#o#o#o#",
-    "....#o#o#o#",
-    ".....#o#o#",
-    "......#o#",
-    ".....#ooo#",
-    "....#oo#oo#",
-    "...#ooooooo#",
-    "..#oooo#oooo#",
-    ".#ooooooooooo#",
-    ".#ooo#o#o#ooo#",
-    ".#o#o#o#o#o#o#",
-    "###############",
-    "#ooooooooooooo#",
-    "###############",
+    "###############", "#ooooooooooooo#", "###############", ".#ooooooooooo#", ".#ooooooooooo#", ".#o#o#o#o#o#o#",
+    "..#o#o#o#o#o#",   "...#o#o#o#o#",    "....#o#o#o#",     ".....#o#o#",     "......#o#",      ".....#ooo#",
+    "....#oo#oo#",     "...#ooooooo#",    "..#oooo#oooo#",   ".#ooooooooooo#", ".#ooo#o#o#ooo#", ".#o#o#o#o#o#o#",
+    "###############", "#ooooooooooooo#", "###############",
 };
 
 const char* const crossRows[] = {
-    ".......ooo",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    "oooooooo#oooooooo",
-    "#################",
-    "oooooooo#oooooooo",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    ".......o#o",
-    ".......ooo",
+    ".......ooo", ".......o#o",        ".......o#o",        ".......o#o",        ".......o#o", ".......o#o",
+    ".......o#o", "oooooooo#oooooooo", "#################", "oooooooo#oooooooo", ".......o#o", ".......o#o",
+    ".......o#o", ".......o#o",        ".......o#o",        ".......o#o",        ".......ooo",
 };
 
 const char* const upArrowRows[] = {
-    "....#",
-    "...#o#",
-    "..#ooo#",
-    ".#ooooo#",
-    "#ooooooo#",
-    "###ooo###",
-    "..#ooo#",
-    "..#ooo#",
-    "..#ooo#",
-    "..#ooo#",
-    "..#ooo#",
-    "..#ooo#",
-    "..#####",
+    "....#",   "...#o#",  "..#ooo#", ".#ooooo#", "#ooooooo#", "###ooo###", "..#ooo#",
+    "..#ooo#", "..#ooo#", "..#ooo#", "..#ooo#",  "..#ooo#",   "..#####",
 };
 
 const char* const sizeRows[] = {
-    ".......#",
-    "......#o#",
-    ".....#ooo#",
-    "....###o###",
-    ".......o",
-    "...#...o...#",
-    "..##...o...##",
-    ".#o#########o#",
-    "#ooooooooooooo#",
-    ".#o#########o#",
-    "..##...o...##",
-    "...#...o...#",
-    ".......o",
-    "....###o###",
-    ".....#ooo#",
-    "......#o#",
-    ".......#",
+    ".......#",      "......#o#",      ".....#ooo#",      "....###o###",    ".......o",      "...#...o...#",
+    "..##...o...##", ".#o#########o#", "#ooooooooooooo#", ".#o#########o#", "..##...o...##", "...#...o...#",
+    ".......o",      "....###o###",    ".....#ooo#",      "......#o#",      ".......#",
 };
 
 const char* const iconRows[] = {
-    "################",
-    "#oooooooooooooo#",
-    "#o############o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o#oooooooooo#o#",
-    "#o############o#",
-    "#oooooooooooooo#",
-    "################",
+    "################", "#oooooooooooooo#", "#o############o#", "#o#oooooooooo#o#",
+    "#o#oooooooooo#o#", "#o#oooooooooo#o#", "#o#oooooooooo#o#", "#o#oooooooooo#o#",
+    "#o#oooooooooo#o#", "#o#oooooooooo#o#", "#o#oooooooooo#o#", "#o#oooooooooo#o#",
+    "#o#oooooooooo#o#", "#o############o#", "#oooooooooooooo#", "################",
 };
 
 const char* const sizeNwseRows[] = {
-    "#######",
-    "#ooooo#",
-    "#oooo#",
-    "#ooooo#",
-    "#oo#ooo#",
-    "#o#.#ooo#",
-    "##...#ooo#",
-    "......#ooo#",
-    ".......#ooo#...##",
-    "........#ooo#.#o#",
-    ".........#ooo#oo#",
-    "..........#ooooo#",
-    "...........#oooo#",
-    "..........#ooooo#",
-    "..........#######",
+    "#######",           "#ooooo#",           "#oooo#",
+    "#ooooo#",           "#oo#ooo#",          "#o#.#ooo#",
+    "##...#ooo#",        "......#ooo#",       ".......#ooo#...##",
+    "........#ooo#.#o#", ".........#ooo#oo#", "..........#ooooo#",
+    "...........#oooo#", "..........#ooooo#", "..........#######",
 };
 
 const char* const sizeNeswRows[] = {
@@ -200,42 +92,20 @@ const char* const sizeNeswRows[] = {
 };
 
 const char* const sizeWeRows[] = {
-    "....#...........#",
-    "...##...........##",
-    "..#o#############o#",
-    ".#ooooooooooooooooo#",
-    "#ooooooooooooooooooo#",
-    ".#ooooooooooooooooo#",
-    "..#o#############o#",
-    "...##...........##",
-    "....#...........#",
+    "....#...........#",    "...##...........##",    "..#o#############o#",
+    ".#ooooooooooooooooo#", "#ooooooooooooooooooo#", ".#ooooooooooooooooo#",
+    "..#o#############o#",  "...##...........##",    "....#...........#",
 };
 
 const char* const sizeNsRows[] = {
-    "....#",
-    "...#o#",
-    "..#ooo#",
-    ".#ooooo#",
-    "####o####",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "...#o#",
-    "####o####",
-    ".#ooooo#",
-    "..#ooo#",
-    "...#o#",
-    "....#",
+    "....#",  "...#o#", "..#ooo#", ".#ooooo#", "####o####", "...#o#",    "...#o#",   "...#o#",  "...#o#", "...#o#",
+    "...#o#", "...#o#", "...#o#",  "...#o#",   "...#o#",    "####o####", ".#ooooo#", "..#ooo#", "...#o#", "....#",
 };
 
 template <int N>
-constexpr int countOf(const char* const (&)[N]) { return N; }
+constexpr int countOf(const char* const (&)[N]) {
+    return N;
+}
 
 const CursorPicture pictures[] = {
     {32512 /* IDC_ARROW */, 0, 0, arrowRows, countOf(arrowRows)},
@@ -273,14 +143,16 @@ display::CursorShape shapeOfPicture(const CursorPicture& picture) {
     for (int y = 0; y < picture.rowCount && y < CursorSize; ++y) {
         const char* row = picture.rows[y];
         for (int x = 0; row[x] && x < CursorSize; ++x) {
-            if (row[x] == '#') setPixel(shape, x, y, false, false);
-            else if (row[x] == 'o') setPixel(shape, x, y, false, true);
+            if (row[x] == '#')
+                setPixel(shape, x, y, false, false);
+            else if (row[x] == 'o')
+                setPixel(shape, x, y, false, true);
         }
     }
     return shape;
 }
 
-}  // namespace
+}   // namespace
 
 display::CursorShape systemCursorShape(WORD id) {
     for (const CursorPicture& picture : pictures)
@@ -303,5 +175,5 @@ bool isSystemCursorId(WORD id) {
     return false;
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

@@ -16,7 +16,7 @@ display::CursorShape systemCursorShape(WORD id);
 display::CursorShape resourceCursorShape(const CursorResource& resource);
 bool isSystemCursorId(WORD id);
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 #endif

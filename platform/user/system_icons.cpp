@@ -48,7 +48,7 @@ void boldGlyph(HDC dc, int x, int y, const char* text, COLORREF colour) {
     for (int dx = 0; dx < 2; ++dx) TextOut(dc, int16_t(x + dx), int16_t(y), text, 1);
 }
 
-}  // namespace
+}   // namespace
 
 void drawSystemIcon(HDC dc, int x, int y, const std::string& name) {
     if (name == "!") {
@@ -71,5 +71,5 @@ void drawSystemIcon(HDC dc, int x, int y, const std::string& name) {
     }
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

@@ -37,12 +37,13 @@ bool isDue(DWORD due, DWORD now) { return static_cast<int32_t>(now - due) >= 0; 
 
 bool timerMatches(const Timer& t, HWND hwnd) { return hwnd == 0 || (t.hwnd && isDescendant(hwnd, t.hwnd)); }
 
-}  // namespace
+}   // namespace
 
 DWORD clockNow() {
     DWORD now = scriptedTime;
     if (realTimeRuns()) {
-        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         now += static_cast<DWORD>(elapsed.count());
     }
     return now;
@@ -97,7 +98,7 @@ void forgetTimersOf(HWND hwnd) {
     for (auto it = timers.begin(); it != timers.end();) it = it->hwnd == hwnd ? timers.erase(it) : it + 1;
 }
 
-}  // namespace user
+}   // namespace user
 
 int display::millisecondsUntilNextTimer() {
     using namespace user;
@@ -107,7 +108,7 @@ int display::millisecondsUntilNextTimer() {
     return nextTimerDeadline(now, &deadline) ? static_cast<int>(deadline - now) : -1;
 }
 
-}  // namespace platform
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -143,4 +144,4 @@ BOOL KillTimer(HWND hwnd, WORD id) {
 
 DWORD GetTickCount(void) { return clockNow(); }
 
-}  // extern "C"
+}   // extern "C"

@@ -23,10 +23,10 @@ namespace user {
 // ---- classes ----
 
 struct WindowClass {
-    WNDCLASS description{};       // lpszClassName/lpszMenuName point into name/menuName below
+    WNDCLASS description{};   // lpszClassName/lpszMenuName point into name/menuName below
     std::string name;
     std::string menuName;
-    HINSTANCE instance = 0;       // 0 for the system classes
+    HINSTANCE instance = 0;   // 0 for the system classes
 };
 
 // The class a window of that instance gets for that name: the instance's own
@@ -45,32 +45,32 @@ struct ControlState {
 
 struct Window {
     HWND handle = 0;
-    WindowClass windowClass;      // a copy: the class may be unregistered while the window lives
+    WindowClass windowClass;   // a copy: the class may be unregistered while the window lives
     WNDPROC proc = nullptr;
     HINSTANCE instance = 0;
     DWORD style = 0;
-    HWND parent = 0;              // child windows: the parent; others: the owner
+    HWND parent = 0;   // child windows: the parent; others: the owner
     WORD id = 0;
     int x = 0, y = 0, width = 0, height = 0;   // relative to the parent's client area, or the screen
     std::string text;
     std::vector<BYTE> extra;      // cbWndExtra bytes
     std::vector<HWND> children;   // creation order, which is also tab order
     bool destroying = false;
-    uint64_t zStamp = 0;          // top-level stacking: higher is in front
-    int64_t siblingStamp = 0;     // stacking among siblings: higher lies on top
-    bool created = false;         // WM_CREATE has been answered
+    uint64_t zStamp = 0;        // top-level stacking: higher is in front
+    int64_t siblingStamp = 0;   // stacking among siblings: higher lies on top
+    bool created = false;       // WM_CREATE has been answered
     bool needsPaint = false;
     bool needsErase = false;
-    RECT update{};                // union of the invalid rectangles, client coordinates
-    bool needsFrame = false;      // the frame and caption are to be drawn again
+    RECT update{};             // union of the invalid rectangles, client coordinates
+    bool needsFrame = false;   // the frame and caption are to be drawn again
     std::unique_ptr<ControlState> control;
     // dialogs
     DLGPROC dialogProc = nullptr;
-    LRESULT dialogResult = 0;     // DWL_MSGRESULT of the old platform: unused here
+    LRESULT dialogResult = 0;   // DWL_MSGRESULT of the old platform: unused here
     bool dialogEnded = false;
     int16_t endResult = 0;
     bool modal = false;
-    HWND lastFocus = 0;           // the control that had the focus when the dialog lost it
+    HWND lastFocus = 0;   // the control that had the focus when the dialog lost it
     WORD defaultId = IDOK;
     // A control that lost the focus by being disabled, and the control the
     // dialog gave the focus to instead: enabled again while that stand-in
@@ -81,9 +81,9 @@ struct Window {
 
 using WindowRef = std::shared_ptr<Window>;
 
-Window* findWindow(HWND hwnd);        // null for 0, stale and foreign handles
-WindowRef holdWindow(HWND hwnd);      // keeps the window object alive across calls out
-std::vector<HWND> liveWindows();      // creation order
+Window* findWindow(HWND hwnd);     // null for 0, stale and foreign handles
+WindowRef holdWindow(HWND hwnd);   // keeps the window object alive across calls out
+std::vector<HWND> liveWindows();   // creation order
 bool isChildWindow(const Window& w);
 bool isDescendant(HWND ancestor, HWND hwnd);   // hwnd is ancestor or below it
 HWND topLevelOf(HWND hwnd);
@@ -130,7 +130,7 @@ void bringToTop(HWND hwnd);
 
 // ---- focus and input state ----
 
-void focusLost(HWND hwnd);          // a window that had the focus is hidden, disabled or destroyed
+void focusLost(HWND hwnd);   // a window that had the focus is hidden, disabled or destroyed
 void captureLost(HWND hwnd);
 void setKeyDown(int vk, bool down);
 // Input goes to the enabled top-level window chain: false when a disabled
@@ -166,7 +166,8 @@ int pixelsToDialogUnitsY(int pixels);
 // Gives a control the focus as the dialog manager does (an edit's text is selected).
 void focusDialogControl(HWND dialog, HWND control);
 LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND owner, DLGPROC dialogProc, LPARAM initParam);
+HWND createDialogFromTemplate(const DialogTemplate* t, HINSTANCE instance, HWND owner, DLGPROC dialogProc,
+                              LPARAM initParam);
 // The modal loop: the owner disabled until EndDialog; returns EndDialog's result.
 int16_t runModalDialog(HWND dialog, HWND owner);
 // A dialog's control with the focus is about to be disabled; a control was enabled.
@@ -223,13 +224,13 @@ std::string windowText(HWND hwnd);
 // ---- the message queue ----
 
 void postInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int screenX, int screenY);
-void windowGone(HWND hwnd);         // drops queued messages of a destroyed window
+void windowGone(HWND hwnd);   // drops queued messages of a destroyed window
 // A mouse capture began or ended.  Keys pressed while a capture is dragged
 // with the button held, and not taken by the loop that drags, are dropped
 // when it ends: they were meant for nothing the user could see.
 void captureStarted();
 void captureEnded();
-void markArrival();                 // something new for WaitMessage (posted, painted, scripted)
+void markArrival();   // something new for WaitMessage (posted, painted, scripted)
 // Calls the hook chain of that kind; 0 when there is none.
 LRESULT runHooks(int16_t hookId, int16_t code, WPARAM wParam, LPARAM lParam);
 // Offers the message to the WH_MSGFILTER hooks of a modal loop: true when one took it.
@@ -260,7 +261,7 @@ bool deliverNextScriptedInput();
 bool scriptedInputPending();
 bool leftButtonHeld();
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 #endif

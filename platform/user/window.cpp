@@ -27,8 +27,14 @@ constexpr int DefaultWidth = 320;
 constexpr int DefaultHeight = 240;
 
 void placeDefault(int16_t* x, int16_t* y, int16_t* width, int16_t* height) {
-    if (*x == CW_USEDEFAULT) { *x = 40; *y = 40; }
-    if (*width == CW_USEDEFAULT) { *width = DefaultWidth; *height = DefaultHeight; }
+    if (*x == CW_USEDEFAULT) {
+        *x = 40;
+        *y = 40;
+    }
+    if (*width == CW_USEDEFAULT) {
+        *width = DefaultWidth;
+        *height = DefaultHeight;
+    }
 }
 
 void unlinkFromParent(Window& w) {
@@ -59,7 +65,7 @@ void releaseWindow(HWND hwnd) {
     windowTable().remove(hwnd);
 }
 
-}  // namespace
+}   // namespace
 
 Window* findWindow(HWND hwnd) {
     WindowRef* ref = windowTable().find(hwnd);
@@ -106,15 +112,14 @@ void destroyWindowsOfInstance(HINSTANCE instance) {
     }
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
 extern "C" {
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style,
-                  int16_t x, int16_t y, int16_t width, int16_t height,
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int16_t x, int16_t y, int16_t width, int16_t height,
                   HWND parent, HMENU menuOrId, HINSTANCE instance, void FAR* param) {
     ensureStarted();
     const WindowClass* windowClass = findClass(instance, className);
@@ -131,7 +136,10 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style,
     w->style = style & ~WS_VISIBLE;
     w->parent = parent;
     w->id = child ? menuOrId : 0;
-    w->x = x; w->y = y; w->width = std::max<int>(width, 0); w->height = std::max<int>(height, 0);
+    w->x = x;
+    w->y = y;
+    w->width = std::max<int>(width, 0);
+    w->height = std::max<int>(height, 0);
     w->text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
     w->extra.assign(static_cast<size_t>(std::max<int16_t>(windowClass->description.cbWndExtra, 0)), 0);
     HWND hwnd = windowTable().add(w);
@@ -148,7 +156,10 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style,
     create.hInstance = instance;
     create.hMenu = menuOrId;
     create.hwndParent = parent;
-    create.cx = width; create.cy = height; create.x = x; create.y = y;
+    create.cx = width;
+    create.cy = height;
+    create.x = x;
+    create.y = y;
     create.style = static_cast<LONG>(style);
     create.lpszName = w->text.c_str();
     create.lpszClass = windowClass->name.c_str();
@@ -305,7 +316,7 @@ int16_t GetWindowTextLength(HWND hwnd) {
     return static_cast<int16_t>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
-}  // extern "C"
+}   // extern "C"
 
 namespace platform {
 namespace user {
@@ -319,5 +330,5 @@ std::string windowText(HWND hwnd) {
     return text;
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

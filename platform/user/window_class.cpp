@@ -68,7 +68,7 @@ WNDCLASS systemClass(LPCSTR name, WNDPROC proc, int16_t background) {
     return c;
 }
 
-}  // namespace
+}   // namespace
 
 void ensureStarted() {
     static bool started = false;
@@ -98,8 +98,8 @@ const WindowClass* findClass(HINSTANCE instance, LPCSTR name) {
     return system ? system->get() : nullptr;
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform
 
 using namespace platform::user;
 
@@ -139,4 +139,4 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS FAR* wndClass) 
     return TRUE;
 }
 
-}  // extern "C"
+}   // extern "C"

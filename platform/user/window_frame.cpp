@@ -18,7 +18,8 @@ namespace user {
 namespace {
 
 RECT rectOf(int left, int top, int right, int bottom) {
-    return RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    return RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                static_cast<int16_t>(bottom)};
 }
 
 bool isActive(HWND hwnd) { return GetActiveWindow() == hwnd; }
@@ -47,7 +48,8 @@ void paintCaption(HDC dc, const Window& w, const Frame& f, bool active) {
     int left = f.border, top = f.border, right = w.width - f.border;
     int barBottom = top + f.caption - 1;   // the last row is the line under the bar
     if (right <= left) return;
-    fillSolid(dc, rectOf(left, top, right, barBottom), GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    fillSolid(dc, rectOf(left, top, right, barBottom),
+              GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     fillSolid(dc, rectOf(left, barBottom, right, barBottom + 1), GetSysColor(COLOR_WINDOWFRAME));
     if (w.style & WS_SYSMENU) left += paintSystemMenuBox(dc, left, top, barBottom - top);
     if (w.text.empty()) return;
@@ -62,7 +64,7 @@ void paintCaption(HDC dc, const Window& w, const Frame& f, bool active) {
     TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), w.text.c_str(), static_cast<int16_t>(w.text.size()));
 }
 
-}  // namespace
+}   // namespace
 
 void paintWindowFrame(HWND hwnd) {
     Window* w = findWindow(hwnd);
@@ -86,5 +88,5 @@ void activationChanged(HWND previous, HWND now) {
     }
 }
 
-}  // namespace user
-}  // namespace platform
+}   // namespace user
+}   // namespace platform

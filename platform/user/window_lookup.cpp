@@ -30,7 +30,7 @@ HWND descendantWithId(HWND parent, int16_t id) {
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -83,4 +83,4 @@ void PlatformDumpWindows(void) {
     }
 }
 
-}  // extern "C"
+}   // extern "C"

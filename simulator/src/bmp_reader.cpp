@@ -82,7 +82,7 @@ protected:
     const uint8_t* decodeRow() override {
         const uint8_t* row = band_->row(rowsRead());
         if (!row) return fail("cannot read the bitmap's rows"), nullptr;
-        if (bits_ == 24) return row;  // read in place, blue green red
+        if (bits_ == 24) return row;   // read in place, blue green red
         uint8_t* rgb = rowBuffer();
         const uint8_t* first = rgb;
         const uint32_t perByte = 8 / bits_, mask = (1u << bits_) - 1;
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<RowBand> band_;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<ImageRows> openBmpRows(const std::string& path, std::string* error) {
     auto reader = std::make_unique<BmpRows>();
@@ -114,4 +114,4 @@ std::unique_ptr<ImageRows> openBmpRows(const std::string& path, std::string* err
     return reader;
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -27,7 +27,8 @@ Glyph decode(const HexGlyph& h) {
     g.columns = digits >= 64 ? 16 : 8;
     const size_t perRow = size_t(g.columns / 4);
     for (size_t row = 0; row < 16; ++row)
-        for (size_t d = 0; d < perRow; ++d) g.rows[row] = uint16_t(g.rows[row] << 4 | hexDigit(h.hex[row * perRow + d]));
+        for (size_t d = 0; d < perRow; ++d)
+            g.rows[row] = uint16_t(g.rows[row] << 4 | hexDigit(h.hex[row * perRow + d]));
     return g;
 }
 
@@ -41,7 +42,7 @@ const std::vector<Glyph>& glyphs() {
     return table;
 }
 
-}  // namespace
+}   // namespace
 
 const Glyph* findGlyph(char32_t code) {
     const std::vector<Glyph>& t = glyphs();
@@ -49,5 +50,5 @@ const Glyph* findGlyph(char32_t code) {
     return at != t.end() && at->code == code ? &*at : nullptr;
 }
 
-}  // namespace chart
-}  // namespace simulator
+}   // namespace chart
+}   // namespace simulator

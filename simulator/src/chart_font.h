@@ -17,7 +17,7 @@ struct Glyph {
 // The glyph of a code point; null when the font lacks it.
 const Glyph* findGlyph(char32_t code);
 
-}  // namespace chart
-}  // namespace simulator
+}   // namespace chart
+}   // namespace simulator
 
 #endif

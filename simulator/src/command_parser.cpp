@@ -15,7 +15,7 @@ std::string mnemonic(uint8_t letter) {
     return "ESC ?";
 }
 
-}  // namespace
+}   // namespace
 
 void VirtualScanner::receive(const uint8_t* bytes, size_t count) {
     noteDropIfDue();
@@ -25,18 +25,17 @@ void VirtualScanner::receive(const uint8_t* bytes, size_t count) {
 
 void VirtualScanner::receiveByte(uint8_t byte) {
     switch (phase_) {
-        case Phase::Idle: return idleByte(byte);
-        case Phase::AfterEsc:
-        {
-            const uint8_t pair[2] = {Esc, byte};
-            transcript_.fromDriver(pair, 2, mnemonic(byte));
-            return commandLetter(byte);
-        }
-        case Phase::Parameters:
-            parameters_.push_back(byte);
-            if (parameters_.size() == parametersWanted_) parametersComplete();
-            return;
-        case Phase::AwaitingBlockAnswer: return blockAnswer(byte);
+    case Phase::Idle: return idleByte(byte);
+    case Phase::AfterEsc: {
+        const uint8_t pair[2] = {Esc, byte};
+        transcript_.fromDriver(pair, 2, mnemonic(byte));
+        return commandLetter(byte);
+    }
+    case Phase::Parameters:
+        parameters_.push_back(byte);
+        if (parameters_.size() == parametersWanted_) parametersComplete();
+        return;
+    case Phase::AwaitingBlockAnswer: return blockAnswer(byte);
     }
 }
 
@@ -86,9 +85,8 @@ void VirtualScanner::parametersComplete() {
         switchOptionUnit(parameters_[0]);
         return acknowledge(letter_, true, "");
     }
-    const bool accepted =
-        applySetting(*model_, settings_, letter_, parameters_.data(), parameters_.size());
+    const bool accepted = applySetting(*model_, settings_, letter_, parameters_.data(), parameters_.size());
     acknowledge(letter_, accepted, "value refused");
 }
 
-}  // namespace simulator
+}   // namespace simulator

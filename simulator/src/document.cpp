@@ -13,8 +13,7 @@ namespace simulator {
 namespace {
 
 // Reads every row of an opened picture into an RgbImage.
-bool decodeWhole(std::unique_ptr<ImageRows> rows, const std::string& path, RgbImage& image,
-                 std::string* error) {
+bool decodeWhole(std::unique_ptr<ImageRows> rows, const std::string& path, RgbImage& image, std::string* error) {
     if (!rows) return false;
     image.width = rows->width();
     image.height = rows->height();
@@ -59,7 +58,7 @@ double dpiOrFallback(double dpi, double fallback) {
     return fallback > 0 ? fallback : 100;
 }
 
-}  // namespace
+}   // namespace
 
 bool loadImageFile(const std::string& path, RgbImage& image, std::string* error) {
     return decodeWhole(openImageRows(path, error), path, image, error);
@@ -90,8 +89,7 @@ std::shared_ptr<const Document> Document::fromImage(RgbImage image, double fallb
     return doc;
 }
 
-std::shared_ptr<const Document> Document::fromFile(const std::string& path, double dpiOverride,
-                                                   std::string* error) {
+std::shared_ptr<const Document> Document::fromFile(const std::string& path, double dpiOverride, std::string* error) {
     const std::unique_ptr<ImageRows> rows = openImageRows(path, error);
     if (!rows) return nullptr;
     std::shared_ptr<Document> doc(new Document());
@@ -131,4 +129,4 @@ Rgb Document::colourAt(uint64_t x, uint64_t y) const {
     return Rgb{p[0], p[1], p[2]};
 }
 
-}  // namespace simulator
+}   // namespace simulator

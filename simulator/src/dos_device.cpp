@@ -25,9 +25,9 @@ struct DeviceContext {
 };
 
 uint64_t steadyNowMs() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 void steadySleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -91,7 +91,7 @@ BOOL setRawMode(void* c, BOOL raw) {
 
 void destroyDevice(void* c) { delete static_cast<DeviceContext*>(c); }
 
-}  // namespace
+}   // namespace
 
 bool installVirtualScanner(const char* dosName, VirtualScanner& scanner, const DeviceTiming& timing) {
     DeviceTransport transport = {};
@@ -110,4 +110,4 @@ bool installVirtualScanner(const char* dosName, VirtualScanner& scanner, const D
     return false;
 }
 
-}  // namespace simulator
+}   // namespace simulator

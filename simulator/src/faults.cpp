@@ -39,7 +39,7 @@ bool fail(std::string* error, const std::string& why) {
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 bool parseFault(const std::string& text, Faults& f, std::string* error) {
     const size_t colon = text.find(':');
@@ -49,8 +49,7 @@ bool parseFault(const std::string& text, Faults& f, std::string* error) {
     uint8_t code = 0;
     if (kind == "refuse" || kind == "silent" || kind == "short") {
         if (!commandCode(arg, code)) return fail(error, "fault " + text + ": name a command letter or FF");
-        auto& list = kind == "refuse" ? f.refusedCommands
-                     : kind == "silent" ? f.silentCommands : f.shortReplyCommands;
+        auto& list = kind == "refuse" ? f.refusedCommands : kind == "silent" ? f.silentCommands : f.shortReplyCommands;
         list.push_back(code);
     } else if (kind == "bad-lead" && (arg == "status" || arg == "data")) {
         (arg == "status" ? f.badStatusLead : f.badDataLead) = true;
@@ -108,4 +107,4 @@ const char* faultHelp() {
            "  drop-in-unit:N      the link drops halfway through image block or line N\n";
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -45,48 +45,46 @@ const Matrix& dot8x4() {
     static const Matrix m = [] {
         Matrix r{8, 4, std::vector<int>(32)};
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 8; ++x)
-                r.cells[y * 8 + x] = x < 4 ? dot4().at(x, y) : dot4().at(x - 4, (y + 2) % 4);
+            for (int x = 0; x < 8; ++x) r.cells[y * 8 + x] = x < 4 ? dot4().at(x, y) : dot4().at(x - 4, (y + 2) % 4);
         return r;
     }();
     return m;
 }
 
 const Matrix& screen8() {
-    static const Matrix m{8, 8, {24, 10, 12, 26, 35, 47, 49, 37, 8,  0,  2,  14, 45, 59, 61, 51,
-                                 22, 6,  4,  16, 43, 57, 63, 53, 30, 20, 18, 28, 33, 41, 55, 39,
-                                 34, 46, 48, 36, 25, 11, 13, 27, 44, 58, 60, 50, 9,  1,  3,  15,
-                                 42, 56, 62, 52, 23, 7,  5,  17, 32, 40, 54, 38, 31, 21, 19, 29}};
+    static const Matrix m{8, 8, {24, 10, 12, 26, 35, 47, 49, 37, 8,  0,  2,  14, 45, 59, 61, 51, 22, 6,  4,  16, 43, 57,
+                                 63, 53, 30, 20, 18, 28, 33, 41, 55, 39, 34, 46, 48, 36, 25, 11, 13, 27, 44, 58, 60, 50,
+                                 9,  1,  3,  15, 42, 56, 62, 52, 23, 7,  5,  17, 32, 40, 54, 38, 31, 21, 19, 29}};
     return m;
 }
 
 const Matrix* orderedMatrix(uint8_t code) {
     switch (code) {
-        case halftone::Screen: return &screen8();
-        case halftone::Bayer: return &bayer4();
-        case halftone::Spiral: return &spiral4();
-        case halftone::Dot4x4: return &dot4();
-        case halftone::Dot8x4: return &dot8x4();
-        default: return nullptr;
+    case halftone::Screen: return &screen8();
+    case halftone::Bayer: return &bayer4();
+    case halftone::Spiral: return &spiral4();
+    case halftone::Dot4x4: return &dot4();
+    case halftone::Dot8x4: return &dot8x4();
+    default: return nullptr;
     }
 }
 
 bool diffuses(uint8_t code) { return code == halftone::HardTone || code == halftone::SoftTone; }
 
-}  // namespace
+}   // namespace
 
 Rgb correctColour(uint8_t correction, Rgb in) {
     auto each = [&](auto f) { return Rgb{f(in.r), f(in.g), f(in.b)}; };
     const int mean = (in.r + in.g + in.b) / 3;
     switch (correction) {
-        case 0x10:  // impact printer: its ink spreads, so the scan is lighter
-            return each([](uint8_t c) { return clampByte(c + (255 - c) / 4); });
-        case 0x20:  // thermal transfer: weak colours, so saturation is raised
-            return each([&](uint8_t c) { return clampByte(mean + (c - mean) * 5 / 4); });
-        case 0x40:  // ink-jet: bright ink, so the scan is a little darker
-            return each([](uint8_t c) { return clampByte(c - c / 8); });
-        default:  // 0x80 CRT display: as read
-            return in;
+    case 0x10:   // impact printer: its ink spreads, so the scan is lighter
+        return each([](uint8_t c) { return clampByte(c + (255 - c) / 4); });
+    case 0x20:   // thermal transfer: weak colours, so saturation is raised
+        return each([&](uint8_t c) { return clampByte(mean + (c - mean) * 5 / 4); });
+    case 0x40:   // ink-jet: bright ink, so the scan is a little darker
+        return each([](uint8_t c) { return clampByte(c - c / 8); });
+    default:   // 0x80 CRT display: as read
+        return in;
     }
 }
 
@@ -98,10 +96,10 @@ uint8_t readGrey(uint8_t dropout, Rgb in) {
 
 int dropoutChannel(uint8_t dropout) {
     switch (dropout) {
-        case DropoutRed: return 0;
-        case DropoutGreen: return 1;
-        case DropoutBlue: return 2;
-        default: return -1;
+    case DropoutRed: return 0;
+    case DropoutGreen: return 1;
+    case DropoutBlue: return 2;
+    default: return -1;
     }
 }
 
@@ -109,23 +107,25 @@ uint8_t applyTone(int8_t brightness, uint8_t gamma, uint8_t value) {
     const int v = clampByte(value + BrightnessStep * brightness);
     const double x = v / 255.0;
     switch (gamma) {
-        case 0x01: return clampByte((v - 128) * 2 + 128);                        // CRT A: line art
-        case 0x00: return clampByte(int(std::lround(255 * std::pow(x, 1.5))));   // printer A: dense
-        case 0x10: return clampByte(int(std::lround(255 * std::pow(x, 1 / 1.5)))); // printer B: light
-        case 0x20: return clampByte(int(std::lround(255 * std::pow(x, 1.2))));   // printer C
-        default: return uint8_t(v);                                              // CRT B: linear
+    case 0x01: return clampByte((v - 128) * 2 + 128);                            // CRT A: line art
+    case 0x00: return clampByte(int(std::lround(255 * std::pow(x, 1.5))));       // printer A: dense
+    case 0x10: return clampByte(int(std::lround(255 * std::pow(x, 1 / 1.5))));   // printer B: light
+    case 0x20: return clampByte(int(std::lround(255 * std::pow(x, 1.2))));       // printer C
+    default: return uint8_t(v);                                                  // CRT B: linear
     }
 }
 
-uint8_t sharpen(int8_t sharpness, uint8_t centre, uint8_t up, uint8_t down, uint8_t left,
-                uint8_t right) {
+uint8_t sharpen(int8_t sharpness, uint8_t centre, uint8_t up, uint8_t down, uint8_t left, uint8_t right) {
     const int edge = 4 * centre - up - down - left - right;
     return clampByte(centre + sharpness * edge / 8);
 }
 
 Quantiser::Quantiser(uint8_t halftoneCode, uint8_t componentBits, uint32_t width)
-    : code_(halftoneCode), bits_(componentBits), width_(width),
-      errorThisRow_(width + 2, 0), errorNextRow_(width + 2, 0) {}
+    : code_(halftoneCode),
+      bits_(componentBits),
+      width_(width),
+      errorThisRow_(width + 2, 0),
+      errorNextRow_(width + 2, 0) {}
 
 // Halftoning only applies where a component has one or two bits.
 bool Quantiser::dependsOnRow() const { return bits_ <= 2 && (diffuses(code_) || orderedMatrix(code_)); }
@@ -182,4 +182,4 @@ void packLevels(const uint8_t* levels, uint32_t count, uint8_t bits, uint8_t* ou
     }
 }
 
-}  // namespace simulator
+}   // namespace simulator

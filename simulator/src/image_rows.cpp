@@ -25,7 +25,8 @@ bool ImageRows::nextRow(uint8_t* rgb) {
         std::memcpy(rgb, pixels, size_t(width_) * 3);
         return true;
     }
-    for (uint32_t x = 0; x < width_; ++x, pixels += 3, rgb += 3) rgb[0] = pixels[2], rgb[1] = pixels[1], rgb[2] = pixels[0];
+    for (uint32_t x = 0; x < width_; ++x, pixels += 3, rgb += 3)
+        rgb[0] = pixels[2], rgb[1] = pixels[1], rgb[2] = pixels[0];
     return true;
 }
 
@@ -65,4 +66,4 @@ std::unique_ptr<ImageRows> openImageRows(const std::string& path, std::string* e
     return nullptr;
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -15,26 +15,36 @@ std::vector<uint16_t> optionUnitResolutions() {
 const std::vector<ModelConstants>& models() {
     static const std::vector<ModelConstants> table = [] {
         std::vector<ModelConstants> t;
-        t.push_back({"KD-7310", Generation::OptionUnit, 600, optionUnitResolutions(),
-                     {5104, 7016}, {5104, 7016}, {3000, 3000}});
+        t.push_back({"KD-7310",
+                     Generation::OptionUnit,
+                     600,
+                     optionUnitResolutions(),
+                     {5104, 7016},
+                     {5104, 7016},
+                     {3000, 3000}});
         std::vector<uint16_t> with800 = optionUnitResolutions();
         with800.push_back(800);
-        t.push_back({"KD-7320", Generation::OptionUnit, 800, with800,
-                     {6800, 9360}, {6800, 9360}, {4000, 4000}});
-        t.push_back({"KD-5210", Generation::Earlier, 600,
-                     {50, 72, 75, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320,
-                      360, 400, 480, 600},
-                     {5104, 7016}, {}, {}});
-        t.push_back({"KD-5220", Generation::Earlier, 400,
-                     {50, 72, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320, 360,
-                      400},
-                     {3424, 4640}, {}, {}});
+        t.push_back({"KD-7320", Generation::OptionUnit, 800, with800, {6800, 9360}, {6800, 9360}, {4000, 4000}});
+        t.push_back({"KD-5210",
+                     Generation::Earlier,
+                     600,
+                     {50, 72, 75, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320, 360, 400, 480, 600},
+                     {5104, 7016},
+                     {},
+                     {}});
+        t.push_back({"KD-5220",
+                     Generation::Earlier,
+                     400,
+                     {50, 72, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320, 360, 400},
+                     {3424, 4640},
+                     {},
+                     {}});
         return t;
     }();
     return table;
 }
 
-}  // namespace
+}   // namespace
 
 const ModelConstants* findModel(const std::string& name) {
     for (const ModelConstants& m : models())
@@ -49,8 +59,7 @@ std::vector<std::string> modelNames() {
 }
 
 bool acceptsResolution(const ModelConstants& model, uint16_t dpi) {
-    return std::find(model.resolutions.begin(), model.resolutions.end(), dpi) !=
-           model.resolutions.end();
+    return std::find(model.resolutions.begin(), model.resolutions.end(), dpi) != model.resolutions.end();
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -123,7 +123,7 @@ protected:
         } else if (!readRow(s_, row)) {
             return fail(std::string("damaged PNG file: ") + s_.message), nullptr;
         }
-        if (s_.channels == 3) return row;  // read in place
+        if (s_.channels == 3) return row;   // read in place
         uint8_t* rgb = rowBuffer();
         for (uint32_t x = 0; x < width_; ++x) std::memcpy(rgb + 3 * x, row + size_t(x) * unsigned(s_.channels), 3);
         return rgb;
@@ -155,7 +155,7 @@ private:
     PngState s_;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<ImageRows> openPngRows(const std::string& path, std::string* error) {
     auto reader = std::make_unique<PngRows>();
@@ -166,4 +166,4 @@ std::unique_ptr<ImageRows> openPngRows(const std::string& path, std::string* err
     return reader;
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -79,10 +79,10 @@ public:
         if (p != 'P' || (kind != '5' && kind != '6')) return fail(path + ": not a binary PPM or PGM file");
         channels_ = kind == '6' ? 3 : 1;
         uint32_t width = 0, height = 0;
-        if (!headerNumber(in, width) || !headerNumber(in, height) || !headerNumber(in, maxval_) ||
-            in.peek() < 0 || !std::isspace(in.peek()))
+        if (!headerNumber(in, width) || !headerNumber(in, height) || !headerNumber(in, maxval_) || in.peek() < 0 ||
+            !std::isspace(in.peek()))
             return fail(path + ": damaged PPM header");
-        in.next();  // the single whitespace byte before the raster
+        in.next();   // the single whitespace byte before the raster
         if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
             return fail(path + ": unsupported PPM size");
         if (maxval_ == 0 || maxval_ > 65535) return fail(path + ": unsupported PPM maxval");
@@ -101,7 +101,7 @@ protected:
     const uint8_t* decodeRow() override {
         const uint8_t* row = band_->row(rowsRead());
         if (!row) return fail("cannot read the PPM's rows"), nullptr;
-        if (channels_ == 3 && sampleBytes_ == 1 && maxval_ == 255) return row;  // read in place
+        if (channels_ == 3 && sampleBytes_ == 1 && maxval_ == 255) return row;   // read in place
         uint8_t* rgb = rowBuffer();
         const uint8_t* first = rgb;
         for (uint32_t x = 0; x < width_; ++x, rgb += 3) {
@@ -126,7 +126,7 @@ private:
     std::unique_ptr<RowBand> band_;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<ImageRows> openPnmRows(const std::string& path, std::string* error) {
     auto reader = std::make_unique<PnmRows>();
@@ -137,4 +137,4 @@ std::unique_ptr<ImageRows> openPnmRows(const std::string& path, std::string* err
     return reader;
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -111,11 +111,11 @@ private:
     std::thread decoder_;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<ImageRows> readAhead(std::unique_ptr<ImageRows> rows) {
     if (!rows) return rows;
     return std::make_unique<ReadAheadRows>(std::move(rows));
 }
 
-}  // namespace simulator
+}   // namespace simulator

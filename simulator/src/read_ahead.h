@@ -14,6 +14,6 @@ namespace simulator {
 // Takes over an opened reader; the rows come out exactly as it gives them.
 std::unique_ptr<ImageRows> readAhead(std::unique_ptr<ImageRows> rows);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

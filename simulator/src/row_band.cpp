@@ -26,10 +26,14 @@ bool readFully(int fd, uint8_t* out, size_t count, uint64_t at) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 RowBand::RowBand(int fd, uint64_t rasterOffset, size_t stride, uint32_t rows, bool bottomUp)
-    : fd_(fd), offset_(rasterOffset), stride_(stride), rows_(rows), bottomUp_(bottomUp),
+    : fd_(fd),
+      offset_(rasterOffset),
+      stride_(stride),
+      rows_(rows),
+      bottomUp_(bottomUp),
       bandRows_(uint32_t(std::max<size_t>(1, BandBytes / std::max<size_t>(1, stride)))) {}
 
 const uint8_t* RowBand::row(uint32_t y) {
@@ -50,4 +54,4 @@ const uint8_t* RowBand::row(uint32_t y) {
     return &band_[size_t(bottomUp_ ? held_ - 1 - inBand : inBand) * stride_];
 }
 
-}  // namespace simulator
+}   // namespace simulator

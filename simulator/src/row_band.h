@@ -33,6 +33,6 @@ private:
     std::vector<uint8_t> band_;
 };
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -67,4 +67,4 @@ RowSampler::Gather RowSampler::imageRow(uint64_t y) {
     return {decoded_, sourceOffsets_.data(), inside_, 0, 1, 2, contiguous_};
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -27,7 +27,7 @@ std::vector<uint64_t> columnPositions(const ScanSettings& s) {
 // the others map each value on its own.
 constexpr uint8_t ThermalTransfer = 0x20;
 
-}  // namespace
+}   // namespace
 
 uint64_t samplePosition(uint32_t index, uint32_t sampling) {
     // centre of pixel index: (index + 1/2) / (sampling / 100) inches
@@ -35,7 +35,9 @@ uint64_t samplePosition(uint32_t index, uint32_t sampling) {
 }
 
 ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings, int onlyPlane)
-    : document_(std::move(document)), settings_(settings), onlyPlane_(onlyPlane),
+    : document_(std::move(document)),
+      settings_(settings),
+      onlyPlane_(onlyPlane),
       sampler_(*document_, columnPositions(settings_)),
       levels_(settings_.areaWidth) {
     for (unsigned p = 0; p < settings_.planes(); ++p)
@@ -159,8 +161,7 @@ const ScanPass::ValueRow& ScanPass::rowValues(const Sources& sources) {
     return sharpened_;
 }
 
-void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below,
-                          ValueRow& out) const {
+void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below, ValueRow& out) const {
     const uint32_t w = settings_.areaWidth;
     for (unsigned p = 0; p < settings_.planes(); ++p) {
         out[p].resize(w);
@@ -172,8 +173,7 @@ void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const Val
     }
 }
 
-void ScanPass::deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged,
-                            std::vector<uint8_t>& line) {
+void ScanPass::deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged, std::vector<uint8_t>& line) {
     if (settings_.componentBits == 8) {
         // eight bits a component: the values are the line
         line.assign(values, values + settings_.areaWidth);
@@ -210,4 +210,4 @@ void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {
     ++row_;
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -26,8 +26,7 @@ bool VirtualScanner::feedSheet(std::string* problem) {
 // The sheet in the feeder is the sheetsFed_-th drawn.
 std::shared_ptr<const Document> VirtualScanner::sheetDocument() const {
     const size_t index = sheetsFed_ - 1;
-    if (index < config_.sheetDocuments.size() && config_.sheetDocuments[index])
-        return config_.sheetDocuments[index];
+    if (index < config_.sheetDocuments.size() && config_.sheetDocuments[index]) return config_.sheetDocuments[index];
     return config_.feederDocument;
 }
 
@@ -57,8 +56,7 @@ void VirtualScanner::startScan() {
         return;
     }
     transfer_ = std::make_unique<ImageTransfer>(generation(), settings_, scanning_, config_.faults);
-    transcript_.note("scan " + std::to_string(settings_.areaWidth) + "x" +
-                     std::to_string(settings_.areaHeight) + ", " +
+    transcript_.note("scan " + std::to_string(settings_.areaWidth) + "x" + std::to_string(settings_.areaHeight) + ", " +
                      std::to_string(transfer_->totalLines()) + " lines");
     sendNextUnit(true);
 }
@@ -104,7 +102,9 @@ void VirtualScanner::queueUnit(TransferUnit& unit, bool cut) {
     recordLines(unit, dataBytes);
     const char* kind = generation() == Generation::OptionUnit ? "block" : "line";
     queue(unit.header, std::move(unit.data), dataBytes,
-          std::string(kind) + (unit.endsPage ? " end of page" : unit.endsPlane ? " end of plane" : ""));
+          std::string(kind) + (unit.endsPage    ? " end of page"
+                               : unit.endsPlane ? " end of plane"
+                                                : ""));
 }
 
 void VirtualScanner::recordLines(const TransferUnit& unit, size_t dataBytes) {
@@ -163,4 +163,4 @@ void VirtualScanner::blockAnswer(uint8_t byte) {
     queueByte(Nak, "NAK transfer abandoned");
 }
 
-}  // namespace simulator
+}   // namespace simulator

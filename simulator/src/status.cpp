@@ -41,8 +41,8 @@ void VirtualScanner::replyStatus() {
         feedSheet(&problem);
     }
     const std::vector<uint8_t> data = statusData();
-    std::vector<uint8_t> reply = {config_.faults.badStatusLead ? config_.faults.badLeadByte : LeadByte,
-                                  0x00, uint8_t(data.size()), uint8_t(data.size() >> 8)};
+    std::vector<uint8_t> reply = {config_.faults.badStatusLead ? config_.faults.badLeadByte : LeadByte, 0x00,
+                                  uint8_t(data.size()), uint8_t(data.size() >> 8)};
     size_t sent = data.size();
     if (faulted(config_.faults.shortReplyCommands, command::Status)) sent /= 2;
     reply.insert(reply.end(), data.begin(), data.begin() + long(sent));
@@ -66,4 +66,4 @@ void VirtualScanner::eject() {
     acknowledge(EjectCode, true, "");
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -107,7 +107,8 @@ class Cells : public Feature {
 public:
     Cells(double l, double t, double b, double width, std::vector<Rgb> colours)
         : Feature(units(l), units(t), units(l) + int64_t(colours.size()) * units(width), units(b)),
-          width_(units(width)), colours_(std::move(colours)) {}
+          width_(units(width)),
+          colours_(std::move(colours)) {}
     void paint(int64_t, const uint64_t* xs, size_t n, uint8_t* rgb) const override {
         for (size_t i = 0; i < n; ++i) put(rgb + 3 * i, colours_[size_t((int64_t(xs[i]) - left) / width_)]);
     }
@@ -162,7 +163,8 @@ public:
     }
     void edgesDown(std::vector<uint64_t>& e) const override {
         if (across_) {
-            for (double length : {ScaleTickLengthMm, ScaleTickLength5Mm}) e.push_back(uint64_t(units(ScaleBaseMm + length)));
+            for (double length : {ScaleTickLengthMm, ScaleTickLength5Mm})
+                e.push_back(uint64_t(units(ScaleBaseMm + length)));
             return;
         }
         for (int k = ScaleFirstMm; k <= ScaleLastDownMm; ++k) {
@@ -181,7 +183,8 @@ public:
     Registration(double cx, double cy)
         : Feature(units(cx - RegistrationArmMm), units(cy - RegistrationArmMm), units(cx + RegistrationArmMm),
                   units(cy + RegistrationArmMm)),
-          cx_(units(cx)), cy_(units(cy)) {}
+          cx_(units(cx)),
+          cy_(units(cy)) {}
     void paint(int64_t y, const uint64_t* xs, size_t n, uint8_t* rgb) const override {
         const int64_t dy = y - cy_;
         for (size_t i = 0; i < n; ++i) {
@@ -216,7 +219,9 @@ public:
     explicit Round(double cx)
         : Feature(units(cx - RoundRadiusMm), units(RoundCentreDownMm - RoundRadiusMm), units(cx + RoundRadiusMm),
                   units(RoundCentreDownMm + RoundRadiusMm), true),
-          cx_(units(cx)), cy_(units(RoundCentreDownMm)), r2_(units(RoundRadiusMm) * units(RoundRadiusMm)) {}
+          cx_(units(cx)),
+          cy_(units(RoundCentreDownMm)),
+          r2_(units(RoundRadiusMm) * units(RoundRadiusMm)) {}
 
 protected:
     int64_t cx_, cy_, r2_;
@@ -247,7 +252,7 @@ public:
     }
 
 private:
-    int64_t inverse_;  // 2^42 / r2: the squared radius's fraction without a division per pixel
+    int64_t inverse_;   // 2^42 / r2: the squared radius's fraction without a division per pixel
 };
 
 class Star : public Round {
@@ -287,7 +292,11 @@ public:
     Photo() : Feature(units(PhotoLeftMm), units(PhotoTopMm), units(PhotoRightMm), units(PhotoBottomMm), true) {
         for (const BlobMm& b : BlobsMm) {
             const int64_t r = units(b.rMm);
-            blobs_.push_back({units(b.xMm), units(b.yMm), r, r * r, (int64_t(256) << 32) / (r * r),
+            blobs_.push_back({units(b.xMm),
+                              units(b.yMm),
+                              r,
+                              r * r,
+                              (int64_t(256) << 32) / (r * r),
                               {b.colour[0], b.colour[1], b.colour[2]}});
         }
     }
@@ -323,7 +332,7 @@ private:
                                          {110, 172, 6, {240, 190, 150}}};
     struct Blob {
         int64_t x, y, r, r2;
-        int64_t inverse;  // 2^40 / r2: the weight without a division per pixel
+        int64_t inverse;   // 2^40 / r2: the weight without a division per pixel
         int colour[3];
     };
     std::vector<Blob> blobs_;
@@ -340,14 +349,16 @@ public:
                   vertical ? units(LinePairsTopMm + g * LinePairGroupPitchMm + LinePairGroupHeightMm)
                            : units(LinePairsTopMm + g * LinePairGroupPitchMm) +
                                  (2 * LinePairs - 1) * units(LinePairWidthsMm[g])),
-          width_(units(LinePairWidthsMm[g])), vertical_(vertical) {}
+          width_(units(LinePairWidthsMm[g])),
+          vertical_(vertical) {}
     void paint(int64_t y, const uint64_t* xs, size_t n, uint8_t* rgb) const override {
         if (!vertical_) {
             const Rgb c = (y - top) % (2 * width_) < width_ ? Black : White;
             for (size_t i = 0; i < n; ++i) put(rgb + 3 * i, c);
             return;
         }
-        for (size_t i = 0; i < n; ++i) put(rgb + 3 * i, (int64_t(xs[i]) - left) % (2 * width_) < width_ ? Black : White);
+        for (size_t i = 0; i < n; ++i)
+            put(rgb + 3 * i, (int64_t(xs[i]) - left) % (2 * width_) < width_ ? Black : White);
     }
     void edgesDown(std::vector<uint64_t>& e) const override {
         if (vertical_) return;
@@ -378,9 +389,11 @@ std::vector<uint16_t> dotColumns(const char* utf8) {
 class Text : public Feature {
 public:
     Text(const TextLine& line, std::vector<uint16_t> columns)
-        : Feature(units(line.leftMm), units(line.topMm), units(line.leftMm) + int64_t(columns.size()) * units(line.dotMm),
+        : Feature(units(line.leftMm), units(line.topMm),
+                  units(line.leftMm) + int64_t(columns.size()) * units(line.dotMm),
                   units(line.topMm) + GlyphRows * units(line.dotMm)),
-          dot_(units(line.dotMm)), columns_(std::move(columns)) {}
+          dot_(units(line.dotMm)),
+          columns_(std::move(columns)) {}
     void paint(int64_t y, const uint64_t* xs, size_t n, uint8_t* rgb) const override {
         const unsigned row = unsigned((y - top) / dot_);
         for (size_t i = 0; i < n; ++i)
@@ -460,7 +473,8 @@ void addBands(Chart& c) {
     c.bandVaries.assign(c.down.size() + 1, false);
     for (size_t i = 1; i < c.down.size(); ++i)
         for (const auto& f : c.features)
-            if (f->varies && int64_t(c.down[i - 1]) >= f->top && int64_t(c.down[i]) <= f->bottom) c.bandVaries[i] = true;
+            if (f->varies && int64_t(c.down[i - 1]) >= f->top && int64_t(c.down[i]) <= f->bottom)
+                c.bandVaries[i] = true;
 }
 
 const Chart& theChart() {
@@ -473,7 +487,7 @@ const Chart& theChart() {
     return chart;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<char32_t> codePoints(const char* utf8) {
     std::vector<char32_t> out;
@@ -501,8 +515,10 @@ void paintRow(uint64_t y, const std::vector<uint64_t>& columns, uint8_t* rgb) {
     std::memset(rgb, 255, columns.size() * 3);
     for (const auto& f : theChart().features) {
         if (int64_t(y) < f->top || int64_t(y) >= f->bottom) continue;
-        const size_t from = size_t(std::lower_bound(columns.begin(), columns.end(), uint64_t(f->left)) - columns.begin());
-        const size_t to = size_t(std::lower_bound(columns.begin(), columns.end(), uint64_t(f->right)) - columns.begin());
+        const size_t from =
+            size_t(std::lower_bound(columns.begin(), columns.end(), uint64_t(f->left)) - columns.begin());
+        const size_t to =
+            size_t(std::lower_bound(columns.begin(), columns.end(), uint64_t(f->right)) - columns.begin());
         if (from < to) f->paint(int64_t(y), &columns[from], to - from, rgb + 3 * from);
     }
 }
@@ -530,7 +546,7 @@ uint32_t pixelHolding(double mm, uint32_t sampling) {
     return uint32_t(position * sampling / (uint64_t(PositionUnitsPerInch) * 100));
 }
 
-}  // namespace chart
+}   // namespace chart
 
 Rgb testChartColour(uint64_t x, uint64_t y) {
     uint8_t rgb[3];
@@ -538,4 +554,4 @@ Rgb testChartColour(uint64_t x, uint64_t y) {
     return Rgb{rgb[0], rgb[1], rgb[2]};
 }
 
-}  // namespace simulator
+}   // namespace simulator

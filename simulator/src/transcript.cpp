@@ -17,8 +17,7 @@ std::string hexBytes(const uint8_t* bytes, size_t count) {
 
 namespace {
 
-std::string line(char direction, const uint8_t* bytes, size_t count, size_t dataBytes,
-                 const std::string& note) {
+std::string line(char direction, const uint8_t* bytes, size_t count, size_t dataBytes, const std::string& note) {
     std::string text(1, direction);
     text += ' ';
     text += hexBytes(bytes, count);
@@ -27,14 +26,13 @@ std::string line(char direction, const uint8_t* bytes, size_t count, size_t data
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 void Transcript::fromDriver(const uint8_t* bytes, size_t count, const std::string& note) {
     if (enabled()) add(line('>', bytes, count, 0, note));
 }
 
-void Transcript::fromScanner(const uint8_t* bytes, size_t count, size_t dataBytes,
-                             const std::string& note) {
+void Transcript::fromScanner(const uint8_t* bytes, size_t count, size_t dataBytes, const std::string& note) {
     if (enabled()) add(line('<', bytes, count, dataBytes, note));
 }
 
@@ -64,4 +62,4 @@ void Transcript::add(std::string text) {
     lines_.push_back(std::move(text));
 }
 
-}  // namespace simulator
+}   // namespace simulator

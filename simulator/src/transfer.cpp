@@ -12,9 +12,7 @@ void putWord(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value >> 8));
 }
 
-uint8_t planeBits(const ScanSettings& s, unsigned plane) {
-    return s.colour() ? uint8_t((plane + 1) << 2) : 0;
-}
+uint8_t planeBits(const ScanSettings& s, unsigned plane) { return s.colour() ? uint8_t((plane + 1) << 2) : 0; }
 
 // Line-sequential colour blocks end on a row boundary so that the driver
 // can convert every block on its own.
@@ -23,19 +21,22 @@ uint32_t linesPerBlock(const ScanSettings& s) {
     return s.blockLines < 3 ? 3 : s.blockLines / 3 * 3;
 }
 
-}  // namespace
+}   // namespace
 
 ImageTransfer::ImageTransfer(Generation generation, const ScanSettings& settings,
                              std::shared_ptr<const Document> document, const Faults& faults)
-    : generation_(generation), settings_(settings), document_(std::move(document)),
-      faults_(faults), totalLines_(settings.planes() * uint32_t(settings.areaHeight)) {}
+    : generation_(generation),
+      settings_(settings),
+      document_(std::move(document)),
+      faults_(faults),
+      totalLines_(settings.planes() * uint32_t(settings.areaHeight)) {}
 
 ScanPass& ImageTransfer::currentPass() {
     if (!pass_ || pass_->finished()) {
         if (pass_) ++passPlane_;
         // a page-sequential pass sends one plane: the others go unmade
-        pass_ = std::make_unique<ScanPass>(document_, settings_,
-                                           settings_.pageSequential() ? int(passPlane_) : AllPlanes);
+        pass_ =
+            std::make_unique<ScanPass>(document_, settings_, settings_.pageSequential() ? int(passPlane_) : AllPlanes);
     }
     return *pass_;
 }
@@ -70,9 +71,7 @@ bool ImageTransfer::appendRow(std::vector<uint8_t>& data) {
     return pass.finished();
 }
 
-TransferUnit ImageTransfer::next() {
-    return generation_ == Generation::OptionUnit ? nextBlock() : nextSingleLine();
-}
+TransferUnit ImageTransfer::next() { return generation_ == Generation::OptionUnit ? nextBlock() : nextSingleLine(); }
 
 TransferUnit ImageTransfer::nextBlock() {
     TransferUnit unit;
@@ -129,4 +128,4 @@ TransferUnit ImageTransfer::nextSingleLine() {
     return unit;
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -77,8 +77,8 @@ void VirtualScanner::noteDropIfDue() {
     transcript_.note("link dropped after " + std::to_string(delivered_) + " bytes");
 }
 
-void VirtualScanner::queue(const uint8_t* header, size_t headerBytes, const uint8_t* data,
-                           size_t dataBytes, const std::string& note) {
+void VirtualScanner::queue(const uint8_t* header, size_t headerBytes, const uint8_t* data, size_t dataBytes,
+                           const std::string& note) {
     transcript_.fromScanner(header, headerBytes, dataBytes, note);
     output_.append(header, headerBytes);
     output_.append(data, dataBytes);
@@ -99,8 +99,7 @@ bool VirtualScanner::faulted(const std::vector<uint8_t>& list, uint8_t code) con
 }
 
 void VirtualScanner::acknowledge(uint8_t code, bool accepted, const std::string& note) {
-    if (faulted(config_.faults.silentCommands, code) ||
-        faulted(config_.faults.shortReplyCommands, code)) {
+    if (faulted(config_.faults.silentCommands, code) || faulted(config_.faults.shortReplyCommands, code)) {
         transcript_.note("no answer (fault)");
         return;
     }
@@ -108,4 +107,4 @@ void VirtualScanner::acknowledge(uint8_t code, bool accepted, const std::string&
     queueByte(accepted ? Ack : Nak, accepted ? "ACK" : "NAK" + (note.empty() ? "" : " " + note));
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -48,7 +48,7 @@ bool parseCount(const char* text, long& value) {
     return *text && *end == '\0' && value >= 0;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     simulator::ScannerConfig config;
@@ -78,10 +78,14 @@ int main(int argc, char** argv) {
             if (!parseCount(value, dpi) || dpi == 0) return usageError("--dpi needs a positive number");
         } else if (arg == "--option-unit") {
             const std::string unit = value;
-            if (unit == "none") config.optionUnit = simulator::OptionUnit::None;
-            else if (unit == "feeder") config.optionUnit = simulator::OptionUnit::Feeder;
-            else if (unit == "transparency") config.optionUnit = simulator::OptionUnit::TransparencyUnit;
-            else return usageError("--option-unit is none, feeder or transparency");
+            if (unit == "none")
+                config.optionUnit = simulator::OptionUnit::None;
+            else if (unit == "feeder")
+                config.optionUnit = simulator::OptionUnit::Feeder;
+            else if (unit == "transparency")
+                config.optionUnit = simulator::OptionUnit::TransparencyUnit;
+            else
+                return usageError("--option-unit is none, feeder or transparency");
         } else if (arg == "--sheets") {
             if (!parseCount(value, number)) return usageError("--sheets needs a number");
             config.feederSheets = unsigned(number);
@@ -97,8 +101,9 @@ int main(int argc, char** argv) {
     // Raw mode is a setting of the host's device handle; the host's end of
     // the socket never asks the scanner, so the fault could not show.
     if (config.faults.refuseRawMode)
-        return usageError("fault refuse-raw cannot be shown over a socket (raw mode is set on the host's end); "
-                          "use the built-in scanner: -d sim:fault=refuse-raw");
+        return usageError(
+            "fault refuse-raw cannot be shown over a socket (raw mode is set on the host's end); "
+            "use the built-in scanner: -d sim:fault=refuse-raw");
     if (!documentPath.empty()) {
         std::string error;
         config.document = simulator::Document::fromFile(documentPath, double(dpi), &error);

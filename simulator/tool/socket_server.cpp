@@ -55,8 +55,7 @@ bool clearStaleSocket(const std::string& path, const sockaddr_un& address) {
     if (lstat(path.c_str(), &info) != 0) return true;
     if (!S_ISSOCK(info.st_mode)) return fail(path + " exists and is not a socket");
     const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool live = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address),
-                                            sizeof address) == 0;
+    const bool live = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (probe >= 0) close(probe);
     if (live) return fail(path + " is in use by a running server");
     if (unlink(path.c_str()) != 0) return fail("cannot remove stale socket " + path + ": " + std::strerror(errno));
@@ -76,8 +75,7 @@ int listenOn(const std::string& path, ino_t& boundInode) {
     const int bindError = errno;
     umask(previousMask);
     struct stat info;
-    const bool ready = bound && chmod(path.c_str(), 0600) == 0 && lstat(path.c_str(), &info) == 0 &&
-                       listen(fd, 1) == 0;
+    const bool ready = bound && chmod(path.c_str(), 0600) == 0 && lstat(path.c_str(), &info) == 0 && listen(fd, 1) == 0;
     if (!ready) {
         fail("cannot listen on " + path + ": " + std::strerror(bound ? errno : bindError));
         close(fd);
@@ -92,8 +90,7 @@ int listenOn(const std::string& path, ino_t& boundInode) {
 // server made: something else may have taken the path meanwhile.
 void removeOwnSocket(const std::string& path, ino_t boundInode) {
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == boundInode)
-        unlink(path.c_str());
+    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == boundInode) unlink(path.c_str());
 }
 
 bool sendAll(int fd, const uint8_t* bytes, size_t count) {
@@ -139,7 +136,7 @@ void serveConnection(int fd, VirtualScanner& scanner) {
     scanner.linkClosed();
 }
 
-}  // namespace
+}   // namespace
 
 bool serveScanner(const std::string& path, VirtualScanner& scanner) {
     installSignalHandlers();
@@ -161,4 +158,4 @@ bool serveScanner(const std::string& path, VirtualScanner& scanner) {
     return true;
 }
 
-}  // namespace simulator
+}   // namespace simulator

@@ -13,6 +13,6 @@ namespace simulator {
 // socket cannot be set up.
 bool serveScanner(const std::string& path, VirtualScanner& scanner);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

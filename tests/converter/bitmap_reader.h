@@ -31,7 +31,10 @@ inline uint16_t get16(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 
 
 inline DecodedBitmap decodeBitmap(const Bytes& b) {
     DecodedBitmap d;
-    auto refuse = [&d](const char* why) { d.problem = why; return d; };
+    auto refuse = [&d](const char* why) {
+        d.problem = why;
+        return d;
+    };
     if (b.size() < 54 || get16(b, 0) != 0x4D42) return refuse("no bitmap header");
     if (get32(b, 2) != b.size()) return refuse("bfSize is not the file length");
     if (get32(b, 14) != 40 || get16(b, 26) != 1 || get32(b, 30) != 0) return refuse("unsupported header");
@@ -62,6 +65,6 @@ inline DecodedBitmap decodeBitmap(const Bytes& b) {
     return d;
 }
 
-}  // namespace testfiles
+}   // namespace testfiles
 
 #endif

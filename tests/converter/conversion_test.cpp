@@ -1,11 +1,12 @@
 // The conversion through the platform's file calls, progress to a recorder.
+#include "conversion.h"
+
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "bitmap_reader.h"
-#include "conversion.h"
 #include "converter_fixture.h"
 #include "scan_file_builder.h"
 #include "scan_file_format.h"
@@ -62,8 +63,8 @@ TEST_F(ConversionTest, MonochromePageGivesTheStandardBitmapAndItsPercentages) {
     EXPECT_EQ(testfiles::get32(out, 2), 126314u);
     EXPECT_EQ(testfiles::get32(out, 10), 62u);
     EXPECT_EQ(out, expectedOutput(in, 8));
-    EXPECT_EQ(recorder.percents, (std::vector<int32_t>{0, 0, 4, 8, 12, 17, 21, 25, 29, 34, 38, 42, 47, 51, 55,
-                                                       59, 64, 68, 72, 77, 81, 85, 89, 94, 98, 100}));
+    EXPECT_EQ(recorder.percents, (std::vector<int32_t>{0,  0,  4,  8,  12, 17, 21, 25, 29, 34, 38, 42, 47,
+                                                       51, 55, 59, 64, 68, 72, 77, 81, 85, 89, 94, 98, 100}));
     EXPECT_EQ(recorder.doneCount, 1);
     EXPECT_FALSE(recorder.progressAfterDone);
 }
@@ -195,13 +196,19 @@ TEST_F(ConversionTest, MalformedInputsAreRefusedSafely) {
         Outcome outcome;
     };
     const Case cases[] = {
-        {"16 bits, no used colours", [](Bytes& b) { testfiles::put16(b, 28, 16); }, Verdict::UnknownBitCount, Outcome::NotScanFile},
-        {"32 bits, no used colours", [](Bytes& b) { testfiles::put16(b, 28, 32); }, Verdict::UnknownBitCount, Outcome::NotScanFile},
+        {"16 bits, no used colours", [](Bytes& b) { testfiles::put16(b, 28, 16); }, Verdict::UnknownBitCount,
+         Outcome::NotScanFile},
+        {"32 bits, no used colours", [](Bytes& b) { testfiles::put16(b, 28, 32); }, Verdict::UnknownBitCount,
+         Outcome::NotScanFile},
         {"zero height", [](Bytes& b) { testfiles::put32(b, 22, 0); }, Verdict::NoRows, Outcome::NotScanFile},
-        {"negative height", [](Bytes& b) { testfiles::put32(b, 22, static_cast<uint32_t>(-60)); }, Verdict::NoRows, Outcome::NotScanFile},
-        {"most negative height", [](Bytes& b) { testfiles::put32(b, 22, 0x80000000u); }, Verdict::NoRows, Outcome::NotScanFile},
-        {"image not whole rows", [](Bytes& b) { testfiles::put32(b, 22, 7); }, Verdict::RowsNotWhole, Outcome::NotScanFile},
-        {"colour table beyond 32 bits", [](Bytes& b) { testfiles::put32(b, 46, 0x40000000u); }, Verdict::SizeOverflow, Outcome::NotScanFile},
+        {"negative height", [](Bytes& b) { testfiles::put32(b, 22, static_cast<uint32_t>(-60)); }, Verdict::NoRows,
+         Outcome::NotScanFile},
+        {"most negative height", [](Bytes& b) { testfiles::put32(b, 22, 0x80000000u); }, Verdict::NoRows,
+         Outcome::NotScanFile},
+        {"image not whole rows", [](Bytes& b) { testfiles::put32(b, 22, 7); }, Verdict::RowsNotWhole,
+         Outcome::NotScanFile},
+        {"colour table beyond 32 bits", [](Bytes& b) { testfiles::put32(b, 46, 0x40000000u); }, Verdict::SizeOverflow,
+         Outcome::NotScanFile},
         {"row buffer beyond 32 bits",
          [](Bytes& b) {   // one row of 92 MB: times 50 it wraps to 318 MB in 32 bits
              testfiles::put32(b, 22, 1);
@@ -209,13 +216,26 @@ TEST_F(ConversionTest, MalformedInputsAreRefusedSafely) {
              testfiles::put32(b, 2, 118 + 1024 + 0x05800000u);
          },
          Verdict::SizeOverflow, Outcome::NotScanFile},
-        {"parts beyond 32 bits", [](Bytes& b) { testfiles::put32(b, 22, 1); testfiles::put32(b, 34, 0xFFFFFF00u); }, Verdict::SizeOverflow, Outcome::NotScanFile},
+        {"parts beyond 32 bits",
+         [](Bytes& b) {
+             testfiles::put32(b, 22, 1);
+             testfiles::put32(b, 34, 0xFFFFFF00u);
+         },
+         Verdict::SizeOverflow, Outcome::NotScanFile},
         {"bfSize below 64", [](Bytes& b) { testfiles::put32(b, 2, 10); }, Verdict::EmptyTotal, Outcome::NotScanFile},
         {"bfSize exactly 64", [](Bytes& b) { testfiles::put32(b, 2, 64); }, Verdict::EmptyTotal, Outcome::NotScanFile},
-        {"bfSize negative as signed", [](Bytes& b) { testfiles::put32(b, 2, 0x90000000u); }, Verdict::EmptyTotal, Outcome::NotScanFile},
-        {"bfSize larger than the parts", [](Bytes& b) { testfiles::put32(b, 2, testfiles::get32(b, 2) + 1); }, Verdict::SizesDisagree, Outcome::NotScanFile},
-        {"bfSize smaller than the parts", [](Bytes& b) { testfiles::put32(b, 2, testfiles::get32(b, 2) - 100); }, Verdict::SizesDisagree, Outcome::NotScanFile},
-        {"used colours beyond the file", [](Bytes& b) { testfiles::put32(b, 46, 0x01000000u); testfiles::put32(b, 2, 118 + 0x04000000u + 960); }, Verdict::Truncated, Outcome::NotScanFile},
+        {"bfSize negative as signed", [](Bytes& b) { testfiles::put32(b, 2, 0x90000000u); }, Verdict::EmptyTotal,
+         Outcome::NotScanFile},
+        {"bfSize larger than the parts", [](Bytes& b) { testfiles::put32(b, 2, testfiles::get32(b, 2) + 1); },
+         Verdict::SizesDisagree, Outcome::NotScanFile},
+        {"bfSize smaller than the parts", [](Bytes& b) { testfiles::put32(b, 2, testfiles::get32(b, 2) - 100); },
+         Verdict::SizesDisagree, Outcome::NotScanFile},
+        {"used colours beyond the file",
+         [](Bytes& b) {
+             testfiles::put32(b, 46, 0x01000000u);
+             testfiles::put32(b, 2, 118 + 0x04000000u + 960);
+         },
+         Verdict::Truncated, Outcome::NotScanFile},
         {"file cut short", [](Bytes& b) { b.resize(b.size() - 10); }, Verdict::Truncated, Outcome::NotScanFile},
     };
     const Bytes good = testfiles::buildScanFile({8, 0, 16, 60});   // T 1024, 960 image bytes
@@ -318,4 +338,4 @@ TEST_F(ConversionTest, BuffersAreNotUsedAfterUnlocking) {
     EXPECT_EQ(testfiles::readFile(destination()), expectedOutput(in, 0));
 }
 
-}  // namespace
+}   // namespace

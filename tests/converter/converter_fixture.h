@@ -46,6 +46,6 @@ protected:
     DWORD globalBlocksBefore_ = 0;
 };
 
-}  // namespace testfiles
+}   // namespace testfiles
 
 #endif

@@ -21,13 +21,15 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-HWND hostWindow() { return createTestWindow("KdConvertHost", "Host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, recordingProc); }
+HWND hostWindow() {
+    return createTestWindow("KdConvertHost", "Host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, recordingProc);
+}
 
 using FileConvert = int16_t (*)(HWND, LPCSTR, LPCSTR);
 
 class ConverterModule : public testfiles::ConverterFixture {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(ConverterModule, FileConvertReportsToTheHostWindowAndExportsOnlyItsTwoEntries) {
     HINSTANCE library = LoadLibrary("HDRTRIM");
@@ -42,8 +44,8 @@ TEST_F(ConverterModule, FileConvertReportsToTheHostWindowAndExportsOnlyItsTwoEnt
     HWND host = hostWindow();
     seen = Seen{};
     EXPECT_EQ(convert(host, path("page.scn").c_str(), path("page.bmp").c_str()), 0);
-    EXPECT_EQ(seen.percents, (std::vector<int32_t>{0, 0, 4, 8, 12, 17, 21, 25, 29, 34, 38, 42, 47, 51, 55, 59, 64, 68, 72,
-                                                   77, 81, 85, 89, 94, 98, 100}));
+    EXPECT_EQ(seen.percents, (std::vector<int32_t>{0,  0,  4,  8,  12, 17, 21, 25, 29, 34, 38, 42, 47,
+                                                   51, 55, 59, 64, 68, 72, 77, 81, 85, 89, 94, 98, 100}));
     EXPECT_EQ(seen.done, 1);
     EXPECT_EQ(testfiles::readFile(path("page.bmp")).size(), 126314u);
 

@@ -69,7 +69,10 @@ inline Bytes buildScanFile(const ScanFileShape& s) {
     }
     for (uint32_t i = 0; i < 64; ++i) b[54 + table + i] = 0xA0 + i;   // the ScanParams copy
     uint32_t state = 0x12345678;
-    auto next = [&state]() { state = state * 1103515245 + 12345; return state >> 8; };
+    auto next = [&state]() {
+        state = state * 1103515245 + 12345;
+        return state >> 8;
+    };
     for (int32_t row = 0; row < s.height; ++row) {
         uint8_t* line = &b[118 + table + row * rowBytes];
         for (int32_t x = 0; x < s.width; ++x) {
@@ -103,18 +106,13 @@ struct NamedShape {
 };
 inline const std::vector<NamedShape>& everyImageType() {
     static const std::vector<NamedShape> shapes = {
-        {"monochrome", {1, 0, 37, 61}},
-        {"grey4", {4, 4, 21, 53}},
-        {"grey16", {4, 0, 21, 50}},
-        {"grey256", {8, 0, 13, 101}},
-        {"colour8", {4, 8, 9, 49}},
-        {"colour64", {8, 64, 13, 57}},
-        {"colour256", {8, 0, 15, 3}},
-        {"fullColour", {24, 0, 7, 150}},
+        {"monochrome", {1, 0, 37, 61}}, {"grey4", {4, 4, 21, 53}},       {"grey16", {4, 0, 21, 50}},
+        {"grey256", {8, 0, 13, 101}},   {"colour8", {4, 8, 9, 49}},      {"colour64", {8, 64, 13, 57}},
+        {"colour256", {8, 0, 15, 3}},   {"fullColour", {24, 0, 7, 150}},
     };
     return shapes;
 }
 
-}  // namespace testfiles
+}   // namespace testfiles
 
 #endif

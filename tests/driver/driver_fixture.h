@@ -54,8 +54,9 @@ struct LiveResources {
     DWORD windows, contexts, objects, globals, globalLocks, locals, localLocks;
 
     static LiveResources now() {
-        return {PlatformLiveWindows(),     PlatformLiveDeviceContexts(), PlatformLiveGdiObjects(), PlatformLiveGlobalBlocks(),
-                PlatformHeldGlobalLocks(), PlatformLiveLocalBlocks(0),   PlatformHeldLocalLocks(0)};
+        return {PlatformLiveWindows(),      PlatformLiveDeviceContexts(), PlatformLiveGdiObjects(),
+                PlatformLiveGlobalBlocks(), PlatformHeldGlobalLocks(),    PlatformLiveLocalBlocks(0),
+                PlatformHeldLocalLocks(0)};
     }
 
     // Everything as before, and no file or device left open.
@@ -117,7 +118,8 @@ public:
         if (instance_ < 32) return;
         entry_.getScannerInfo = reinterpret_cast<HGLOBAL (*)(void)>(GetProcAddress(instance_, "GETSCANNERINFO"));
         entry_.wep = reinterpret_cast<int16_t (*)(int16_t)>(GetProcAddress(instance_, "WEP"));
-        entry_.setScannerParms = reinterpret_cast<WORD (*)(HGLOBAL, HWND)>(GetProcAddress(instance_, "SETSCANNERPARMS"));
+        entry_.setScannerParms =
+            reinterpret_cast<WORD (*)(HGLOBAL, HWND)>(GetProcAddress(instance_, "SETSCANNERPARMS"));
         entry_.getScannerParms = reinterpret_cast<HGLOBAL (*)(WORD)>(GetProcAddress(instance_, "GETSCANNERPARMS"));
         entry_.getImage = reinterpret_cast<WORD (*)(LPCSTR, HWND, WORD)>(GetProcAddress(instance_, "GETIMAGE"));
     }

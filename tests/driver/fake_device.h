@@ -17,8 +17,8 @@ struct FakeDevice {
     std::vector<BYTE> written;
     std::deque<BYTE> replies;
     bool refuseRaw = false;
-    long writeLimit = -1;                       /* bytes accepted in total before writes come up short */
-    std::function<void(FakeDevice&, const BYTE*, WORD)> onWrite;   /* may queue replies */
+    long writeLimit = -1; /* bytes accepted in total before writes come up short */
+    std::function<void(FakeDevice&, const BYTE*, WORD)> onWrite; /* may queue replies */
 
     /* Acknowledges every write with one ACK. */
     static void acknowledgeEverything(FakeDevice& device, const BYTE*, WORD) { device.replies.push_back(0x06); }

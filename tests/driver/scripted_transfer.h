@@ -13,12 +13,16 @@
 
 struct TransferChunk {
     std::vector<BYTE> bytes;
-    bool awaitsAnswer;      // false: the next chunk follows without an answer
+    bool awaitsAnswer;   // false: the next chunk follows without an answer
 };
 
 inline std::vector<BYTE> blockBytes(BYTE status, WORD lineBytes, const std::vector<std::vector<BYTE>>& lines) {
-    std::vector<BYTE> out = {0x02, status, static_cast<BYTE>(lineBytes), static_cast<BYTE>(lineBytes >> 8),
-                             static_cast<BYTE>(lines.size()), static_cast<BYTE>(lines.size() >> 8)};
+    std::vector<BYTE> out = {0x02,
+                             status,
+                             static_cast<BYTE>(lineBytes),
+                             static_cast<BYTE>(lineBytes >> 8),
+                             static_cast<BYTE>(lines.size()),
+                             static_cast<BYTE>(lines.size() >> 8)};
     for (const auto& line : lines) out.insert(out.end(), line.begin(), line.end());
     return out;
 }
@@ -33,8 +37,8 @@ class ScriptedTransfer {
 public:
     std::vector<TransferChunk> chunks;
     BYTE cancelReply = 0x06;
-    int linesPerBlock = -1;          // the block size the driver asked for
-    std::vector<BYTE> answers;       // every single byte written after the start
+    int linesPerBlock = -1;      // the block size the driver asked for
+    std::vector<BYTE> answers;   // every single byte written after the start
 
     bool install() {
         device_.onWrite = [this](FakeDevice& d, const BYTE* bytes, WORD count) { onWrite(d, bytes, count); };

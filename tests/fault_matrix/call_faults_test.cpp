@@ -16,7 +16,7 @@ class CallFaults : public ModelMatrix {};
 INSTANTIATE_TEST_SUITE_P(Generations, CallFaults, ::testing::Values("KD-7310", "KD-5210"),
                          [](const auto& info) { return info.param.substr(3); });
 
-}  // namespace
+}   // namespace
 
 TEST_P(CallFaults, APageBeyondTheCountAndACancelledPromptLeaveNothing) {
     simulator::VirtualScanner& scanner = installScanner(Unit::None);
@@ -24,7 +24,8 @@ TEST_P(CallFaults, APageBeyondTheCountAndACancelledPromptLeaveNothing) {
     ASSERT_EQ(scanPage(block).code, 0);
     // The block asks for one page: the next one is beyond it, before any device is opened.
     const size_t units = scanner.unitsSent();
-    Outcome beyond = scanPage(block, [] {}, [] {}, 1);
+    Outcome beyond = scanPage(
+        block, [] {}, [] {}, 1);
     EXPECT_EQ(beyond.code, 113) << describe(beyond);
     EXPECT_EQ(beyond.file, "");
     EXPECT_EQ(beyond.left, "") << describe(beyond);
@@ -34,7 +35,8 @@ TEST_P(CallFaults, APageBeyondTheCountAndACancelledPromptLeaveNothing) {
     std::vector<BYTE> twoPages = block;
     twoPages[0x20] = 2;
     ASSERT_EQ(scanPage(twoPages).code, 0);
-    Outcome cancelled = scanPage(twoPages, [] { PlatformScriptClickItem(NULL, IDCANCEL); }, [] {}, 1);
+    Outcome cancelled = scanPage(
+        twoPages, [] { PlatformScriptClickItem(NULL, IDCANCEL); }, [] {}, 1);
     EXPECT_EQ(cancelled.code, 129) << describe(cancelled);
     EXPECT_EQ(cancelled.file, "");
     EXPECT_EQ(cancelled.left, "") << describe(cancelled);
@@ -57,7 +59,8 @@ TEST_P(CallFaults, InstallingABlockWithoutMemoryLeavesTheCurrentOne) {
         ASSERT_EQ(entry.setScannerParms(restore, 0), 0);
         GlobalFree(restore);
         for (long call = 0; call < calls; call++) {
-            SCOPED_TRACE("fault " + std::to_string(int(fault)) + ", call " + std::to_string(call + 1) + " of " + std::to_string(calls));
+            SCOPED_TRACE("fault " + std::to_string(int(fault)) + ", call " + std::to_string(call + 1) + " of " +
+                         std::to_string(calls));
             const LiveCounts before = LiveCounts::now();
             PlatformClearFaults();
             PlatformInjectFault(fault, int(call), 1);
@@ -77,4 +80,4 @@ TEST_P(CallFaults, InstallingABlockWithoutMemoryLeavesTheCurrentOne) {
     printf("fault matrix: %zu failing calls in SETSCANNERPARMS on %s\n", cases, model().c_str());
 }
 
-}  // namespace matrix
+}   // namespace matrix

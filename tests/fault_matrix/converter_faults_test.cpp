@@ -23,11 +23,12 @@ LRESULT CALLBACK progressProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return message == WM_COMMAND ? 0 : DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-const PlatformFault InjectedFaults[] = {FAULT_GLOBAL_ALLOC, FAULT_GLOBAL_LOCK,     FAULT_FILE_OPEN,  FAULT_FILE_CREATE,
-                                        FAULT_FILE_READ,    FAULT_FILE_READ_SHORT, FAULT_FILE_WRITE, FAULT_FILE_WRITE_SHORT,
-                                        FAULT_FILE_SEEK,    FAULT_FILE_CLOSE};
-const char* const FaultNames[] = {"global allocation", "global lock", "file open",        "file creation", "file read",
-                                  "short file read",   "file write",  "short file write", "file seek",     "file close"};
+const PlatformFault InjectedFaults[] = {
+    FAULT_GLOBAL_ALLOC,    FAULT_GLOBAL_LOCK, FAULT_FILE_OPEN,        FAULT_FILE_CREATE, FAULT_FILE_READ,
+    FAULT_FILE_READ_SHORT, FAULT_FILE_WRITE,  FAULT_FILE_WRITE_SHORT, FAULT_FILE_SEEK,   FAULT_FILE_CLOSE};
+const char* const FaultNames[] = {"global allocation", "global lock",     "file open",  "file creation",
+                                  "file read",         "short file read", "file write", "short file write",
+                                  "file seek",         "file close"};
 
 // The source less its 64-byte parameter copy, bfSize and bfOffBits 64 less.
 std::vector<uint8_t> convertedCopy(const std::vector<uint8_t>& scanFile) {
@@ -54,7 +55,8 @@ protected:
         ASSERT_GE(converter_, 32);
         fileConvert_ = reinterpret_cast<FileConvert>(GetProcAddress(converter_, "FILECONVERT"));
         ASSERT_NE(fileConvert_, nullptr);
-        progress_ = createTestWindow("KdMatrixProgress", "Convert", WS_OVERLAPPEDWINDOW, 0, 0, 60, 40, progressProcedure);
+        progress_ =
+            createTestWindow("KdMatrixProgress", "Convert", WS_OVERLAPPEDWINDOW, 0, 0, 60, 40, progressProcedure);
     }
     void TearDown() override {
         DestroyWindow(progress_);
@@ -70,7 +72,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Generations, ConverterFaults, ::testing::Values("KD-7310", "KD-5210"),
                          [](const auto& info) { return info.param.substr(3); });
 
-}  // namespace
+}   // namespace
 
 TEST_P(ConverterFaults, EachFailingCallLeavesNoPartialDestination) {
     installScanner(Unit::None);
@@ -121,4 +123,4 @@ TEST_P(ConverterFaults, EachFailingCallLeavesNoPartialDestination) {
     printf("fault matrix: %zu failing platform calls in conversions of %s scan files\n", cases, model().c_str());
 }
 
-}  // namespace matrix
+}   // namespace matrix

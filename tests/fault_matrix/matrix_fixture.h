@@ -20,8 +20,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver/driver_fixture.h"
@@ -40,8 +40,9 @@ struct Variant {
 };
 
 inline const std::vector<Variant>& variants() {
-    static const std::vector<Variant> all = {{0x0001, 2}, {0x0002, 2}, {0x0004, 2}, {0x0008, 2}, {0x0101, 2}, {0x0102, 2},
-                                             {0x0104, 2}, {0x0108, 2}, {0x0101, 1}, {0x0102, 1}, {0x0104, 1}, {0x0108, 1}};
+    static const std::vector<Variant> all = {{0x0001, 2}, {0x0002, 2}, {0x0004, 2}, {0x0008, 2},
+                                             {0x0101, 2}, {0x0102, 2}, {0x0104, 2}, {0x0108, 2},
+                                             {0x0101, 1}, {0x0102, 1}, {0x0104, 1}, {0x0108, 1}};
     return all;
 }
 
@@ -56,8 +57,8 @@ enum class Unit { None, Feeder, TransparencyUnit };
 // What one page scan came to.
 struct Outcome {
     WORD code = 0;
-    std::string file;    // "" when no file is left, else "complete" or what is wrong with it
-    std::string left;    // what the call left behind, "" for nothing
+    std::string file;   // "" when no file is left, else "complete" or what is wrong with it
+    std::string left;   // what the call left behind, "" for nothing
     bool hostEnabled = true;
 };
 
@@ -150,8 +151,9 @@ protected:
 
     // One page, the block installed first; prepare runs just before GETIMAGE
     // and afterwards just after it, before the injected faults are cleared.
-    Outcome scanPage(const std::vector<BYTE>& block, const std::function<void()>& prepare,
-                     const std::function<void()>& afterwards = [] {}, WORD nextPage = 0) {
+    Outcome scanPage(
+        const std::vector<BYTE>& block, const std::function<void()>& prepare,
+        const std::function<void()>& afterwards = [] {}, WORD nextPage = 0) {
         install(block);
         unlink(path_.c_str());
         const LiveCounts before = LiveCounts::now();
@@ -210,6 +212,6 @@ inline std::string describe(const Outcome& o) {
            (o.left.empty() ? "nothing" : o.left) + (o.hostEnabled ? "" : ", host window disabled");
 }
 
-}  // namespace matrix
+}   // namespace matrix
 
 #endif

@@ -65,9 +65,12 @@ DWORD estimateFileSize(const std::vector<BYTE>& p, bool earlier) {
     const WORD type = WORD(p[0] | p[1] << 8);
     const DWORD width = DWORD(p[0x11] | p[0x12] << 8), height = DWORD(p[0x13] | p[0x14] << 8);
     DWORD bits = 8, slots = 256;
-    if (type == 0x0001) bits = 1, slots = 2;
-    else if (type == 0x0002 || type == 0x0004 || type == 0x0101) bits = 4, slots = 16;
-    else if (type == 0x0108) bits = 24, slots = 0;
+    if (type == 0x0001)
+        bits = 1, slots = 2;
+    else if (type == 0x0002 || type == 0x0004 || type == 0x0101)
+        bits = 4, slots = 16;
+    else if (type == 0x0108)
+        bits = 24, slots = 0;
     if (earlier && type == 0x0104) bits = 12;
     DWORD estimate = 4 * slots + bits * width / 8 * height + 118;
     if (type == 0x0104 || ((type & 0xFF00) != 0 && p[0x17] == 1)) estimate += 3 * ((type & 0x0F) * width / 8) * height;
@@ -79,7 +82,7 @@ class PlatformFaults : public ModelMatrix {};
 INSTANTIATE_TEST_SUITE_P(Generations, PlatformFaults, ::testing::Values("KD-7310", "KD-5210"),
                          [](const auto& info) { return info.param.substr(3); });
 
-}  // namespace
+}   // namespace
 
 TEST_P(PlatformFaults, EachFailingCallGivesItsCodeAndLeavesNothing) {
     size_t cases = 0;
@@ -88,12 +91,14 @@ TEST_P(PlatformFaults, EachFailingCallGivesItsCodeAndLeavesNothing) {
         const std::vector<BYTE> block = blockFor(v, Unit::None);
         for (const Kind& kind : Kinds) {
             long calls = 0;
-            Outcome sound = scanPage(block, [] { PlatformClearFaults(); }, [&] { calls = PlatformFaultCalls(kind.fault); });
+            Outcome sound = scanPage(
+                block, [] { PlatformClearFaults(); }, [&] { calls = PlatformFaultCalls(kind.fault); });
             ASSERT_EQ(sound.code, 0) << variantName(v) << ": " << describe(sound);
             for (long call : callsToFail(calls)) {
                 for (int count : {1, -1}) {
-                    SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(call + 1) + " of " + std::to_string(calls) +
-                                 (count == 1 ? " alone" : " and every later one") + ", " + variantName(v));
+                    SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(call + 1) + " of " +
+                                 std::to_string(calls) + (count == 1 ? " alone" : " and every later one") + ", " +
+                                 variantName(v));
                     Outcome o = scanPage(block, [&] {
                         PlatformClearFaults();
                         PlatformInjectFault(kind.fault, int(call), count);
@@ -128,4 +133,4 @@ TEST_P(PlatformFaults, AFullDiskStopsThePageBeforeTheScanner) {
     }
 }
 
-}  // namespace matrix
+}   // namespace matrix

@@ -121,7 +121,8 @@ std::string describe(const PrescanOutcome& o) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GenerationsAndTypes, PrescanFaults,
-                         ::testing::Combine(::testing::Values("KD-7310", "KD-5210"), ::testing::Range(size_t(0), size_t(12))),
+                         ::testing::Combine(::testing::Values("KD-7310", "KD-5210"),
+                                            ::testing::Range(size_t(0), size_t(12))),
                          variantTestName);
 
 struct ScannerRow {
@@ -151,7 +152,7 @@ const ScannerRow ScannerRows[] = {
     {"refuse:e", Unit::TransparencyUnit, true, ScannerNotReady, true},
 };
 
-}  // namespace
+}   // namespace
 
 TEST_P(PrescanFaults, EachScannerFaultShowsItsMessageAndLeavesNothing) {
     size_t cases = 0;
@@ -180,7 +181,8 @@ TEST_P(PrescanFaults, EachScannerFaultShowsItsMessageAndLeavesNothing) {
             EXPECT_EQ(o.left, "") << describe(o);
         }
     }
-    printf("fault matrix: %zu scanner-fault prescans on %s, %s\n", cases, model().c_str(), variantName(variant()).c_str());
+    printf("fault matrix: %zu scanner-fault prescans on %s, %s\n", cases, model().c_str(),
+           variantName(variant()).c_str());
 }
 
 TEST_P(PrescanFaults, EachFailingAllocationOrLockShowsTheMemoryMessageOrThePicture) {
@@ -226,4 +228,4 @@ TEST_P(PrescanFaults, EachFailingAllocationOrLockShowsTheMemoryMessageOrThePictu
            variantName(variant()).c_str());
 }
 
-}  // namespace matrix
+}   // namespace matrix

@@ -14,12 +14,12 @@ namespace {
 enum Generations { OptionUnitOnly = 1, EarlierOnly = 2, Both = 3 };
 
 struct Row {
-    const char* fault;       // in kdscan-sim's words; "" none, "no-device" no device at all
+    const char* fault;   // in kdscan-sim's words; "" none, "no-device" no device at all
     Unit unit;
-    bool cancel;             // Cancel is pressed once the first image unit has gone out
+    bool cancel;   // Cancel is pressed once the first image unit has gone out
     WORD code;
     int generations;
-    bool tall = false;       // a page of several image units (255 lines at most each)
+    bool tall = false;           // a page of several image units (255 lines at most each)
     unsigned timeoutMs = 5000;   // the device's read time-out
 };
 
@@ -88,14 +88,16 @@ const Row Rows[] = {
     {"drop-in-unit:2", Unit::None, false, 17, Both, true},
 };
 
-const char* unitName(Unit u) { return u == Unit::Feeder ? " with the feeder" : u == Unit::TransparencyUnit ? " through the transparency unit" : ""; }
+const char* unitName(Unit u) {
+    return u == Unit::Feeder ? " with the feeder" : u == Unit::TransparencyUnit ? " through the transparency unit" : "";
+}
 
 class ScannerFaults : public ModelMatrix {};
 
 INSTANTIATE_TEST_SUITE_P(Generations, ScannerFaults, ::testing::Values("KD-7310", "KD-5210"),
                          [](const auto& info) { return info.param.substr(3); });
 
-}  // namespace
+}   // namespace
 
 TEST_P(ScannerFaults, EveryFaultGivesItsCodeAndLeavesNothing) {
     const int generation = optionUnits() ? OptionUnitOnly : EarlierOnly;
@@ -136,4 +138,4 @@ TEST_P(ScannerFaults, EveryFaultGivesItsCodeAndLeavesNothing) {
     printf("fault matrix: %zu scanner-fault cases on %s, each followed by a sound scan\n", cases, model().c_str());
 }
 
-}  // namespace matrix
+}   // namespace matrix

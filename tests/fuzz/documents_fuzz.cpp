@@ -28,28 +28,33 @@ namespace {
 void checkPicture(const simulator::RgbImage& image, const std::string& what) {
     FUZZ_CHECK(image.width >= 1 && image.width <= 65535 && image.height >= 1 && image.height <= 65535,
                what + " accepted a picture of " + std::to_string(image.width) + " x " + std::to_string(image.height));
-    FUZZ_CHECK(image.pixels.size() == size_t(image.width) * image.height * 3, what + ": the pixels do not fill the picture");
-    FUZZ_CHECK(isfinite(image.dpiX) && isfinite(image.dpiY) && image.dpiX >= 0 && image.dpiY >= 0, what + ": a dpi that is no number");
+    FUZZ_CHECK(image.pixels.size() == size_t(image.width) * image.height * 3,
+               what + ": the pixels do not fill the picture");
+    FUZZ_CHECK(isfinite(image.dpiX) && isfinite(image.dpiY) && image.dpiX >= 0 && image.dpiY >= 0,
+               what + ": a dpi that is no number");
 }
 
 // One pass over the rows, as the scan head makes it.
 void readRows(simulator::ImageRows& rows, const std::string& what) {
     FUZZ_CHECK(rows.width() >= 1 && rows.width() <= 65535 && rows.height() >= 1 && rows.height() <= 65535,
                what + " opened a picture of " + std::to_string(rows.width()) + " x " + std::to_string(rows.height()));
-    FUZZ_CHECK(isfinite(rows.dpiX()) && isfinite(rows.dpiY()) && rows.dpiX() >= 0 && rows.dpiY() >= 0, what + ": a dpi that is no number");
+    FUZZ_CHECK(isfinite(rows.dpiX()) && isfinite(rows.dpiY()) && rows.dpiX() >= 0 && rows.dpiY() >= 0,
+               what + ": a dpi that is no number");
     std::vector<uint8_t> rgb(size_t(rows.width()) * 3 + 64, 0xA5);
     uint32_t read = 0;
     while (rows.nextRow(rgb.data())) {
         read++;
         FUZZ_CHECK(read <= rows.height(), what + " gave more rows than its height");
-        FUZZ_CHECK(std::all_of(rgb.end() - 64, rgb.end(), [](uint8_t b) { return b == 0xA5; }), what + " wrote past its row");
+        FUZZ_CHECK(std::all_of(rgb.end() - 64, rgb.end(), [](uint8_t b) { return b == 0xA5; }),
+                   what + " wrote past its row");
     }
-    FUZZ_CHECK(read == rows.height() || !rows.error().empty(), what + " stopped after " + std::to_string(read) + " of " +
-                                                                  std::to_string(rows.height()) + " rows without saying why");
+    FUZZ_CHECK(read == rows.height() || !rows.error().empty(), what + " stopped after " + std::to_string(read) +
+                                                                   " of " + std::to_string(rows.height()) +
+                                                                   " rows without saying why");
     FUZZ_CHECK(!rows.nextRow(rgb.data()), what + " gave a row after it stopped");
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace fuzz;
@@ -58,14 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = scratchDirectory() + "/document";
     writeWholeFile(path, input.rest());
 
-    static const char* const names[] = {"the BMP loader",      "the PNG loader",      "the PNM loader",     "a document file",
-                                        "the BMP row reader", "the PNG row reader", "the PNM row reader"};
+    static const char* const names[] = {"the BMP loader",    "the PNG loader",     "the PNM loader",
+                                        "a document file",   "the BMP row reader", "the PNG row reader",
+                                        "the PNM row reader"};
     const std::string what = names[reader];
     std::string error;
     if (reader < 3) {
         simulator::RgbImage image;
-        bool (*const load[])(const std::string&, simulator::RgbImage&, std::string*) = {simulator::loadBmp, simulator::loadPng,
-                                                                                       simulator::loadPpm};
+        bool (*const load[])(const std::string&, simulator::RgbImage&, std::string*) = {
+            simulator::loadBmp, simulator::loadPng, simulator::loadPpm};
         const bool loaded = load[reader](path, image, &error);
         trace(what + (loaded ? " accepted the file" : " refused the file: " + error));
         if (!loaded) {

@@ -36,7 +36,7 @@ void unloadDrivers() {
     loadedDrivers().clear();
 }
 
-}  // namespace
+}   // namespace
 
 void loadAllDrivers() {
     for (const std::string& model : modelNames()) driverFor(model);
@@ -107,4 +107,4 @@ WORD installParams(const DriverExports& driver, const std::vector<uint8_t>& bloc
     return result;
 }
 
-}  // namespace fuzz
+}   // namespace fuzz

@@ -58,6 +58,6 @@ inline void putWordAt(std::vector<uint8_t>& b, size_t at, WORD v) {
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-}  // namespace fuzz
+}   // namespace fuzz
 
 #endif

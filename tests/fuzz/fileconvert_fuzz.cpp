@@ -45,8 +45,8 @@ void unloadConverter() {
     converter = 0;
 }
 
-const PlatformFault Faults[] = {FAULT_GLOBAL_ALLOC, FAULT_GLOBAL_LOCK,      FAULT_FILE_OPEN,  FAULT_FILE_CREATE,
-                                FAULT_FILE_READ,    FAULT_FILE_READ_SHORT,  FAULT_FILE_WRITE, FAULT_FILE_WRITE_SHORT,
+const PlatformFault Faults[] = {FAULT_GLOBAL_ALLOC, FAULT_GLOBAL_LOCK,     FAULT_FILE_OPEN,  FAULT_FILE_CREATE,
+                                FAULT_FILE_READ,    FAULT_FILE_READ_SHORT, FAULT_FILE_WRITE, FAULT_FILE_WRITE_SHORT,
                                 FAULT_FILE_SEEK,    FAULT_FILE_CLOSE};
 
 // What the host window was told.
@@ -119,7 +119,8 @@ bool driverWritten(const std::vector<uint8_t>& f) {
     if (f.size() < 54 || wordAt(f, 0) != 0x4D42 || dwordAt(f, 14) != 40) return false;
     const WORD bits = wordAt(f, 28);
     const int32_t width = static_cast<int32_t>(dwordAt(f, 18)), height = static_cast<int32_t>(dwordAt(f, 22));
-    if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+    if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || width <= 0 || height <= 0 || width > 0xFFFF ||
+        height > 0xFFFF)
         return false;
     long entries = tableEntries(f);
     if (entries < 0 || entries > 256) return false;
@@ -136,7 +137,7 @@ bool manyEmptyRows(const std::vector<uint8_t>& f) {
     return f.size() >= 54 && dwordAt(f, 34) == 0 && static_cast<int32_t>(dwordAt(f, 22)) / 50 > MaxEmptyChunks;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("KD_TESTING", "1", 1);
@@ -195,12 +196,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool converted = present && !expected.empty() && result_bytes == expected;
     FUZZ_CHECK(!present || converted || (destinationKind == 1 && result_bytes == old),
                what + " left a destination that is neither the old file nor the converted copy");
-    FUZZ_CHECK(reports.done == (converted ? 1 : 0) && !reports.afterDone,
-               what + ": ConvertDone sent " + std::to_string(reports.done) + " times, converted " + std::to_string(converted));
-    FUZZ_CHECK(std::is_sorted(reports.percents.begin(), reports.percents.end()) &&
-                   std::all_of(reports.percents.begin(), reports.percents.end(), [](int32_t p) { return p >= 0 && p <= 100; }),
-               what + ": the percentages do not rise within 0..100");
-    if (converted) FUZZ_CHECK(!reports.percents.empty() && reports.percents.back() == 100, what + ": the last percentage is not 100");
+    FUZZ_CHECK(
+        reports.done == (converted ? 1 : 0) && !reports.afterDone,
+        what + ": ConvertDone sent " + std::to_string(reports.done) + " times, converted " + std::to_string(converted));
+    FUZZ_CHECK(
+        std::is_sorted(reports.percents.begin(), reports.percents.end()) &&
+            std::all_of(reports.percents.begin(), reports.percents.end(), [](int32_t p) { return p >= 0 && p <= 100; }),
+        what + ": the percentages do not rise within 0..100");
+    if (converted)
+        FUZZ_CHECK(!reports.percents.empty() && reports.percents.back() == 100,
+                   what + ": the last percentage is not 100");
     if (faultChoice == 0 && driverWritten(source)) FUZZ_CHECK(converted, what + ": a scan file was not converted");
     return 0;
 }

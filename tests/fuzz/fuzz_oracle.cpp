@@ -24,7 +24,7 @@ void removeScratch() {
     if (system(command.c_str()) != 0) fprintf(stderr, "fuzz: could not remove %s\n", madeDirectory().c_str());
 }
 
-}  // namespace
+}   // namespace
 
 void fail(const char* file, int line, const std::string& reason) {
     fprintf(stderr, "\n==== oracle: %s (%s:%d)\n", reason.c_str(), file, line);
@@ -39,7 +39,7 @@ std::vector<void (*)()>& shutdownWork() {
     return work;
 }
 
-}  // namespace
+}   // namespace
 
 void atShutdown(void (*work)()) { shutdownWork().push_back(work); }
 
@@ -84,4 +84,4 @@ void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (!out) fail(__FILE__, __LINE__, "cannot write " + path);
 }
 
-}  // namespace fuzz
+}   // namespace fuzz

@@ -21,9 +21,9 @@ namespace fuzz {
 // Prints the reason and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const char* file, int line, const std::string& reason);
 
-#define FUZZ_CHECK(condition, reason)                                   \
-    do {                                                                \
-        if (!(condition)) ::fuzz::fail(__FILE__, __LINE__, (reason));   \
+#define FUZZ_CHECK(condition, reason)                                 \
+    do {                                                              \
+        if (!(condition)) ::fuzz::fail(__FILE__, __LINE__, (reason)); \
     } while (0)
 
 // With KD_FUZZ_TRACE=1 in the environment, one line per input on standard
@@ -72,6 +72,6 @@ private:
     size_t at_ = 0;
 };
 
-}  // namespace fuzz
+}   // namespace fuzz
 
 #endif

@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "block_commands.h"
 #include "driver_host.h"
 #include "fuzz_oracle.h"
-#include "block_commands.h"
 #include "param_check.h"
 #include "param_file.h"
 #include "scan_options.h"
@@ -51,7 +51,8 @@ FILE* quiet() {
 }
 
 // The steps of kdscan scan up to the block it installs, as it takes them.
-void checkLine(const std::vector<std::string>& args, const std::string& paramsPath, const std::vector<uint8_t>& paramsFile) {
+void checkLine(const std::vector<std::string>& args, const std::string& paramsPath,
+               const std::vector<uint8_t>& paramsFile) {
     using namespace fuzz;
     const host::ParsedOptions options = host::parseOptions(args, host::scanOptionTable());
     trace("options: " + (options.error.empty() ? std::string("understood") : options.error));
@@ -75,8 +76,9 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
         const bool read = host::readParamsFile(request.paramsFile, start, error);
         const bool ours = request.paramsFile == paramsPath;
         trace(std::string("parameter file ") + (read ? "taken" : "refused: " + error));
-        if (ours) FUZZ_CHECK(read == (paramsFile.size() == 64), "a parameter file of " + std::to_string(paramsFile.size()) +
-                                                                  (read ? " bytes was taken" : " bytes was refused"));
+        if (ours)
+            FUZZ_CHECK(read == (paramsFile.size() == 64), "a parameter file of " + std::to_string(paramsFile.size()) +
+                                                              (read ? " bytes was taken" : " bytes was refused"));
         if (!read) {
             FUZZ_CHECK(!error.empty(), "a refused parameter file says why");
             return;
@@ -104,19 +106,22 @@ void checkLine(const std::vector<std::string>& args, const std::string& paramsPa
 
     const std::string saved = scratchDirectory() + "/saved.params";
     host::Bytes reread;
-    FUZZ_CHECK(host::writeParamsFile(saved, params, error) && host::readParamsFile(saved, reread, error) && reread == params,
-               "the block survives --save-params and --params");
+    FUZZ_CHECK(
+        host::writeParamsFile(saved, params, error) && host::readParamsFile(saved, reread, error) && reread == params,
+        "the block survives --save-params and --params");
 
     const std::vector<std::string> rejected = host::findRejectedFields(params, info);
     const WORD result = installParams(driver, params);
     std::string fields;
     for (const std::string& f : rejected) fields += "; " + f;
-    trace("block for " + request.model + ": driver " + std::to_string(result) + ", host finds " + std::to_string(rejected.size()) + fields);
-    FUZZ_CHECK((result == 0) == rejected.empty(), "SETSCANNERPARMS on " + request.model + " gave " + std::to_string(result) +
-                                                      " but kdscan finds " + std::to_string(rejected.size()) + " fields" + fields);
+    trace("block for " + request.model + ": driver " + std::to_string(result) + ", host finds " +
+          std::to_string(rejected.size()) + fields);
+    FUZZ_CHECK((result == 0) == rejected.empty(), "SETSCANNERPARMS on " + request.model + " gave " +
+                                                      std::to_string(result) + " but kdscan finds " +
+                                                      std::to_string(rejected.size()) + " fields" + fields);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::startDriverHost();

@@ -14,7 +14,7 @@ constexpr uint8_t StartCommand[2] = {0x1B, 0x47};
 
 HostileScanner& self(void* context) { return *static_cast<HostileScanner*>(context); }
 
-}  // namespace
+}   // namespace
 
 std::vector<StreamEdit> readEdits(InputReader& input) {
     std::vector<StreamEdit> edits;
@@ -31,7 +31,10 @@ std::vector<StreamEdit> readEdits(InputReader& input) {
 
 HostileScanner::HostileScanner(const simulator::ScannerConfig& config, Mode mode, std::vector<uint8_t> replacement,
                                std::vector<StreamEdit> edits)
-    : scanner_(config), mode_(mode), replacement_(replacement.begin(), replacement.end()), edits_(std::move(edits)),
+    : scanner_(config),
+      mode_(mode),
+      replacement_(replacement.begin(), replacement.end()),
+      edits_(std::move(edits)),
       stallUsed_(edits_.size(), false) {}
 
 HostileScanner::~HostileScanner() {
@@ -43,7 +46,9 @@ bool HostileScanner::install() {
     t.context = this;
     t.open = [](void*) -> BOOL { return TRUE; };
     t.close = [](void* c) { self(c).closed(); };
-    t.read = [](void* c, void* buffer, WORD count) -> LONG { return self(c).read(static_cast<uint8_t*>(buffer), count); };
+    t.read = [](void* c, void* buffer, WORD count) -> LONG {
+        return self(c).read(static_cast<uint8_t*>(buffer), count);
+    };
     t.write = [](void* c, const void* bytes, WORD count) -> LONG {
         return self(c).write(static_cast<const uint8_t*>(bytes), count);
     };
@@ -104,8 +109,7 @@ void HostileScanner::pullEdited() {
                 case StreamEdit::Insert:
                     if (e.offset == scannerOffset_) edited_.insert(edited_.end(), e.bytes.begin(), e.bytes.end());
                     break;
-                default:
-                    break;
+                default: break;
                 }
             }
             if (!dropped) edited_.push_back(byte);
@@ -119,7 +123,8 @@ uint32_t HostileScanner::nextReadLimit() const {
     uint32_t limit = UINT32_MAX;
     for (size_t i = 0; i < edits_.size(); i++) {
         const StreamEdit& e = edits_[i];
-        bool due = e.kind == StreamEdit::End || e.kind == StreamEdit::Fail || (e.kind == StreamEdit::Stall && !stallUsed_[i]);
+        bool due =
+            e.kind == StreamEdit::End || e.kind == StreamEdit::Fail || (e.kind == StreamEdit::Stall && !stallUsed_[i]);
         if (due && e.offset >= readOffset_) limit = std::min(limit, e.offset - readOffset_);
     }
     return limit;
@@ -165,4 +170,4 @@ LONG HostileScanner::read(uint8_t* buffer, WORD count) {
     return n;
 }
 
-}  // namespace fuzz
+}   // namespace fuzz

@@ -33,8 +33,8 @@ struct StreamEdit {
     // from the start command; Stall, End, Fail: a byte of what the driver
     // has read since then.
     uint32_t offset;
-    uint8_t value;                 // Flip: the mask; Replace: the byte; Drop: how many
-    std::vector<uint8_t> bytes;    // Insert
+    uint8_t value;                // Flip: the mask; Replace: the byte; Drop: how many
+    std::vector<uint8_t> bytes;   // Insert
 };
 
 // Edits read from the rest of an input: kind, offset (16 bits), value, and
@@ -71,17 +71,17 @@ private:
     std::deque<uint8_t> replacement_;
     std::vector<StreamEdit> edits_;
     bool installed_ = false;
-    bool hostile_ = false;        // the current channel carries a started transfer
+    bool hostile_ = false;   // the current channel carries a started transfer
     bool everStarted_ = false;
-    bool failed_ = false;         // a Fail edit was reached: the link is down for this channel
-    bool ended_ = false;          // an End edit was reached: nothing more arrives on this channel
-    uint32_t scannerOffset_ = 0;  // scanner bytes taken since the start
-    uint32_t readOffset_ = 0;     // bytes the driver has read since the start
+    bool failed_ = false;          // a Fail edit was reached: the link is down for this channel
+    bool ended_ = false;           // an End edit was reached: nothing more arrives on this channel
+    uint32_t scannerOffset_ = 0;   // scanner bytes taken since the start
+    uint32_t readOffset_ = 0;      // bytes the driver has read since the start
     std::vector<bool> stallUsed_;
     std::deque<uint8_t> edited_;
     std::vector<uint8_t> answers_;
 };
 
-}  // namespace fuzz
+}   // namespace fuzz
 
 #endif

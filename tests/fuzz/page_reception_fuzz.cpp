@@ -24,7 +24,7 @@ namespace {
 
 const char* const ScanDialogTitle = "\x8e\xc0\x8d\x73";   // the progress dialog's caption
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::startDriverHost();
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            replacement, edits);
     FUZZ_CHECK(scanner.install(), "the hostile scanner is installed");
     if (cancel) {
-        for (unsigned i = 0; i < pumpsBeforeCancel; i++) PlatformScriptMouse(PLATFORM_MOUSE_MOVE, ScanDialogTitle, 0, 5, 5);
+        for (unsigned i = 0; i < pumpsBeforeCancel; i++)
+            PlatformScriptMouse(PLATFORM_MOUSE_MOVE, ScanDialogTitle, 0, 5, 5);
         PlatformScriptClickItem(ScanDialogTitle, 2);
     }
     const LiveCounts before = LiveCounts::now();
@@ -64,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlatformScriptClear();
     PlatformFlushMessages();
 
-    const std::string what = "GETIMAGE on " + request.model + " type " + dataTypeName(request.dataType) + " gave " +
-                             std::to_string(result);
+    const std::string what =
+        "GETIMAGE on " + request.model + " type " + dataTypeName(request.dataType) + " gave " + std::to_string(result);
     trace(what);
     FUZZ_CHECK(scanner.transferStarted(), what + " without starting the transfer");
     if (result == 0) {

@@ -57,7 +57,9 @@ bool acceptable(const std::vector<uint8_t>& p, const std::vector<uint8_t>& info,
     const uint32_t left = wordAt(p, 0x0d), top = wordAt(p, 0x0f), width = wordAt(p, 0x11), height = wordAt(p, 0x13);
     const uint16_t ex = static_cast<uint16_t>(resX * zoomX * w / base / 100);
     const uint16_t ey = static_cast<uint16_t>(resY * zoomY * h / base / 100);
-    auto inResolutions = [&](uint32_t r) { return std::find(resolutions.begin(), resolutions.end(), r) != resolutions.end(); };
+    auto inResolutions = [&](uint32_t r) {
+        return std::find(resolutions.begin(), resolutions.end(), r) != resolutions.end();
+    };
 
     if (!among(wordAt(p, 0x00), {0x0001, 0x0002, 0x0004, 0x0008, 0x0101, 0x0102, 0x0104, 0x0108})) return false;
     if (p[0x02] > 2) return false;
@@ -85,11 +87,14 @@ bool acceptable(const std::vector<uint8_t>& p, const std::vector<uint8_t>& info,
 // The scan file's size without the colour passes' scratch area.
 uint32_t fileBytes(const std::vector<uint8_t>& p) {
     const WORD type = wordAt(p, 0x00);
-    const uint32_t bits = type == 0x0001 ? 1 : type == 0x0108 ? 24 : (type == 0x0008 || type == 0x0102 || type == 0x0104) ? 8 : 4;
+    const uint32_t bits = type == 0x0001                                         ? 1
+                          : type == 0x0108                                       ? 24
+                          : (type == 0x0008 || type == 0x0102 || type == 0x0104) ? 8
+                                                                                 : 4;
     return (bits * wordAt(p, 0x11) + 31) / 32 * 4 * wordAt(p, 0x13) + 1200;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::startDriverHost();

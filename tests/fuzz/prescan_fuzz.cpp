@@ -86,12 +86,14 @@ void start(void*) {
 void checkPicture(HGLOBAL picture, const std::string& what) {
     const WORD type = run.request.dataType;
     const bool transparency = run.request.transparencyUnit;
-    const DWORD width = transparency ? 200 : 208, height = transparency ? 200 : run.request.model == "KD-5220" ? 290 : 292;
+    const DWORD width = transparency ? 200 : 208, height = transparency                     ? 200
+                                                           : run.request.model == "KD-5220" ? 290
+                                                                                            : 292;
     struct Shape {
         WORD type, bits;
         DWORD used;
-    } shapes[] = {{0x0001, 1, 0},  {0x0002, 4, 4},   {0x0004, 4, 0},  {0x0008, 8, 0},
-                  {0x0101, 4, 8},  {0x0102, 8, 64},  {0x0104, 8, 0},  {0x0108, 24, 0}};
+    } shapes[] = {{0x0001, 1, 0}, {0x0002, 4, 4},  {0x0004, 4, 0}, {0x0008, 8, 0},
+                  {0x0101, 4, 8}, {0x0102, 8, 64}, {0x0104, 8, 0}, {0x0108, 24, 0}};
     Shape shape = {};
     for (const Shape& s : shapes)
         if (s.type == type) shape = s;
@@ -101,12 +103,13 @@ void checkPicture(HGLOBAL picture, const std::string& what) {
     const DWORD size = GlobalSize(picture);
     FUZZ_CHECK(size >= least, what + ": the picture's block is smaller than its bitmap");
     std::vector<uint8_t> h = fuzz::blockBytes(picture, 40);
-    FUZZ_CHECK(dwordAt(h, 0) == 40 && dwordAt(h, 4) == width && dwordAt(h, 8) == height && wordAt(h, 14) == shape.bits &&
-                   dwordAt(h, 16) == 0 && dwordAt(h, 20) == rowBytes * height && dwordAt(h, 32) == shape.used,
+    FUZZ_CHECK(dwordAt(h, 0) == 40 && dwordAt(h, 4) == width && dwordAt(h, 8) == height &&
+                   wordAt(h, 14) == shape.bits && dwordAt(h, 16) == 0 && dwordAt(h, 20) == rowBytes * height &&
+                   dwordAt(h, 32) == shape.used,
                what + ": the picture's header is not that of the whole source");
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::startDriverHost();

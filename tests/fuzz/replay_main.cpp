@@ -38,7 +38,7 @@ void collect(const std::string& path, std::vector<std::string>& files) {
     for (const std::string& name : names) collect(path + "/" + name, files);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);

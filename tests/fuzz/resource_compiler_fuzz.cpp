@@ -52,7 +52,7 @@ size_t lineCount(const std::string& path) {
     return std::count(bytes.begin(), bytes.end(), '\n') + 1;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     copyDriverScripts();

@@ -11,7 +11,7 @@ namespace {
 
 const WORD DataTypes[] = {0x0001, 0x0002, 0x0004, 0x0008, 0x0101, 0x0102, 0x0104, 0x0108};
 
-}  // namespace
+}   // namespace
 
 const char* dataTypeName(WORD dataType) {
     static char name[8];
@@ -51,14 +51,16 @@ ScanRequest readScanRequest(InputReader& input, const DriverExports** driver) {
 simulator::ScannerConfig scannerFor(const ScanRequest& request) {
     simulator::ScannerConfig config;
     config.model = request.model;
-    config.optionUnit = request.transparencyUnit ? simulator::OptionUnit::TransparencyUnit : simulator::OptionUnit::None;
+    config.optionUnit =
+        request.transparencyUnit ? simulator::OptionUnit::TransparencyUnit : simulator::OptionUnit::None;
     config.transcriptLimit = 0;
     return config;
 }
 
 void checkScanFile(const std::vector<uint8_t>& file, const std::vector<uint8_t>& params) {
     const std::string problem = scanFileProblem(file, params);
-    FUZZ_CHECK(problem.empty(), std::string("the scan file of type ") + dataTypeName(wordAt(params, 0)) + ": " + problem);
+    FUZZ_CHECK(problem.empty(),
+               std::string("the scan file of type ") + dataTypeName(wordAt(params, 0)) + ": " + problem);
 }
 
-}  // namespace fuzz
+}   // namespace fuzz

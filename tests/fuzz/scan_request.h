@@ -22,7 +22,7 @@ struct ScanRequest {
     bool pageSequential = false;
     bool transparencyUnit = false;   // option-unit models only
     WORD width = 8, height = 1;
-    std::vector<uint8_t> params;     // the block installed for the scan
+    std::vector<uint8_t> params;   // the block installed for the scan
 };
 
 // Four bytes: model, image type, flags (bit 0 page-sequential, bit 1 the
@@ -37,6 +37,6 @@ void checkScanFile(const std::vector<uint8_t>& file, const std::vector<uint8_t>&
 
 const char* dataTypeName(WORD dataType);
 
-}  // namespace fuzz
+}   // namespace fuzz
 
 #endif

@@ -67,7 +67,8 @@ TEST_F(FramebufferDamage, WritesJoinWhenTheyTouchAndAreCutToTheScreen) {
 
 TEST_F(FramebufferDamage, ManyScatteredWritesStayFewRectanglesThatCoverThemAll) {
     std::vector<ScreenRect> writes;
-    for (int i = 0; i < 30; ++i) writes.push_back(ScreenRect{(i * 37) % 190, (i * 23) % 90, (i * 37) % 190 + 3, (i * 23) % 90 + 2});
+    for (int i = 0; i < 30; ++i)
+        writes.push_back(ScreenRect{(i * 37) % 190, (i * 23) % 90, (i * 37) % 190 + 3, (i * 23) % 90 + 2});
     for (const ScreenRect& w : writes) platform::markFramebufferDamage(w.left, w.top, w.right, w.bottom);
     std::vector<ScreenRect> damage = takeDamage();
     EXPECT_LE(damage.size(), 8u);
@@ -93,4 +94,4 @@ TEST_F(FramebufferDamage, DrawingMarksWhatItTouchedAndANewScreenSizeMarksEveryth
     EXPECT_TRUE(damage[0] == (ScreenRect{0, 0, 120, 80}));
 }
 
-}  // namespace
+}   // namespace

@@ -28,4 +28,4 @@ TEST(GuiCommand, ValuesItCannotTakeAreUsageErrorsNamingTheOption) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{}) << "a refused command leaves nothing behind";
 }
 
-}  // namespace
+}   // namespace

@@ -14,14 +14,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <X11/Xutil.h>
 #include <algorithm>
 #include <cstring>
 #include <thread>
 
 #include "host/kdscan_run.h"
 #include "x_server.h"
-
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -38,7 +37,7 @@ constexpr int SetupItem = 5, AcquireItem = 6, AcquireBatchItem = 7, SaveAsItem =
 // (the whole table is selected when the dialog first opens).
 struct Generation {
     const char* model;
-    int menuIndex;          // its Select Scanner item
+    int menuIndex;   // its Select Scanner item
     const char* startModel;
     int handleX, handleY;
     int previewX, previewY, previewWidth, previewHeight;
@@ -88,12 +87,14 @@ protected:
     }
 
     Window startGui(const std::string& model, const std::vector<std::string>& more = {}) {
-        std::vector<std::string> words = {kdscanPath(), "gui", "--model", model, "--scale", "1", "--screenshot", shots()};
+        std::vector<std::string> words = {kdscanPath(), "gui", "--model",      model,
+                                          "--scale",    "1",   "--screenshot", shots()};
         words.insert(words.end(), more.begin(), more.end());
         kdscan_ = startProgram(words, server_.name(), dir_.path(), dir_ / "out.txt", dir_ / "err.txt", true);
         Window found = 0;
-        waitUntil([&] { return (found = server_.windowNamed("kdscan - " + model)) != 0 && server_.colours(found, 4) >= 4; },
-                  15s);
+        waitUntil(
+            [&] { return (found = server_.windowNamed("kdscan - " + model)) != 0 && server_.colours(found, 4) >= 4; },
+            15s);
         return found;
     }
 
@@ -117,13 +118,15 @@ protected:
         auto now = [&] { return server_.pixels(window, g.previewX, g.previewY, g.previewWidth, g.previewHeight); };
         if (!waitUntil([&] { return now() != before; }, 20s)) return false;
         std::vector<unsigned long> last = now();
-        return waitUntil([&] {
-            std::this_thread::sleep_for(300ms);
-            std::vector<unsigned long> next = now();
-            bool still = next == last;
-            last = std::move(next);
-            return still;
-        }, 20s);
+        return waitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                std::vector<unsigned long> next = now();
+                bool still = next == last;
+                last = std::move(next);
+                return still;
+            },
+            20s);
     }
 
     std::string shots() const { return dir_ / "shots"; }
@@ -144,7 +147,8 @@ TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng)
     // The model from the File menu: the title follows.
     choose(FileX, g.menuIndex);
     ASSERT_TRUE(waitUntil([&] { return server_.titleOf(window) == std::string("kdscan - ") + g.model; }, 10s))
-        << "the title is '" << server_.titleOf(window) << "'\n" << errors();
+        << "the title is '" << server_.titleOf(window) << "'\n"
+        << errors();
 
     // Setup, a preview by its mnemonic, the frame's left edge dragged right, OK.
     choose(FileX, SetupItem);
@@ -170,7 +174,8 @@ TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng)
     // A batch by hand: the first page with its progress, the second cancelled at its prompt.
     choose(FileX, AcquireBatchItem);
     ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-prompt"); }, 60s))
-        << "the next-page prompt never showed; screenshots: " << namesIn(shots()).size() << "\n" << errors();
+        << "the next-page prompt never showed; screenshots: " << namesIn(shots()).size() << "\n"
+        << errors();
     EXPECT_TRUE(hasShot(shots(), "open-progress"));
     EXPECT_TRUE(hasShot(shots(), "close-progress"));
     server_.tap("Escape");
@@ -249,4 +254,4 @@ INSTANTIATE_TEST_SUITE_P(EachGeneration, GuiWorkflow, ::testing::ValuesIn(Genera
                              return name;
                          });
 
-}  // namespace
+}   // namespace

@@ -18,9 +18,10 @@
 #include "platform_testing.h"
 #include "x_server.h"
 
+// X after the platform: its CursorShape constant would hide the platform's structure.
 #include <X11/XKBlib.h>
 #include <X11/extensions/Xfixes.h>
-#undef CursorShape   // X's constant of that name would hide the platform's structure
+#undef CursorShape
 
 namespace {
 
@@ -245,7 +246,8 @@ TEST_F(LiveScreenTest, TheWindowShowsEachScreenPixelAtTheScaleAndFollowsTheScree
     XWindowAttributes a{};
     EXPECT_TRUE(pumpUntil([&] {
         return XGetWindowAttributes(server_.connection(), window, &a) && a.width == 800 && a.height == 600;
-    })) << a.width << " x " << a.height;
+    })) << a.width
+        << " x " << a.height;
 }
 
 TEST_F(LiveScreenTest, TheScaleByDefaultFollowsTheDisplaysDensityAsFarAsTheScreenFits) {
@@ -254,8 +256,8 @@ TEST_F(LiveScreenTest, TheScaleByDefaultFollowsTheDisplaysDensityAsFarAsTheScree
         int dpi;
         int16_t scale;
     };
-    const Case cases[] = {{"1024x768x24", 96, 1}, {"2048x1536x24", 192, 2}, {"1024x768x24", 192, 1},
-                          {"3300x2500x24", 288, 3}};
+    const Case cases[] = {
+        {"1024x768x24", 96, 1}, {"2048x1536x24", 192, 2}, {"1024x768x24", 192, 1}, {"3300x2500x24", 288, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.dpi) + " dpi");
         openServer(c.screen, c.dpi);
@@ -409,15 +411,18 @@ TEST_F(LiveScreenTest, MessageBeepRingsTheDisplaysBell) {
     MessageBeep(0);
     MessageBeep(MB_ICONEXCLAMATION);
     int bells = 0;
-    pumpUntil([&] {
-        while (XPending(x) > 0) {
-            XEvent event;
-            XNextEvent(x, &event);
-            if (event.type == eventBase && reinterpret_cast<XkbEvent*>(&event)->any.xkb_type == XkbBellNotify) ++bells;
-        }
-        return bells >= 2;
-    }, 3s);
+    pumpUntil(
+        [&] {
+            while (XPending(x) > 0) {
+                XEvent event;
+                XNextEvent(x, &event);
+                if (event.type == eventBase && reinterpret_cast<XkbEvent*>(&event)->any.xkb_type == XkbBellNotify)
+                    ++bells;
+            }
+            return bells >= 2;
+        },
+        3s);
     EXPECT_EQ(bells, 2);
 }
 
-}  // namespace
+}   // namespace

@@ -2,21 +2,20 @@
 #include "x_server.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
-
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 extern char** environ;
 
@@ -257,4 +256,4 @@ void XServer::closeWindow(Window window) const {
     XSync(connection_, False);
 }
 
-}  // namespace gui_test
+}   // namespace gui_test

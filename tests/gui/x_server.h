@@ -71,6 +71,6 @@ private:
     Display* connection_ = nullptr;
 };
 
-}  // namespace gui_test
+}   // namespace gui_test
 
 #endif

@@ -6,7 +6,6 @@
  * pdfinfo and pdfimages, libtiff's tiffinfo.
  */
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -43,7 +42,7 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(Conventions, EveryCommandUsesTheChosenDeviceWhereverItIsGiven) {
     struct Case {
@@ -58,9 +57,10 @@ TEST_F(Conventions, EveryCommandUsesTheChosenDeviceWhereverItIsGiven) {
         {{"-d", "sim", "scan", "-n", "--source", "adf", "none.pnm"}, "Source                feeder"},
     };
     for (const Case& c : cases) {
-        RunResult r = c.args[0] == "/usr/bin/env"
-                          ? runProgram(c.args[0], dir_.path(), std::vector<std::string>(c.args.begin() + 1, c.args.end()))
-                          : kdscan(c.args);
+        RunResult r =
+            c.args[0] == "/usr/bin/env"
+                ? runProgram(c.args[0], dir_.path(), std::vector<std::string>(c.args.begin() + 1, c.args.end()))
+                : kdscan(c.args);
         EXPECT_EQ(r.status, 0) << c.shown << "\n" << r.err;
         EXPECT_TRUE(has(r.out, c.shown)) << r.out;
     }
@@ -119,7 +119,8 @@ TEST_F(Conventions, TheNameOrFormatChoosesTheFormatAndEachRecordsItsResolution) 
         EXPECT_EQ(imageInfo(c.file), c.read) << c.file;
     }
     EXPECT_TRUE(has(tool("/usr/bin/tiffinfo", {dir_ / "page.tif"}), "CCITT Group 4"));
-    RunResult pdf = scan(with({"--type", "full", "--resolution", "150", "--title", "Letter"}, with(Small, {"page.pdf"})));
+    RunResult pdf =
+        scan(with({"--type", "full", "--resolution", "150", "--title", "Letter"}, with(Small, {"page.pdf"})));
     ASSERT_EQ(pdf.status, 0) << pdf.err;
     const std::string info = tool("/usr/bin/pdfinfo", {dir_ / "page.pdf"});
     EXPECT_TRUE(has(info, "Page size:       30.72 x 23.04 pts")) << "64 x 48 pixels at 150 dpi\n" << info;
@@ -146,7 +147,8 @@ TEST_F(Conventions, AFiveSheetFeederRunBecomesOneDocumentWhenTheNameHoldsNoPageN
     EXPECT_EQ(imageInfo("letter.tif"), "TIFF 256 128 1 100 100 5");
     const std::string tiff = tool("/usr/bin/tiffinfo", {dir_ / "letter.tif"});
     size_t directories = 0;
-    for (size_t at = tiff.find("TIFF Directory"); at != std::string::npos; at = tiff.find("TIFF Directory", at + 1)) ++directories;
+    for (size_t at = tiff.find("TIFF Directory"); at != std::string::npos; at = tiff.find("TIFF Directory", at + 1))
+        ++directories;
     EXPECT_EQ(directories, 5u) << tiff;
     EXPECT_EQ(dir_.names(), (std::vector<std::string>{"letter.pdf", "letter.tif"}));
 }
@@ -168,10 +170,14 @@ TEST_F(Conventions, TheUsualOptionsOfCommandLineScanning) {
         std::vector<std::string> args;
         const char* type;
     } modes[] = {
-        {{"--mode", "lineart"}, "mono (monochrome"}, {{"--mode", "grey", "--depth", "2"}, "grey4 (4-level grey"},
-        {{"--mode", "gray", "--depth", "4"}, "grey16 (16-level grey"}, {{"--mode", "grey"}, "grey256 (256-level grey"},
-        {{"--mode", "colour", "--depth", "3"}, "8 (8 colours"}, {{"--mode", "color", "--depth", "6"}, "64 (64 colours"},
-        {{"--mode", "colour", "--depth", "8"}, "256 (256 colours"}, {{"--mode", "colour"}, "full (full colour"},
+        {{"--mode", "lineart"}, "mono (monochrome"},
+        {{"--mode", "grey", "--depth", "2"}, "grey4 (4-level grey"},
+        {{"--mode", "gray", "--depth", "4"}, "grey16 (16-level grey"},
+        {{"--mode", "grey"}, "grey256 (256-level grey"},
+        {{"--mode", "colour", "--depth", "3"}, "8 (8 colours"},
+        {{"--mode", "color", "--depth", "6"}, "64 (64 colours"},
+        {{"--mode", "colour", "--depth", "8"}, "256 (256 colours"},
+        {{"--mode", "colour"}, "full (full colour"},
     };
     for (const Mode& m : modes) {
         RunResult r = scan(with(with({"-n"}, m.args), {"x.pnm"}));
@@ -185,10 +191,12 @@ TEST_F(Conventions, BatchNamesNumbersPromptsAndAScriptPerPage) {
     RunResult defaults = scan(with({"-d", "sim:sheets=2", "--source", "adf", "--type", "mono", "--batch"}, Small));
     EXPECT_EQ(defaults.status, 0) << defaults.err;
     RunResult padded = scan(with({"-d", "sim:sheets=3", "--source", "adf", "--type", "mono", "--batch=p%03d.pgm",
-                                  "--batch-start", "9", "--batch-increment", "3"}, Small));
+                                  "--batch-start", "9", "--batch-increment", "3"},
+                                 Small));
     EXPECT_EQ(padded.status, 0) << padded.err;
     RunResult twoSided = scan(with({"-d", "sim:sheets=2", "--source", "adf", "--type", "mono", "--batch=side%d.pbm",
-                                    "--batch-double", "--batch-start", "1"}, Small));
+                                    "--batch-double", "--batch-start", "1"},
+                                   Small));
     EXPECT_EQ(twoSided.status, 0) << twoSided.err;
     EXPECT_EQ(dir_.names(), (std::vector<std::string>{"out1.pnm", "out2.pnm", "p009.pgm", "p012.pgm", "p015.pgm",
                                                       "side1.pbm", "side3.pbm"}));
@@ -201,14 +209,16 @@ TEST_F(Conventions, BatchNamesNumbersPromptsAndAScriptPerPage) {
     // The page's name reaches the script as one argument, however it is spelt.
     std::ofstream(dir_ / "note.sh") << "#!/bin/sh\nprintf '%s|' \"$#\" \"$1\" >> \"$(dirname \"$0\")/log\"\n";
     chmod((dir_ / "note.sh").c_str(), 0755);
-    RunResult scripted = scan(with({"-d", "sim:sheets=2", "--source", "adf", "--type", "mono", "--script", dir_ / "note.sh",
-                                    "--batch=a b;$(touch evil)%d.pbm", "-v"}, Small));
+    RunResult scripted = scan(with({"-d", "sim:sheets=2", "--source", "adf", "--type", "mono", "--script",
+                                    dir_ / "note.sh", "--batch=a b;$(touch evil)%d.pbm", "-v"},
+                                   Small));
     EXPECT_EQ(scripted.status, 0) << scripted.err;
     EXPECT_EQ(readFile(dir_ / "log"), "1|a b;$(touch evil)1.pbm|1|a b;$(touch evil)2.pbm|");
     EXPECT_FALSE(fileExists(dir_ / "evil"));
     EXPECT_TRUE(has(scripted.out, "page 2: a b;$(touch evil)2.pbm, 64 x 48, monochrome, 393 bytes, ")) << scripted.out;
-    RunResult document = scan(with({"-d", "sim:sheets=2", "--source", "adf", "--type", "mono", "--script", dir_ / "note.sh"},
-                                   with(Small, {"two.pdf"})));
+    RunResult document =
+        scan(with({"-d", "sim:sheets=2", "--source", "adf", "--type", "mono", "--script", dir_ / "note.sh"},
+                  with(Small, {"two.pdf"})));
     EXPECT_EQ(document.status, 0) << document.err;
     EXPECT_TRUE(has(readFile(dir_ / "log"), "|1|two.pdf|")) << "a document is handed over once, when complete";
 }

@@ -26,7 +26,8 @@ namespace {
 std::vector<char*> environmentFor(const std::string& directory, std::string& configuration) {
     std::vector<char*> list;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) list.push_back(*e);
+        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            list.push_back(*e);
     configuration = "XDG_CONFIG_HOME=" + directory + ".config";
     list.push_back(configuration.data());
     list.push_back(nullptr);
@@ -82,7 +83,7 @@ struct StreamFiles {
     }
 };
 
-}  // namespace
+}   // namespace
 
 ScratchDirectory::ScratchDirectory() {
     char pattern[] = "/tmp/kdscan-host-XXXXXX";

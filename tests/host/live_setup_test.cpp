@@ -33,7 +33,8 @@ pid_t start(const std::vector<std::string>& words, const std::string& display, c
 class LiveSetup : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (Debian: xvfb, xdotool)";
+        if (!onPath("Xvfb") || !onPath("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed (Debian: xvfb, xdotool)";
         ASSERT_TRUE(display_.open(dir_.path())) << "no Xvfb display could be started";
     }
     void TearDown() override {
@@ -66,7 +67,9 @@ protected:
     void xdotool(const std::vector<std::string>& args) {
         std::vector<std::string> words = {"xdotool"};
         words.insert(words.end(), args.begin(), args.end());
-        ASSERT_EQ(finishProgram(start(words, display_.name(), dir_.path(), dir_ / "xdotool.out", dir_ / "xdotool.err"), 10s), 0)
+        ASSERT_EQ(
+            finishProgram(start(words, display_.name(), dir_.path(), dir_ / "xdotool.out", dir_ / "xdotool.err"), 10s),
+            0)
             << readFile(dir_ / "xdotool.err");
     }
 
@@ -129,4 +132,4 @@ TEST_F(LiveSetup, WithoutADisplayItFailsAndSaysWhy) {
     EXPECT_NE(r.err.find("cannot open the X display"), std::string::npos) << r.err;
 }
 
-}  // namespace
+}   // namespace

@@ -3,9 +3,8 @@
  * tool run as a person runs it, against the built-in virtual scanner and a
  * kdscan-sim of another model on a socket.
  */
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -49,23 +48,24 @@ std::vector<std::string> small(std::vector<std::string> more) {
     return args;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(LosesNothing, AFailedOrStoppedPageLeavesThePreviousFileAsItWasAndNoScratchFile) {
     struct Case {
         const char* file;
         int signal;   // 0: the link drops in the third block instead
     } cases[] = {
-        {"old.bmp", 0}, {"old.png", 0}, {"old.pnm", 0}, {"old.bmp", SIGINT}, {"old.png", SIGTERM},
-        {"old.pnm", SIGHUP}, {"old.dib", SIGTERM},
+        {"old.bmp", 0},       {"old.png", 0},      {"old.pnm", 0},       {"old.bmp", SIGINT},
+        {"old.png", SIGTERM}, {"old.pnm", SIGHUP}, {"old.dib", SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " signal " + std::to_string(c.signal));
         ScratchDirectory dir;
         std::ofstream(dir / c.file) << "the previous content";
-        RunResult r = c.signal == 0
-                          ? runKdscan(dir.path(), {"scan", "-d", "sim:fault=drop-in-unit:3", c.file})
-                          : runKdscanInterrupted(dir.path(), {"scan", "-p", "-d", "sim:fault=delay:30", c.file}, "%", c.signal);
+        RunResult r =
+            c.signal == 0
+                ? runKdscan(dir.path(), {"scan", "-d", "sim:fault=drop-in-unit:3", c.file})
+                : runKdscanInterrupted(dir.path(), {"scan", "-p", "-d", "sim:fault=delay:30", c.file}, "%", c.signal);
         EXPECT_EQ(r.status, c.signal == 0 ? 1 : 128 + c.signal) << r.err;
         EXPECT_EQ(readFile(dir / c.file), "the previous content");
         EXPECT_EQ(dir.names(), std::vector<std::string>{c.file}) << "no scratch file beside it";
@@ -187,7 +187,10 @@ TEST_F(LosesNothing, MessagesSpeakThePersonsUnitsAndNameTheRealCause) {
         int status;
         const char* said;
     } cases[] = {
-        {{"-x", "220", "wide.pnm"}, 2, "-x 220 mm is outside 2.0..215.9 mm: the document table (215.9 x 296.9 mm at this resolution and zoom) leaves 215.9 mm right of -l 0 mm"},
+        {{"-x", "220", "wide.pnm"},
+         2,
+         "-x 220 mm is outside 2.0..215.9 mm: the document table (215.9 x 296.9 mm at this resolution and zoom) leaves "
+         "215.9 mm right of -l 0 mm"},
         {{"-l", "300", "far.pnm"}, 2, "-l 300 mm starts beyond the document table's"},
         {{""}, 2, "the output file name is empty"},
         {small({unwritable}), 1, "permission denied"},

@@ -51,7 +51,7 @@ protected:
 // Rows of the chart inside its frame at 100 dpi (to 285 mm); below is white.
 constexpr const char* FeatureRows = "1123";
 
-}  // namespace
+}   // namespace
 
 TEST_F(ScanEndToEnd, EveryImageTypeShowsTheTestChartOverTheWholeTable) {
     writeChartReference(dir_ / "chart.ppm", 0, 0, 848, 1169, 100 * 100);
@@ -61,7 +61,8 @@ TEST_F(ScanEndToEnd, EveryImageTypeShowsTheTestChartOverTheWholeTable) {
         const std::string file = dir_ / (std::string("page-") + type + ".bmp");
         RunResult r = scan({"--type", type, file});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(sizeOf(file).substr(0, 8), "848 1169") << "the whole document table at 100 dpi, width a multiple of 8";
+        EXPECT_EQ(sizeOf(file).substr(0, 8), "848 1169")
+            << "the whole document table at 100 dpi, width a multiple of 8";
         RunResult check = runChecker({"compare", type, file, dir_ / "chart.ppm", FeatureRows});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
     }
@@ -166,9 +167,10 @@ TEST_F(ScanEndToEnd, CtrlCDuringAPageCancelsItAndTheNextScanWorks) {
 TEST_F(ScanEndToEnd, CtrlCDuringAPagesLastBlockKeepsThePageAndEndsTheRun) {
     // A page of eight lines comes in one block, which ends the page: a
     // cancel asked for while it arrives is not acted on by the driver.
-    RunResult r = runKdscanInterrupted(
-        dir_.path(), {"scan", "-p", "--type", "mono", "--area", "0,0,64,8", "-d", "sim:fault=delay:300", "--batch=page%d.bmp", "--batch-count", "3"},
-        "%");
+    RunResult r = runKdscanInterrupted(dir_.path(),
+                                       {"scan", "-p", "--type", "mono", "--area", "0,0,64,8", "-d",
+                                        "sim:fault=delay:300", "--batch=page%d.bmp", "--batch-count", "3"},
+                                       "%");
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_NE(r.err.find("too late"), std::string::npos) << r.err;
     EXPECT_EQ(dir_.names(), std::vector<std::string>{"page1.bmp"}) << "the page is kept and no further page started";
@@ -176,7 +178,8 @@ TEST_F(ScanEndToEnd, CtrlCDuringAPagesLastBlockKeepsThePageAndEndsTheRun) {
 }
 
 TEST_F(ScanEndToEnd, CtrlCWithAFormatLeavesNoScratchFile) {
-    RunResult r = runKdscanInterrupted(dir_.path(), {"scan", "-p", "-d", "sim:fault=delay:30", "--format", "png", "slow.png"}, "%");
+    RunResult r = runKdscanInterrupted(dir_.path(),
+                                       {"scan", "-p", "-d", "sim:fault=delay:30", "--format", "png", "slow.png"}, "%");
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_TRUE(dir_.names().empty());
 }
@@ -209,10 +212,20 @@ TEST_F(ScanEndToEnd, ARejectedOptionSetSaysWhichValueIsOutOfRange) {
 
 TEST_F(ScanEndToEnd, UsageErrorsExitWithTwoAndScanNothing) {
     const std::vector<std::vector<std::string>> lines = {
-        {"--batch=page-%s.bmp"}, {"--batch=%n%d.bmp"}, {"--batch=p%d-%d.bmp"}, {"--batch=page.bmp"},
-        {"--batch=p%%d.bmp"},    {"--type", "sepia", "a.bmp"}, {"--format", "gif", "a.gif"}, {""},
-        {"a.bmp", "b.bmp"},      {"--brightness", "many", "a.bmp"}, {"--area", "1,2,3", "a.bmp"},
-        {"--area", "0,0,64,64", "-l", "5", "a.bmp"}, {"--batch-count", "0", "--batch=p%d.bmp"}, {"--batch-count", "2", "one.png"},
+        {"--batch=page-%s.bmp"},
+        {"--batch=%n%d.bmp"},
+        {"--batch=p%d-%d.bmp"},
+        {"--batch=page.bmp"},
+        {"--batch=p%%d.bmp"},
+        {"--type", "sepia", "a.bmp"},
+        {"--format", "gif", "a.gif"},
+        {""},
+        {"a.bmp", "b.bmp"},
+        {"--brightness", "many", "a.bmp"},
+        {"--area", "1,2,3", "a.bmp"},
+        {"--area", "0,0,64,64", "-l", "5", "a.bmp"},
+        {"--batch-count", "0", "--batch=p%d.bmp"},
+        {"--batch-count", "2", "one.png"},
         {"-d", "carrier-pigeon", "a.bmp"},
     };
     for (const auto& line : lines) {
@@ -225,7 +238,8 @@ TEST_F(ScanEndToEnd, UsageErrorsExitWithTwoAndScanNothing) {
 TEST_F(ScanEndToEnd, HelpListsWhatTheChosenModelAccepts) {
     RunResult earlier = scan({"--help", "--model", "KD-5220"});
     ASSERT_EQ(earlier.status, 0);
-    EXPECT_NE(earlier.out.find("50 72 80 90 100 120 144 150 160 180 200 240 300 320 360 400\n"), std::string::npos) << earlier.out;
+    EXPECT_NE(earlier.out.find("50 72 80 90 100 120 144 150 160 180 200 240 300 320 360 400\n"), std::string::npos)
+        << earlier.out;
     EXPECT_EQ(earlier.out.find("dither"), std::string::npos) << "the earlier generation has four halftones";
     EXPECT_EQ(earlier.out.find("--sharpness"), std::string::npos);
     RunResult newer = scan({"--help"});
@@ -234,7 +248,8 @@ TEST_F(ScanEndToEnd, HelpListsWhatTheChosenModelAccepts) {
 }
 
 TEST_F(ScanEndToEnd, SavedParametersScanTheSameAgain) {
-    RunResult first = scan({"--type", "grey256", "--area", "0,40,128,64", "--save-params", dir_ / "block", dir_ / "a.bmp"});
+    RunResult first =
+        scan({"--type", "grey256", "--area", "0,40,128,64", "--save-params", dir_ / "block", dir_ / "a.bmp"});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(readFile(dir_ / "block").size(), 64u);
     RunResult again = scan({"--params", dir_ / "block", dir_ / "b.bmp"});
@@ -245,7 +260,8 @@ TEST_F(ScanEndToEnd, SavedParametersScanTheSameAgain) {
 TEST_F(ScanEndToEnd, ListShowsTheModelsAndWhatAnswersOnTheDevice) {
     RunResult r = runKdscan(dir_.path(), {"-L", "-d", "unix:" + dir_ / "none.sock"});
     EXPECT_EQ(r.status, 1) << "nothing answers on a socket that does not exist";
-    for (const char* model : {"KD-7310", "KD-7320", "KD-5210", "KD-5220"}) EXPECT_NE(r.out.find(model), std::string::npos);
+    for (const char* model : {"KD-7310", "KD-7320", "KD-5210", "KD-5220"})
+        EXPECT_NE(r.out.find(model), std::string::npos);
     EXPECT_NE(r.out.find("device unix:" + dir_ / "none.sock"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("answers: nothing"), std::string::npos) << r.out;
 }

@@ -23,15 +23,17 @@ unsigned dataTypeOf(const std::string& block) {
     return static_cast<unsigned char>(block[0]) | static_cast<unsigned char>(block[1]) << 8;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(SetupEndToEnd, ThePreviewIsTakenAndTheConfirmedBlockSaved) {
     struct Case {
         const char* model;
-        const char* size;    // the dialog's window on the screen: its template size at 2 pixels a unit across and 2.25 down, frame and caption
+        const char* size;   // the dialog's window on the screen: its template size at 2 pixels a unit across and 2.25
+                            // down, frame and caption
     } cases[] = {{"KD-7310", "610 393 RGB"}, {"KD-5220", "594 386 RGB"}};
     for (const Case& c : cases) {
-        RunResult r = setup({"--model", c.model, "--preview", "--screenshot", "dialog.png", "--save-params", "block.par"});
+        RunResult r =
+            setup({"--model", c.model, "--preview", "--screenshot", "dialog.png", "--save-params", "block.par"});
         ASSERT_EQ(r.status, 0) << c.model << "\n" << r.err;
         EXPECT_NE(r.out.find("confirmed"), std::string::npos) << r.out;
         RunResult size = runChecker({"size", dir_ / "dialog.png"});

@@ -4,7 +4,6 @@
  * a Ctrl+C that was never meant for it.
  */
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,11 +19,16 @@ protected:
     // kdscan with `directory` a full 64 KB file system of its own, in a
     // mount namespace of the run's own; false when this process may not make one.
     bool runOnFullFileSystem(const std::string& directory, const std::vector<std::string>& args, RunResult& r) {
-        std::vector<std::string> words = {"--mount", "--", "/bin/sh", "-c",
+        std::vector<std::string> words = {"--mount",
+                                          "--",
+                                          "/bin/sh",
+                                          "-c",
                                           "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 99; "
                                           "head -c 70000 /dev/zero > \"$1/fill\" 2>/dev/null; rm -f \"$1/.keep\"; "
                                           "shift; exec \"$@\"",
-                                          "sh", directory, kdscanPath()};
+                                          "sh",
+                                          directory,
+                                          kdscanPath()};
         words.insert(words.end(), args.begin(), args.end());
         r = runProgram("/usr/bin/unshare", dir_.path(), words);
         return r.status != 99 && r.err.find("unshare failed") == std::string::npos;
@@ -32,14 +36,16 @@ protected:
     ScratchDirectory dir_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WriteFailures, AFullDeviceIsNamedAndNothingIsReportedAsSaved) {
     // A node like /dev/full's of the test's own where it may make one, so a
     // fault that removed its destination could not remove the machine's.
     std::string device = dir_ / "full-device";
     if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) device = "/dev/full";
-    ASSERT_EQ(runKdscan(dir_.path(), {"scan", "--format", "scan", "--type", "mono", "--area", "0,0,64,8", "page.dib"}).status, 0);
+    ASSERT_EQ(
+        runKdscan(dir_.path(), {"scan", "--format", "scan", "--type", "mono", "--area", "0,0,64,8", "page.dib"}).status,
+        0);
     const std::vector<std::vector<std::string>> lines = {
         {"scan", "--type", "mono", "--area", "0,0,64,8", "--save-params", device, "kept.pnm"},
         {"setup", "--save-params", device},
@@ -64,7 +70,8 @@ TEST_F(WriteFailures, AFullFileSystemIsNamedAndLeavesNoFile) {
         // the driver's own free-space check, with the figures
         {{"scan", "--area", "0,0,400,300", full + "/page.png"}, "not enough free disk space for the scan file"},
         {{"scan", "--area", "0,0,400,300", "--format", "pdf", full + "/page.pdf"}, "0.0 MB free on the file system of"},
-        {{"scan", "--type", "mono", "--area", "0,0,64,8", "--save-params", full + "/block", dir_ / "ok.pnm"}, "No space left on device"},
+        {{"scan", "--type", "mono", "--area", "0,0,64,8", "--save-params", full + "/block", dir_ / "ok.pnm"},
+         "No space left on device"},
         {{"convert", dir_ / "page.dib", full + "/page.bmp"}, "no space left on the file system of "},
     };
     for (const Case& c : cases) {
@@ -88,11 +95,10 @@ TEST_F(WriteFailures, CtrlCWhileAPageIsWrittenStopsTheWritingAndLeavesNoFile) {
 
 TEST_F(WriteFailures, ACtrlCIgnoredWhenKdscanStartsStaysIgnored) {
     // A background job of a non-interactive shell starts with SIGINT ignored.
-    RunResult r = runProgramInterrupted(
-        "/bin/sh", dir_.path(),
-        {"-c", "trap '' INT; exec \"$@\"", "sh", kdscanPath(), "scan", "-p", "-d", "sim:fault=delay:20", "--type", "mono",
-         "--area", "0,0,64,64", "page.pbm"},
-        "%", SIGINT);
+    RunResult r = runProgramInterrupted("/bin/sh", dir_.path(),
+                                        {"-c", "trap '' INT; exec \"$@\"", "sh", kdscanPath(), "scan", "-p", "-d",
+                                         "sim:fault=delay:20", "--type", "mono", "--area", "0,0,64,64", "page.pbm"},
+                                        "%", SIGINT);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir_ / "page.pbm").substr(0, 9), "P4\n64 64\n");
 }

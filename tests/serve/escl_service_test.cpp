@@ -1,11 +1,12 @@
 // The eSCL handlers and the job rules, against the fake scanner.
+#include "escl_service.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <future>
 #include <pugixml.hpp>
 
-#include "escl_service.h"
 #include "fake_backend.h"
 
 namespace serve_test {
@@ -27,11 +28,15 @@ std::string settingsFor(const char* source) {
 
 struct Service {
     explicit Service(unsigned units = 0, std::chrono::milliseconds timeout = 60s)
-        : backend(units), log(tmpfile()), jobs(backend, timeout, log), escl(backend, jobs, {"KD KD-7310", "1", "u-u-i-d", ""}, false) {}
+        : backend(units),
+          log(tmpfile()),
+          jobs(backend, timeout, log),
+          escl(backend, jobs, {"KD KD-7310", "1", "u-u-i-d", ""}, false) {}
     ~Service() { fclose(log); }
 
-    HttpResponse call(const std::string& method, const std::string& path, const std::string& body = "",
-                      std::function<bool()> gone = [] { return false; }) {
+    HttpResponse call(
+        const std::string& method, const std::string& path, const std::string& body = "",
+        std::function<bool()> gone = [] { return false; }) {
         HttpRequest request;
         request.method = method;
         request.path = path;
@@ -84,7 +89,8 @@ TEST(EsclService, CapabilitiesShowTheSourcesThatAreAttached) {
         EXPECT_EQ(textAt(r.body, "//scan:Platen/scan:PlatenInputCaps/scan:MaxHeight"), "3508");
         EXPECT_EQ(textAt(r.body, "//scan:AdminURI"), "http://127.0.0.1:8080/");
         EXPECT_EQ(textAt(r.body, "//scan:Adf/scan:AdfSimplexInputCaps/scan:MaxWidth") != "<absent>", c.adf) << c.units;
-        EXPECT_EQ(textAt(r.body, "//kd:Transparency/scan:PlatenInputCaps/scan:MaxWidth") == "1500", c.transparency) << c.units;
+        EXPECT_EQ(textAt(r.body, "//kd:Transparency/scan:PlatenInputCaps/scan:MaxWidth") == "1500", c.transparency)
+            << c.units;
     }
 }
 
@@ -152,7 +158,8 @@ TEST(EsclService, AClientThatGoesAwayCancelsItsPage) {
     s.backend.pageTime = 10s;
     const std::string job = s.post("Platen");
     std::atomic<bool> gone{false};
-    auto page = std::async(std::launch::async, [&] { return s.call("GET", job + "/NextDocument", "", [&] { return gone.load(); }); });
+    auto page = std::async(std::launch::async,
+                           [&] { return s.call("GET", job + "/NextDocument", "", [&] { return gone.load(); }); });
     while (s.backend.percent == 0) std::this_thread::sleep_for(1ms);
     gone = true;
     EXPECT_EQ(page.get().status, 404);
@@ -189,7 +196,8 @@ TEST(EsclService, ErrorsAreAnswered) {
         {"POST", "/eSCL/ScanJobs", "", 400},
         {"POST", "/eSCL/ScanJobs", settingsFor("Feeder"), 409},
     };
-    for (const Case& c : cases) EXPECT_EQ(s.call(c.method, c.path, c.body).status, c.status) << c.method << " " << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(s.call(c.method, c.path, c.body).status, c.status) << c.method << " " << c.path;
     EXPECT_FALSE(s.jobs.busy());
 }
 
@@ -214,5 +222,5 @@ TEST(EsclService, AFailedPageEndsTheJobWithTheDriversWords) {
     EXPECT_FALSE(s.jobs.busy());
 }
 
-}  // namespace
-}  // namespace serve_test
+}   // namespace
+}   // namespace serve_test

@@ -39,7 +39,7 @@ inline Bytes kd7310Info(unsigned installedUnits) {
     host::setWord(info, host::info::TransparencyMaxHeight, 3000);
     host::setWord(info, host::info::OutputWidthLimit, 0xFFFF);
     host::setWord(info, host::info::OutputHeightLimit, 0xFFFF);
-    const unsigned resolutions[] = {50, 60, 72, 75, 80, 90, 100, 120, 133, 144, 150, 160,
+    const unsigned resolutions[] = {50,  60,  72,  75,  80,  90,  100, 120, 133, 144, 150, 160,
                                     175, 180, 200, 216, 240, 300, 320, 360, 400, 480, 600};
     host::setByte(info, host::info::ResolutionCount, 23);
     for (unsigned i = 0; i < 23; ++i) host::setWord(info, host::info::Resolutions + 2 * i, resolutions[i]);
@@ -132,7 +132,8 @@ public:
         lseek(fd, 0, SEEK_SET);
         result.outcome = PageOutcome::Scanned;
         result.page = {fd, content.size(), host::wordAt(job.params, host::params::AreaWidth),
-                       host::wordAt(job.params, host::params::AreaHeight), 3u * host::wordAt(job.params, host::params::AreaWidth)};
+                       host::wordAt(job.params, host::params::AreaHeight),
+                       3u * host::wordAt(job.params, host::params::AreaWidth)};
         return result;
     }
     unsigned pagePercent() const override { return percent; }
@@ -148,6 +149,6 @@ private:
     bool feederEmpty_ = false;
 };
 
-}  // namespace serve_test
+}   // namespace serve_test
 
 #endif

@@ -1,4 +1,6 @@
 // The HTTP layer over loopback: limits, the log line, a client that leaves.
+#include "http_server.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,7 +12,6 @@
 #include <thread>
 
 #include "fake_backend.h"
-#include "http_server.h"
 
 namespace serve_test {
 namespace {
@@ -71,8 +72,9 @@ HttpResponse echo(const HttpRequest& request) {
 
 TEST(HttpServer, AnswersAndLogsOneLinePerRequest) {
     Server s(echo);
-    std::string reply = exchange(s.http.port(), "POST /a/b?x=1 HTTP/1.1\r\nHost: h\r\nX-Probe: yes\r\nContent-Length: 5\r\n"
-                                                "Connection: close\r\n\r\nhello");
+    std::string reply = exchange(s.http.port(),
+                                 "POST /a/b?x=1 HTTP/1.1\r\nHost: h\r\nX-Probe: yes\r\nContent-Length: 5\r\n"
+                                 "Connection: close\r\n\r\nhello");
     EXPECT_EQ(statusOf(reply), 200);
     EXPECT_NE(reply.find("POST /a/b 5 yes"), std::string::npos) << reply;
     EXPECT_NE(reply.find("X-Content-Type-Options: nosniff"), std::string::npos);
@@ -94,7 +96,12 @@ TEST(HttpServer, BoundsRequests) {
         {"a declared body over the limit", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 10000000\r\n\r\n", 413},
         {"a chunked body over the limit",
          "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" +
-             [] { std::string b; for (int i = 0; i < 20; ++i) b += "1000\r\n" + std::string(4096, 'x') + "\r\n"; return b; }() + "0\r\n\r\n",
+             [] {
+                 std::string b;
+                 for (int i = 0; i < 20; ++i) b += "1000\r\n" + std::string(4096, 'x') + "\r\n";
+                 return b;
+             }() +
+             "0\r\n\r\n",
          413},
         {"huge header line", "GET / HTTP/1.1\r\nHost: h\r\nX-Big: " + std::string(100000, 'b') + "\r\n\r\n", 431},
         {"garbage", "\x01\x02 nonsense\r\n\r\n", 400},
@@ -126,10 +133,10 @@ TEST(HttpServer, ListenAddresses) {
         bool ok;
         const char* host;
         uint16_t port;
-    } cases[] = {{"127.0.0.1:8080", true, "127.0.0.1", 8080}, {"[::1]:9000", true, "::1", 9000},
-                 {":0", true, "127.0.0.1", 0},                {"0.0.0.0:80", true, "0.0.0.0", 80},
-                 {"localhost:80", false, "", 0},              {"127.0.0.1", false, "", 0},
-                 {"127.0.0.1:99999", false, "", 0},           {"127.0.0.1:x", false, "", 0}};
+    } cases[] = {
+        {"127.0.0.1:8080", true, "127.0.0.1", 8080}, {"[::1]:9000", true, "::1", 9000}, {":0", true, "127.0.0.1", 0},
+        {"0.0.0.0:80", true, "0.0.0.0", 80},         {"localhost:80", false, "", 0},    {"127.0.0.1", false, "", 0},
+        {"127.0.0.1:99999", false, "", 0},           {"127.0.0.1:x", false, "", 0}};
     for (const Case& c : cases) {
         ListenAddress address;
         std::string error;
@@ -146,5 +153,5 @@ TEST(HttpServer, LogLinesCannotBeForged) {
     EXPECT_LE(loggable(std::string(1000, 'p')).size(), 170u);
 }
 
-}  // namespace
-}  // namespace serve_test
+}   // namespace
+}   // namespace serve_test

@@ -1,7 +1,8 @@
 // Who may scan or delete: browser requests need the page's origin and token; eSCL clients send neither header.
+#include "request_guard.h"
+
 #include <gtest/gtest.h>
 
-#include "request_guard.h"
 #include "web_service.h"
 #include "web_text.h"
 
@@ -18,10 +19,14 @@ TEST(RequestGuard, BrowserActionsNeedTheOriginAndTheToken) {
         bool allowed;
     } cases[] = {
         {"an eSCL application", {}, true},
-        {"the page with its token", {{"origin", origin}, {"sec-fetch-site", "same-origin"}, {TokenHeader, token}}, true},
+        {"the page with its token",
+         {{"origin", origin}, {"sec-fetch-site", "same-origin"}, {TokenHeader, token}},
+         true},
         {"the page, no Origin sent", {{"sec-fetch-site", "same-origin"}, {TokenHeader, token}}, true},
         {"the page without its token", {{"origin", origin}, {"sec-fetch-site", "same-origin"}}, false},
-        {"a wrong token", {{"origin", origin}, {"sec-fetch-site", "same-origin"}, {TokenHeader, "0123456789abcdef0123456789abcdee"}}, false},
+        {"a wrong token",
+         {{"origin", origin}, {"sec-fetch-site", "same-origin"}, {TokenHeader, "0123456789abcdef0123456789abcdee"}},
+         false},
         {"a short token", {{"origin", origin}, {TokenHeader, "0123"}}, false},
         {"another site's form", {{"origin", "http://evil.example"}, {"sec-fetch-site", "cross-site"}}, false},
         {"another site with a stolen token", {{"origin", "http://evil.example"}, {TokenHeader, token}}, false},
@@ -44,11 +49,21 @@ TEST(RequestGuard, BrowsersMustNameTheScannerByItsOwnAddress) {
         const char* host;
         bool accepted;
     } cases[] = {
-        {"127.0.0.1:8080", true},    {"192.0.2.20", true},          {"[::1]:8080", true},
-        {"localhost:8080", true},    {"LOCALHOST", true},           {"office-pc.local:8080", true},
-        {"office-pc.local.", true},  {"scanhost", true},            {"ScanHost:80", true},
-        {"evil.example:8080", false}, {"127.0.0.1.evil.example", false}, {"local", false},
-        {"", false},                 {"[not-an-address]", false},   {"[::1", false},
+        {"127.0.0.1:8080", true},
+        {"192.0.2.20", true},
+        {"[::1]:8080", true},
+        {"localhost:8080", true},
+        {"LOCALHOST", true},
+        {"office-pc.local:8080", true},
+        {"office-pc.local.", true},
+        {"scanhost", true},
+        {"ScanHost:80", true},
+        {"evil.example:8080", false},
+        {"127.0.0.1.evil.example", false},
+        {"local", false},
+        {"", false},
+        {"[not-an-address]", false},
+        {"[::1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(acceptableHost(c.host, "scanhost"), c.accepted) << c.host;
 }
@@ -59,10 +74,14 @@ TEST(RequestGuard, WhatCountsAsAnAction) {
         const char* path;
         bool action;
     } cases[] = {
-        {"POST", "/eSCL/ScanJobs", true},          {"DELETE", "/eSCL/ScanJobs/x", true},
-        {"GET", "/eSCL/ScanJobs/x/NextDocument", true}, {"GET", "/eSCL/ScannerStatus", false},
-        {"POST", "/kdscan/preview", true},        {"GET", "/kdscan/pages/1.png", false},
-        {"DELETE", "/kdscan/pages/1", true},      {"GET", "/", false},
+        {"POST", "/eSCL/ScanJobs", true},
+        {"DELETE", "/eSCL/ScanJobs/x", true},
+        {"GET", "/eSCL/ScanJobs/x/NextDocument", true},
+        {"GET", "/eSCL/ScannerStatus", false},
+        {"POST", "/kdscan/preview", true},
+        {"GET", "/kdscan/pages/1.png", false},
+        {"DELETE", "/kdscan/pages/1", true},
+        {"GET", "/", false},
     };
     for (const Case& c : cases) {
         HttpRequest request;
@@ -84,5 +103,5 @@ TEST(WebText, FormsAndJson) {
     EXPECT_EQ(jsonString("a\"b\\c\n</script>"), "\"a\\\"b\\\\c\\n\\u003c/script\\u003e\"");
 }
 
-}  // namespace
-}  // namespace serve_test
+}   // namespace
+}   // namespace serve_test

@@ -1,8 +1,9 @@
 // Reading clients' XML within limits, and ScanSettings onto a parameter block.
+#include "scan_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
-#include "scan_settings.h"
 #include "xml_input.h"
 
 namespace serve_test {
@@ -17,9 +18,9 @@ std::string settings(const std::string& inner) {
 
 std::string oneRegion(unsigned x, unsigned y, unsigned w, unsigned h) {
     return "<pwg:ScanRegion><pwg:ContentRegionUnits>escl:ThreeHundredthsOfInches</pwg:ContentRegionUnits>"
-           "<pwg:XOffset>" + std::to_string(x) + "</pwg:XOffset><pwg:YOffset>" + std::to_string(y) +
-           "</pwg:YOffset><pwg:Width>" + std::to_string(w) + "</pwg:Width><pwg:Height>" + std::to_string(h) +
-           "</pwg:Height></pwg:ScanRegion>";
+           "<pwg:XOffset>" +
+           std::to_string(x) + "</pwg:XOffset><pwg:YOffset>" + std::to_string(y) + "</pwg:YOffset><pwg:Width>" +
+           std::to_string(w) + "</pwg:Width><pwg:Height>" + std::to_string(h) + "</pwg:Height></pwg:ScanRegion>";
 }
 
 std::string region(unsigned x, unsigned y, unsigned w, unsigned h) {
@@ -73,12 +74,14 @@ TEST(ClientXml, AcceptsADocumentAtTheLimits) {
 TEST(ScanSettingsReading, ReadsAFullRequest) {
     EsclScanRequest r;
     std::string error;
-    ASSERT_TRUE(readScanSettings(settings(region(30, 60, 2550, 3300) +
-                                          "<scan:Intent>Document</scan:Intent><pwg:InputSource>Feeder</pwg:InputSource>"
-                                          "<scan:ColorMode>Grayscale8</scan:ColorMode><scan:XResolution>300</scan:XResolution>"
-                                          "<scan:YResolution>150</scan:YResolution><pwg:DocumentFormat>application/octet-stream</pwg:DocumentFormat>"
-                                          "<scan:DocumentFormatExt>image/png</scan:DocumentFormatExt><scan:Brightness>-2</scan:Brightness>"),
-                                 r, error))
+    ASSERT_TRUE(readScanSettings(
+        settings(
+            region(30, 60, 2550, 3300) +
+            "<scan:Intent>Document</scan:Intent><pwg:InputSource>Feeder</pwg:InputSource>"
+            "<scan:ColorMode>Grayscale8</scan:ColorMode><scan:XResolution>300</scan:XResolution>"
+            "<scan:YResolution>150</scan:YResolution><pwg:DocumentFormat>application/octet-stream</pwg:DocumentFormat>"
+            "<scan:DocumentFormatExt>image/png</scan:DocumentFormatExt><scan:Brightness>-2</scan:Brightness>"),
+        r, error))
         << error;
     EXPECT_EQ(r.source, Source::Feeder);
     EXPECT_EQ(r.colorMode, "Grayscale8");
@@ -133,7 +136,8 @@ Built build(const std::string& inner, unsigned units = 0) {
 
 TEST(ScanSettingsMapping, RegionBecomesOutputPixelsAtTheResolution) {
     // A4 at 300 dpi from a 1/10-inch offset: 2480 x 3508 in eSCL units of 1/300 inch are pixels at 300 dpi.
-    Built b = build(region(30, 60, 2481, 3508) + "<scan:XResolution>150</scan:XResolution><scan:ColorMode>RGB24</scan:ColorMode>");
+    Built b = build(region(30, 60, 2481, 3508) +
+                    "<scan:XResolution>150</scan:XResolution><scan:ColorMode>RGB24</scan:ColorMode>");
     ASSERT_TRUE(b.ok) << b.refusal;
     const Bytes& p = b.job.params;
     EXPECT_EQ(host::wordAt(p, host::params::ResolutionX), 150u);
@@ -176,7 +180,8 @@ TEST(ScanSettingsMapping, RefusesWhatTheScannerCannotDo) {
         {"<pwg:InputSource>Transparency</pwg:InputSource>", 1, "no transparency unit is attached"},
         {"<scan:ColorMode>RGB48</scan:ColorMode>", 0, "not RGB48"},
         {"<pwg:DocumentFormat>image/tiff</pwg:DocumentFormat>", 0, "not image/tiff"},
-        {"<scan:ColorMode>BlackAndWhite1</scan:ColorMode><pwg:DocumentFormat>image/jpeg</pwg:DocumentFormat>", 0, "JPEG"},
+        {"<scan:ColorMode>BlackAndWhite1</scan:ColorMode><pwg:DocumentFormat>image/jpeg</pwg:DocumentFormat>", 0,
+         "JPEG"},
         {"<scan:Duplex>true</scan:Duplex>", 0, "both sides"},
     };
     for (const Case& c : cases) {
@@ -186,5 +191,5 @@ TEST(ScanSettingsMapping, RefusesWhatTheScannerCannotDo) {
     }
 }
 
-}  // namespace
-}  // namespace serve_test
+}   // namespace
+}   // namespace serve_test

@@ -42,13 +42,16 @@ protected:
         for (const Unit& u : receivePage(s, (colour ? 3 : 1) * height))
             for (const std::string& line : u.lines) {
                 Bytes b;
-                for (size_t i = 0; i < line.size(); i += 3) b.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
+                for (size_t i = 0; i < line.size(); i += 3)
+                    b.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
                 lines.push_back(b);
             }
         return lines;
     }
     // The eight pixels from (column, row) of the source.
-    std::vector<Bytes> scan(uint32_t column, uint32_t row, bool colour) const { return scanArea(column, row, 8, 1, colour); }
+    std::vector<Bytes> scan(uint32_t column, uint32_t row, bool colour) const {
+        return scanArea(column, row, 8, 1, colour);
+    }
     int greyAt(uint32_t column, uint32_t row) const { return scan(column, row, false).at(0)[0]; }
     // Grey of the pixels `before` and `before + 1` of a window whose pixel
     // `before` is `column`.
@@ -67,7 +70,8 @@ protected:
     }
     Bytes greyDown(double fromMm, double toMm, double acrossMm) const {
         Bytes column;
-        for (const Bytes& line : scanArea(pixelAt(acrossMm), pixelAt(fromMm), 8, pixelAt(toMm) - pixelAt(fromMm), false))
+        for (const Bytes& line :
+             scanArea(pixelAt(acrossMm), pixelAt(fromMm), 8, pixelAt(toMm) - pixelAt(fromMm), false))
             column.push_back(line.at(0));
         return column;
     }
@@ -106,8 +110,9 @@ TEST_P(ChartFeatures, MillimetreTicksLandOnTheirPixels) {
         for (int k = chart::ScaleFirstMm; k <= last; ++k) want.push_back(pixelFrom(k));
         std::vector<size_t> got = blackRuns(*scale);
         // the frame's line, where the scan starts left of (or above) it
-        got.erase(std::remove_if(got.begin(), got.end(), [&](size_t p) { return p < pixelAt(chart::ScaleFirstMm - 1); }),
-                  got.end());
+        got.erase(
+            std::remove_if(got.begin(), got.end(), [&](size_t p) { return p < pixelAt(chart::ScaleFirstMm - 1); }),
+            got.end());
         EXPECT_EQ(got, want) << (scale == &top ? "top" : "left") << " scale";
         for (int k : {chart::ScaleFirstMm, 50, last})
             EXPECT_EQ((*scale)[pixelFrom(k + chart::ScaleTickMm)], 255) << "tick " << k << " ends";
@@ -152,7 +157,8 @@ TEST_P(ChartFeatures, GreyStepsAndRampRiseAcross) {
         {chart::ShadowsLeftMm + 0.5, chart::ShadowsLeftMm + chart::ToneSteps * chart::ToneStepWidthMm - 0.5,
          (chart::ToneStepsTopMm + chart::ToneStepsBottomMm) / 2, 0, (chart::ToneSteps - 1) * chart::ToneStepLevel},
         {chart::HighlightsLeftMm + 0.5, chart::HighlightsLeftMm + chart::ToneSteps * chart::ToneStepWidthMm - 0.5,
-         (chart::ToneStepsTopMm + chart::ToneStepsBottomMm) / 2, 255 - (chart::ToneSteps - 1) * chart::ToneStepLevel, 255},
+         (chart::ToneStepsTopMm + chart::ToneStepsBottomMm) / 2, 255 - (chart::ToneSteps - 1) * chart::ToneStepLevel,
+         255},
     };
     for (const Strip& strip : strips) {
         const Bytes levels = greyAcross(strip.fromMm, strip.toMm, strip.downMm);
@@ -224,7 +230,8 @@ TEST_P(ChartFeatures, RoundFeaturesAndSmoothRegionWhereTheyBelong) {
     const double shift = (leftEdge(chart::RoundCentreDownMm + 5) - leftEdge(chart::RoundCentreDownMm - 5)) * pitchMm();
     EXPECT_NEAR(shift, -1.0, 2 * pitchMm() + 0.01) << "edge slope";
     // the smooth region: many levels, small steps between neighbours
-    const Bytes photo = greyDown(chart::PhotoTopMm + 1, chart::PhotoBottomMm - 1, (chart::PhotoLeftMm + chart::PhotoRightMm) / 2);
+    const Bytes photo =
+        greyDown(chart::PhotoTopMm + 1, chart::PhotoBottomMm - 1, (chart::PhotoLeftMm + chart::PhotoRightMm) / 2);
     std::vector<bool> seen(256);
     int largestStep = 0;
     for (size_t i = 0; i < photo.size(); ++i) {
@@ -255,8 +262,8 @@ TEST_P(ChartFeatures, TextDotsWhereResolved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samplings, ChartFeatures,
-                         ::testing::Values(Sampling{50, 100}, Sampling{100, 100}, Sampling{300, 50},
-                                           Sampling{360, 100}, Sampling{600, 150}, Sampling{400, 200}),
+                         ::testing::Values(Sampling{50, 100}, Sampling{100, 100}, Sampling{300, 50}, Sampling{360, 100},
+                                           Sampling{600, 150}, Sampling{400, 200}),
                          [](const auto& info) {
                              return std::to_string(info.param.dpi) + "dpi" + std::to_string(info.param.zoom);
                          });
@@ -264,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Samplings, ChartFeatures,
 TEST(ChartFont, EveryCharacterOfTheTextHasItsGlyph) {
     for (const chart::TextLine& line : chart::TextLines)
         for (char32_t c : chart::codePoints(line.utf8))
-            EXPECT_EQ(chart::glyphColumns(c), c < 0x80 ? 8 : 16) << "U+" << std::hex << uint32_t(c) << " in " << line.utf8;
+            EXPECT_EQ(chart::glyphColumns(c), c < 0x80 ? 8 : 16)
+                << "U+" << std::hex << uint32_t(c) << " in " << line.utf8;
     // the Unifont rows of K: a stem in column 1 from row 4 to 13
     for (int row = 0; row < chart::GlyphRows; ++row) {
         EXPECT_EQ(chart::textDot(0, 1, row), row >= 4 && row <= 13) << "row " << row;
@@ -327,4 +335,4 @@ TEST(ChartRows, NoEmptyBandInsideTheFrame) {
     EXPECT_LT(largest, 8000u) << "position units";
 }
 
-}  // namespace
+}   // namespace

@@ -15,7 +15,7 @@
 namespace simtest {
 
 struct Digest {
-    uint64_t value = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
+    uint64_t value = 0xcbf29ce484222325ull;   // FNV-1a, 64 bits
     void add(const uint8_t* bytes, size_t count) {
         for (size_t i = 0; i < count; ++i) value = (value ^ bytes[i]) * 0x100000001b3ull;
     }
@@ -53,6 +53,6 @@ inline void dpi(simulator::ScanSettings& s, uint16_t x, uint16_t y) {
     s.resolutionY = y;
 }
 
-}  // namespace simtest
+}   // namespace simtest
 
 #endif

@@ -14,9 +14,7 @@ namespace simtest {
 
 using FileBytes = std::vector<uint8_t>;
 
-inline std::string tempPath(const std::string& name) {
-    return std::string(KD_BINARY_DIR) + "/simulator_test_" + name;
-}
+inline std::string tempPath(const std::string& name) { return std::string(KD_BINARY_DIR) + "/simulator_test_" + name; }
 
 inline void putLe(FileBytes& b, size_t at, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -25,8 +23,8 @@ inline void putLe(FileBytes& b, size_t at, uint32_t v, int n) {
 // A bitmap file of width x height (negative height: top-down) at `bits` per
 // pixel with the given raw rows (file order, stride included) and colour
 // table (blue, green, red, 0 entries).
-inline FileBytes bitmapFile(int32_t width, int32_t height, uint16_t bits, const FileBytes& table,
-                            const FileBytes& rows, uint32_t pixelsPerMeter) {
+inline FileBytes bitmapFile(int32_t width, int32_t height, uint16_t bits, const FileBytes& table, const FileBytes& rows,
+                            uint32_t pixelsPerMeter) {
     FileBytes b(54 + table.size());
     b[0] = 'B';
     b[1] = 'M';
@@ -54,9 +52,9 @@ struct PngLayout {
     int colourType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     bool interlaced = false;
-    uint32_t pixelsPerMeter = 0;  // 0: no pHYs chunk
+    uint32_t pixelsPerMeter = 0;   // 0: no pHYs chunk
     std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;  // tRNS of a palette image
+    std::vector<png_byte> paletteAlpha;   // tRNS of a palette image
 };
 
 // rows: height rows of png_get_rowbytes bytes each, as libpng takes them
@@ -71,8 +69,7 @@ inline void writePngFile(const std::string& path, const PngLayout& l, const File
                  PNG_FILTER_TYPE_DEFAULT);
     if (l.pixelsPerMeter) png_set_pHYs(png, info, l.pixelsPerMeter, l.pixelsPerMeter, PNG_RESOLUTION_METER);
     if (!l.palette.empty()) png_set_PLTE(png, info, l.palette.data(), int(l.palette.size()));
-    if (!l.paletteAlpha.empty())
-        png_set_tRNS(png, info, l.paletteAlpha.data(), int(l.paletteAlpha.size()), nullptr);
+    if (!l.paletteAlpha.empty()) png_set_tRNS(png, info, l.paletteAlpha.data(), int(l.paletteAlpha.size()), nullptr);
     png_write_info(png, info);
     const size_t rowBytes = rows.size() / l.height;
     std::vector<png_bytep> pointers(l.height);
@@ -83,6 +80,6 @@ inline void writePngFile(const std::string& path, const PngLayout& l, const File
     std::fclose(f);
 }
 
-}  // namespace simtest
+}   // namespace simtest
 
 #endif

@@ -11,11 +11,11 @@
 #include "scanner_link.h"
 
 using namespace simtest;
-using simulator::RgbImage;
 using simtest::bitmapFile;
 using simtest::putLe;
 using simtest::tempPath;
 using simtest::writeFile;
+using simulator::RgbImage;
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string pixelHex(const RgbImage& image, uint32_t x, uint32_t y) {
 
 struct BmpCase {
     const char* name;
-    int32_t height;  // negative: top-down
+    int32_t height;   // negative: top-down
     uint16_t bits;
     Bytes table, rows;
 };
@@ -120,8 +120,8 @@ Bytes handMadePng(uint32_t width, uint32_t height, const Bytes& raw) {
     Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr(13, 0);
     for (int i = 0; i < 4; ++i) ihdr[i] = uint8_t(width >> (24 - 8 * i)), ihdr[4 + i] = uint8_t(height >> (24 - 8 * i));
-    ihdr[8] = 8;  // bit depth
-    ihdr[9] = 2;  // RGB
+    ihdr[8] = 8;   // bit depth
+    ihdr[9] = 2;   // RGB
     Bytes compressed(compressBound(uLong(raw.size())));
     uLongf length = uLongf(compressed.size());
     compress(compressed.data(), &length, raw.data(), uLong(raw.size()));
@@ -135,7 +135,7 @@ Bytes handMadePng(uint32_t width, uint32_t height, const Bytes& raw) {
 Bytes rgbRows(uint32_t width, uint32_t height, const std::function<uint8_t(uint32_t x, uint32_t y)>& value) {
     Bytes rows;
     for (uint32_t y = 0; y < height; ++y) {
-        rows.push_back(0);  // the row's filter byte: none
+        rows.push_back(0);   // the row's filter byte: none
         for (uint32_t x = 0; x < width * 3; ++x) rows.push_back(value(x, y));
     }
     return rows;
@@ -154,7 +154,7 @@ TEST(PngFiles, RefuseAHugeDeclaredSizeBeforeAllocating) {
     EXPECT_NE(error.find("1000000x1000000"), std::string::npos) << error;
     EXPECT_FALSE(simulator::Document::fromFile(path, 0, &error));
     Bytes widest(1 + 65535 * 3, 0x7F);
-    widest[0] = 0;  // the row's filter byte: none
+    widest[0] = 0;   // the row's filter byte: none
     writeFile(path, handMadePng(65535, 1, widest));
     EXPECT_TRUE(simulator::loadImageFile(path, image, &error)) << "65535 is the limit: " << error;
     std::remove(path.c_str());
@@ -168,9 +168,9 @@ TEST(PngFiles, RejectTruncatedOrDamagedFiles) {
     const Bytes rows = rgbRows(40, 40, [](uint32_t x, uint32_t y) { return uint8_t(x * 7 + y * 13); });
     const Bytes good = handMadePng(40, 40, rows);
     Bytes badData = good;
-    badData[33 + 8 + 20] ^= 0x55;  // inside the compressed rows (the CRC no longer matches)
+    badData[33 + 8 + 20] ^= 0x55;   // inside the compressed rows (the CRC no longer matches)
     Bytes badCompression = good;
-    badCompression[33 + 8 + 1] ^= 0xFF;  // the zlib header
+    badCompression[33 + 8 + 1] ^= 0xFF;   // the zlib header
     const struct {
         const char* name;
         Bytes file;
@@ -254,7 +254,7 @@ TEST(ImageDocuments, PngIsScannedAtItsPhysicalSize) {
         const Bytes px = x < 8 ? Bytes{0xFF, 0, 0} : Bytes{0, 0xFF, 0};
         rgb.insert(rgb.end(), px.begin(), px.end());
     }
-    writePng(path, 16, 1, rgb, 1969);  // 50.01 dpi
+    writePng(path, 16, 1, rgb, 1969);   // 50.01 dpi
     std::string error;
     simulator::ScannerConfig config;
     config.document = simulator::Document::fromFile(path, 0, &error);
@@ -279,7 +279,7 @@ TEST(ImageDocuments, PngIsScannedAtItsPhysicalSize) {
 TEST(ImageDocuments, DpiOverrideReplacesTheFilesOwn) {
     const std::string path = tempPath("override.png");
     writePng(path, 2, 1, {0, 0, 0, 0xFF, 0xFF, 0xFF}, 3937);
-    auto doc = simulator::Document::fromFile(path, 1, nullptr);  // 1 dpi: each pixel an inch wide
+    auto doc = simulator::Document::fromFile(path, 1, nullptr);   // 1 dpi: each pixel an inch wide
     ASSERT_TRUE(doc);
     const uint64_t inch = simulator::PositionUnitsPerInch;
     EXPECT_EQ(doc->colourAt(inch / 2, 0), (simulator::Rgb{0, 0, 0}));
@@ -323,14 +323,19 @@ TEST_P(PpmFiles, DecodeToEightBitRgb) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PpmFiles,
-    ::testing::Values(
-        PpmCase{"Colour", "P6\n2 1\n255\n", {0xFF, 0x00, 0x80, 0x01, 0x02, 0x03}, "FF 00 80", "01 02 03"},
-        PpmCase{"CommentsAndOddSpacing", "P6 # made by hand\n# another\n 2\t1 255 ",
-                {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}, "10 20 30", "40 50 60"},
-        PpmCase{"Grey", "P5\n2 1\n255\n", {0x00, 0xC8}, "00 00 00", "C8 C8 C8"},
-        PpmCase{"GreyOfSixteenLevels", "P5\n2 1\n15\n", {0x0F, 0x05}, "FF FF FF", "55 55 55"},
-        PpmCase{"SixteenBitSamples", "P6\n2 1\n65535\n",
-                {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x01, 0x01, 0x80, 0x80, 0x12, 0x34}, "FF 00 80", "01 80 12"}),
+    ::testing::Values(PpmCase{"Colour", "P6\n2 1\n255\n", {0xFF, 0x00, 0x80, 0x01, 0x02, 0x03}, "FF 00 80", "01 02 03"},
+                      PpmCase{"CommentsAndOddSpacing",
+                              "P6 # made by hand\n# another\n 2\t1 255 ",
+                              {0x10, 0x20, 0x30, 0x40, 0x50, 0x60},
+                              "10 20 30",
+                              "40 50 60"},
+                      PpmCase{"Grey", "P5\n2 1\n255\n", {0x00, 0xC8}, "00 00 00", "C8 C8 C8"},
+                      PpmCase{"GreyOfSixteenLevels", "P5\n2 1\n15\n", {0x0F, 0x05}, "FF FF FF", "55 55 55"},
+                      PpmCase{"SixteenBitSamples",
+                              "P6\n2 1\n65535\n",
+                              {0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0x01, 0x01, 0x80, 0x80, 0x12, 0x34},
+                              "FF 00 80",
+                              "01 80 12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PpmFiles, RejectsDamagedOrUnsupportedFiles) {
@@ -370,4 +375,4 @@ TEST(ImageDocuments, PpmIsPlacedAtTheDpiItIsGiven) {
     std::remove(path.c_str());
 }
 
-}  // namespace
+}   // namespace

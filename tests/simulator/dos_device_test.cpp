@@ -52,7 +52,10 @@ TEST_F(DeviceFixture, ReadsReturnAtOnceWithWhatIsQueued) {
     install();
     const WORD handle = openRaw();
     WORD result = 0;
-    ASSERT_TRUE(DosWrite(handle, "\x1b" "f", 2, &result));
+    ASSERT_TRUE(DosWrite(handle,
+                         "\x1b"
+                         "f",
+                         2, &result));
     EXPECT_EQ(result, 2);
     BYTE reply[64] = {};
     ASSERT_TRUE(DosRead(handle, reply, 4, &result));
@@ -71,10 +74,20 @@ TEST_F(DeviceFixture, ADelayHoldsEachReplyOnce) {
     config.faults.delayMs = 300;
     install(config);
     const WORD handle = openRaw();
-    EXPECT_EQ(ask(handle, "\x1b" "f", 2, 4), 4u) << "the status header, after the delay";
+    EXPECT_EQ(ask(handle,
+                  "\x1b"
+                  "f",
+                  2, 4),
+              4u)
+        << "the status header, after the delay";
     EXPECT_EQ(readOnce(handle, 64), 16u) << "the rest of the same reply, at once";
     EXPECT_EQ(readOnce(handle, 64), 0u) << "nothing more: no wait";
-    EXPECT_EQ(ask(handle, "\x1b" "L", 2, 1), 1u) << "the next reply waits again";
+    EXPECT_EQ(ask(handle,
+                  "\x1b"
+                  "L",
+                  2, 1),
+              1u)
+        << "the next reply waits again";
     EXPECT_EQ(waits_, (std::vector<unsigned>{300, 300}));
     WORD result = 0;
     DosClose(handle, &result);
@@ -87,7 +100,11 @@ TEST_F(DeviceFixture, AReadGivesUpAtTheTimeOut) {
     config.faults.delayMs = 6000;
     install(config, 5000);
     const WORD handle = openRaw();
-    EXPECT_EQ(ask(handle, "\x1b" "L", 2, 1), 0u);
+    EXPECT_EQ(ask(handle,
+                  "\x1b"
+                  "L",
+                  2, 1),
+              0u);
     EXPECT_EQ(waits_, (std::vector<unsigned>{5000}));
     EXPECT_EQ(readOnce(handle, 1), 1u) << "arrived a second later";
     EXPECT_EQ(waits_, (std::vector<unsigned>{5000, 1000}));
@@ -103,7 +120,11 @@ TEST_F(DeviceFixture, TheTimeOutIsTheOneTheHostSet) {
     install(config, 0);
     DosSetDeviceTimeout(700);
     const WORD handle = openRaw();
-    EXPECT_EQ(ask(handle, "\x1b" "L", 2, 1), 0u);
+    EXPECT_EQ(ask(handle,
+                  "\x1b"
+                  "L",
+                  2, 1),
+              0u);
     EXPECT_EQ(waits_, (std::vector<unsigned>{700}));
     DosSetDeviceTimeout(5000);
     EXPECT_EQ(readOnce(handle, 1), 1u) << "arrived within the longer time-out";
@@ -115,12 +136,18 @@ TEST_F(DeviceFixture, TheTimeOutIsTheOneTheHostSet) {
 TEST_F(DeviceFixture, ClosingTheDeviceDropsUnreadReplies) {
     install();
     WORD handle = openRaw(), result = 0;
-    ASSERT_TRUE(DosWrite(handle, "\x1b" "f", 2, &result));
+    ASSERT_TRUE(DosWrite(handle,
+                         "\x1b"
+                         "f",
+                         2, &result));
     ASSERT_TRUE(DosClose(handle, &result));
     EXPECT_EQ(scanner_->pending(), 0u);
     handle = openRaw();
     BYTE ack[2] = {};
-    ASSERT_TRUE(DosWrite(handle, "\x1b" "L", 2, &result));
+    ASSERT_TRUE(DosWrite(handle,
+                         "\x1b"
+                         "L",
+                         2, &result));
     ASSERT_TRUE(DosRead(handle, ack, 2, &result));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(ack[0], 0x06);
@@ -140,7 +167,10 @@ TEST_F(DeviceFixture, UseWithoutRawModeIsNoted) {
     install();
     WORD handle = 0, result = 0;
     ASSERT_TRUE(DosOpen("KDSCAN$$", 2, &handle));
-    DosWrite(handle, "\x1b" "L", 2, &result);
+    DosWrite(handle,
+             "\x1b"
+             "L",
+             2, &result);
     DosClose(handle, &result);
     const std::vector<std::string> lines = scanner_->transcript().lines();
     ASSERT_FALSE(lines.empty());
@@ -154,12 +184,18 @@ TEST_F(DeviceFixture, ADroppedLinkFailsReadsAndWrites) {
     const WORD handle = openRaw();
     WORD result = 0;
     BYTE reply[8];
-    ASSERT_TRUE(DosWrite(handle, "\x1b" "f", 2, &result));
+    ASSERT_TRUE(DosWrite(handle,
+                         "\x1b"
+                         "f",
+                         2, &result));
     ASSERT_TRUE(DosRead(handle, reply, sizeof reply, &result));
     EXPECT_EQ(result, 2);
     EXPECT_FALSE(DosRead(handle, reply, sizeof reply, &result));
-    EXPECT_FALSE(DosWrite(handle, "\x1b" "f", 2, &result));
+    EXPECT_FALSE(DosWrite(handle,
+                          "\x1b"
+                          "f",
+                          2, &result));
     DosClose(handle, &result);
 }
 
-}  // namespace
+}   // namespace

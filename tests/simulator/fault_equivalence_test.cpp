@@ -149,8 +149,9 @@ TEST(FaultEquivalence, RefusedRawModeIsTheBuiltInScannersAndKdscanSimSaysSo) {
     const std::string dir = std::string(KD_BINARY_DIR) + "/fault_equivalence_raw_" + std::to_string(getpid());
     const std::string script = "mkdir -p " + dir + "/builtin && cd " + dir + "/builtin && " + bin +
                                "kdscan scan -d sim:fault=refuse-raw --area 0,0,64,8 page.bmp >/dev/null 2>err;"
-                               " echo \"exit $?\" >status; " + bin +
-                               "kdscan-sim --listen " + dir + "/s.sock --fault refuse-raw 2>simerr; echo $? >simstatus";
+                               " echo \"exit $?\" >status; " +
+                               bin + "kdscan-sim --listen " + dir +
+                               "/s.sock --fault refuse-raw 2>simerr; echo $? >simstatus";
     ASSERT_EQ(std::system(script.c_str()), 0);
     EXPECT_EQ(outcome(dir + "/builtin"), "exit 1 result 34");
     EXPECT_EQ(slurp(dir + "/builtin/simstatus"), "2\n");
@@ -158,4 +159,4 @@ TEST(FaultEquivalence, RefusedRawModeIsTheBuiltInScannersAndKdscanSimSaysSo) {
     std::system(("rm -rf " + dir).c_str());
 }
 
-}  // namespace
+}   // namespace

@@ -57,8 +57,8 @@ TEST(FaultTexts, RejectUnknownOrIncompleteTexts) {
         EXPECT_FALSE(simulator::parseFault(text, f, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
-    for (const char* text : {"jam:0", "jam:x", "cancel-reply:", "cancel-reply:1FF", "cancel-reply:zz",
-                             "zero-length:1", "short-unit:0", "drop-in-unit:"}) {
+    for (const char* text : {"jam:0", "jam:x", "cancel-reply:", "cancel-reply:1FF", "cancel-reply:zz", "zero-length:1",
+                             "short-unit:0", "drop-in-unit:"}) {
         Faults f;
         EXPECT_FALSE(simulator::parseFault(text, f, nullptr)) << text;
     }
@@ -265,14 +265,27 @@ TEST(Transcript, ShowsCommandsAndHeadersInFullAndSummarisesData) {
     exchange(s, {0x18});
     exchange(s, {0x1B, 'Z'});
     exchange(s, {0x07});
-    EXPECT_EQ(s.transcript().lines(),
-              (std::vector<std::string>{"> 1B 43  ESC C", "< 06  ACK", "> 00", "< 06  ACK",
-                                        "> 1B 41  ESC A", "< 06  ACK", "> 00 00 00 00 10 00 02 00",
-                                        "< 06  ACK", "> 1B 64  ESC d", "< 06  ACK", "> 01",
-                                        "< 06  ACK", "> 1B 47  ESC G", "# scan 16x2, 2 lines",
-                                        "< 02 00 10 00 01 00 +16 data  block", "> 18  CAN",
-                                        "< 06  ACK scan cancelled", "> 1B 5A  ESC Z", "< 06  ACK",
-                                        "> 07", "< 15  NAK value refused"}));
+    EXPECT_EQ(s.transcript().lines(), (std::vector<std::string>{"> 1B 43  ESC C",
+                                                                "< 06  ACK",
+                                                                "> 00",
+                                                                "< 06  ACK",
+                                                                "> 1B 41  ESC A",
+                                                                "< 06  ACK",
+                                                                "> 00 00 00 00 10 00 02 00",
+                                                                "< 06  ACK",
+                                                                "> 1B 64  ESC d",
+                                                                "< 06  ACK",
+                                                                "> 01",
+                                                                "< 06  ACK",
+                                                                "> 1B 47  ESC G",
+                                                                "# scan 16x2, 2 lines",
+                                                                "< 02 00 10 00 01 00 +16 data  block",
+                                                                "> 18  CAN",
+                                                                "< 06  ACK scan cancelled",
+                                                                "> 1B 5A  ESC Z",
+                                                                "< 06  ACK",
+                                                                "> 07",
+                                                                "< 15  NAK value refused"}));
 }
 
 TEST(Transcript, IsBoundedAndFeedsItsSink) {
@@ -288,4 +301,4 @@ TEST(Transcript, IsBoundedAndFeedsItsSink) {
     EXPECT_EQ(s.transcript().text().substr(0, 26), "# 1 earlier lines dropped\n");
 }
 
-}  // namespace
+}   // namespace

@@ -21,7 +21,7 @@ using simulator::ScanSettings;
 
 namespace {
 
-constexpr uint32_t Width = 157, Height = 103;  // odd sizes: row padding everywhere
+constexpr uint32_t Width = 157, Height = 103;   // odd sizes: row padding everywhere
 
 // A smooth, noisy, many-coloured picture: gradients with a deterministic
 // noise on top, so neighbouring pixels differ.
@@ -77,12 +77,12 @@ FileBytes bitmapTable(uint16_t bits) {
 void writeBitmap(const std::string& path, uint16_t bits, bool topDown) {
     const int32_t height = topDown ? -int32_t(Height) : int32_t(Height);
     simtest::writeFile(path, simtest::bitmapFile(Width, height, bits, bits == 24 ? FileBytes() : bitmapTable(bits),
-                                                 bitmapRows(bits, topDown), 2835));  // 72 dpi
+                                                 bitmapRows(bits, topDown), 2835));   // 72 dpi
 }
 
 void writePnm(const std::string& path, bool colour, uint32_t maxval) {
-    const std::string header = std::string(colour ? "P6" : "P5") + "\n# golden page\n" + std::to_string(Width) +
-                               " " + std::to_string(Height) + "\n" + std::to_string(maxval) + "\n";
+    const std::string header = std::string(colour ? "P6" : "P5") + "\n# golden page\n" + std::to_string(Width) + " " +
+                               std::to_string(Height) + "\n" + std::to_string(maxval) + "\n";
     FileBytes file(header.begin(), header.end());
     for (uint32_t y = 0; y < Height; ++y)
         for (uint32_t x = 0; x < Width; ++x) {
@@ -105,11 +105,13 @@ void writePng(const std::string& path, int colourType, int bitDepth, bool interl
     l.colourType = colourType;
     l.bitDepth = bitDepth;
     l.interlaced = interlaced;
-    l.pixelsPerMeter = 5906;  // 150 dpi
+    l.pixelsPerMeter = 5906;   // 150 dpi
     FileBytes rows;
     auto sample = [&](uint32_t v8) {
-        if (bitDepth == 16) rows.push_back(uint8_t(v8)), rows.push_back(uint8_t(v8 * 7));
-        else rows.push_back(uint8_t(v8));
+        if (bitDepth == 16)
+            rows.push_back(uint8_t(v8)), rows.push_back(uint8_t(v8 * 7));
+        else
+            rows.push_back(uint8_t(v8));
     };
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         for (int i = 0; i < 256; ++i) {
@@ -132,11 +134,11 @@ void writePng(const std::string& path, int colourType, int bitDepth, bool interl
             const Photo p = photoAt(x, y);
             const uint8_t alpha = uint8_t((x * 5 + y * 3) % 256);
             switch (colourType) {
-                case PNG_COLOR_TYPE_PALETTE: rows.push_back(greyAt(x, y)); break;
-                case PNG_COLOR_TYPE_GRAY: sample(greyAt(x, y)); break;
-                case PNG_COLOR_TYPE_GRAY_ALPHA: sample(greyAt(x, y)), sample(alpha); break;
-                case PNG_COLOR_TYPE_RGB: sample(p.r), sample(p.g), sample(p.b); break;
-                default: sample(p.r), sample(p.g), sample(p.b), sample(alpha); break;
+            case PNG_COLOR_TYPE_PALETTE: rows.push_back(greyAt(x, y)); break;
+            case PNG_COLOR_TYPE_GRAY: sample(greyAt(x, y)); break;
+            case PNG_COLOR_TYPE_GRAY_ALPHA: sample(greyAt(x, y)), sample(alpha); break;
+            case PNG_COLOR_TYPE_RGB: sample(p.r), sample(p.g), sample(p.b); break;
+            default: sample(p.r), sample(p.g), sample(p.b), sample(alpha); break;
             }
         }
     }
@@ -146,7 +148,7 @@ void writePng(const std::string& path, int colourType, int bitDepth, bool interl
 struct DocumentFile {
     const char* name;
     std::function<void(const std::string&)> write;
-    double dpi;  // given to the document; 0: the file's own, else 100
+    double dpi;   // given to the document; 0: the file's own, else 100
 };
 
 const DocumentFile files[] = {
@@ -183,16 +185,18 @@ const Scan scans[] = {
      [](ScanSettings& s) { dpi(s, 100, 100), area(s, 0, 0, 256, 240); }},
     // a window at an uneven resolution and zoom, grey, line by line
     {"GreyOddZoomEarlier", Generation::Earlier,
-     [](ScanSettings& s) { dpi(s, 300, 200), s.zoomX = 77, s.zoomY = 133, s.colourMode = 0x00,
-                           area(s, 24, 40, 184, 200); }},
+     [](ScanSettings& s) {
+         dpi(s, 300, 200), s.zoomX = 77, s.zoomY = 133, s.colourMode = 0x00, area(s, 24, 40, 184, 200);
+     }},
     // at the documents' own dpi with the defaults, where a row is read as it lies
     {"ColourAt72Dpi", Generation::OptionUnit, [](ScanSettings& s) { dpi(s, 72, 72), area(s, 0, 0, 160, 104); }},
-    {"ColourAt150DpiEarlier", Generation::Earlier,
-     [](ScanSettings& s) { dpi(s, 150, 150), area(s, 0, 0, 160, 216); }},
+    {"ColourAt150DpiEarlier", Generation::Earlier, [](ScanSettings& s) { dpi(s, 150, 150), area(s, 0, 0, 160, 216); }},
     // page-sequential four-bit colour with edge enhancement and a density curve
     {"FourBitColourSharpened", Generation::OptionUnit,
-     [](ScanSettings& s) { dpi(s, 150, 150), s.colourMode = 1, s.componentBits = 4, s.sharpness = 1,
-                           s.gamma = 0x10, s.blockLines = 9, area(s, 8, 4, 312, 220); }},
+     [](ScanSettings& s) {
+         dpi(s, 150, 150), s.colourMode = 1, s.componentBits = 4, s.sharpness = 1, s.gamma = 0x10, s.blockLines = 9,
+                           area(s, 8, 4, 312, 220);
+     }},
 };
 
 const std::map<std::string, std::string> golden = {
@@ -311,7 +315,8 @@ TEST_P(FileDocumentPage, MatchesTheGoldenDigest) {
     EXPECT_EQ(digest, expected->second) << key;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileDocumentPage, ::testing::ValuesIn(allCases()),
-                         [](const auto& info) { return std::string(info.param.file->name) + "_" + info.param.scan->name; });
+INSTANTIATE_TEST_SUITE_P(Files, FileDocumentPage, ::testing::ValuesIn(allCases()), [](const auto& info) {
+    return std::string(info.param.file->name) + "_" + info.param.scan->name;
+});
 
-}  // namespace
+}   // namespace

@@ -28,9 +28,7 @@ uint16_t stepLeft(int k, uint16_t width) {
 uint16_t stepRow() { return pixelAt((chart::StepsTopMm + chart::StepsBottomMm) / 2); }
 // Left column of a window whose `before` first pixels lie left of the
 // boundary at mm.
-uint16_t acrossEdge(double mm, uint16_t before) {
-    return uint16_t(chart::firstPixelFrom(mm, At100Dpi) - before);
-}
+uint16_t acrossEdge(double mm, uint16_t before) { return uint16_t(chart::firstPixelFrom(mm, At100Dpi) - before); }
 
 VirtualScanner scannerFor(const std::string& model) {
     ScannerConfig config;
@@ -80,24 +78,72 @@ TEST_P(EveryImageType, DeliversTheSampledChart) {
 INSTANTIATE_TEST_SUITE_P(
     Chart, EveryImageType,
     ::testing::Values(
-        TypeCase{"FullColourLineSequentialRed", 2, 8, patchLeft(chart::RedPatch, 16), patchRow(), "02 20 10 00 06 00",
+        TypeCase{"FullColourLineSequentialRed",
+                 2,
+                 8,
+                 patchLeft(chart::RedPatch, 16),
+                 patchRow(),
+                 "02 20 10 00 06 00",
                  {repeat("00", 16), repeat("FF", 16), repeat("00", 16)}},
-        TypeCase{"FullColourPageSequentialRed", 1, 8, patchLeft(chart::RedPatch, 16), patchRow(), "02 20 10 00 02 00",
+        TypeCase{"FullColourPageSequentialRed",
+                 1,
+                 8,
+                 patchLeft(chart::RedPatch, 16),
+                 patchRow(),
+                 "02 20 10 00 02 00",
                  {repeat("00", 16), repeat("FF", 16), repeat("00", 16)}},
-        TypeCase{"MonochromeBlackToGrey128", 0x00, 1,
-                 acrossEdge(chart::PatchesLeftMm + chart::GreyPatch * chart::PatchWidthMm, 5), patchRow(), "02 20 02 00 02 00", {"07 FF"}},
+        TypeCase{"MonochromeBlackToGrey128",
+                 0x00,
+                 1,
+                 acrossEdge(chart::PatchesLeftMm + chart::GreyPatch * chart::PatchWidthMm, 5),
+                 patchRow(),
+                 "02 20 02 00 02 00",
+                 {"07 FF"}},
         TypeCase{"FourLevelGreyStep85", 0x00, 2, stepLeft(5, 16), stepRow(), "02 20 04 00 02 00", {repeat("55", 4)}},
         TypeCase{"SixteenLevelGreyStep51", 0x00, 4, stepLeft(3, 16), stepRow(), "02 20 08 00 02 00", {repeat("33", 8)}},
         TypeCase{"GreyStep85", 0x00, 8, stepLeft(5, 16), stepRow(), "02 20 10 00 02 00", {repeat("55", 16)}},
-        TypeCase{"GreyOfRedPatch", 0x00, 8, patchLeft(chart::RedPatch, 16), patchRow(), "02 20 10 00 02 00", {repeat("4C", 16)}},
-        TypeCase{"GreyOfRedPatchRedDropout", 0x10, 8, patchLeft(chart::RedPatch, 16), patchRow(), "02 20 10 00 02 00", {repeat("FF", 16)}},
-        TypeCase{"GreyOfRedPatchGreenDropout", 0x20, 8, patchLeft(chart::RedPatch, 16), patchRow(), "02 20 10 00 02 00", {repeat("00", 16)}},
-        TypeCase{"EightColoursYellow", 2, 1, patchLeft(chart::YellowPatch, 16), patchRow(), "02 20 02 00 06 00", {"FF FF", "FF FF", "00 00"}},
-        TypeCase{"SixtyFourColoursCyan", 2, 2, patchLeft(chart::CyanPatch, 16), patchRow(), "02 20 04 00 06 00",
-                 {repeat("FF", 4), repeat("00", 4), repeat("FF", 4)}},
-        TypeCase{"TwoHundredFiftySixColoursGrey128PageSequential", 1, 4, patchLeft(chart::GreyPatch, 16),
+        TypeCase{"GreyOfRedPatch",
+                 0x00,
+                 8,
+                 patchLeft(chart::RedPatch, 16),
                  patchRow(),
-                 "02 20 08 00 02 00", {repeat("88", 8), repeat("88", 8), repeat("88", 8)}}),
+                 "02 20 10 00 02 00",
+                 {repeat("4C", 16)}},
+        TypeCase{"GreyOfRedPatchRedDropout",
+                 0x10,
+                 8,
+                 patchLeft(chart::RedPatch, 16),
+                 patchRow(),
+                 "02 20 10 00 02 00",
+                 {repeat("FF", 16)}},
+        TypeCase{"GreyOfRedPatchGreenDropout",
+                 0x20,
+                 8,
+                 patchLeft(chart::RedPatch, 16),
+                 patchRow(),
+                 "02 20 10 00 02 00",
+                 {repeat("00", 16)}},
+        TypeCase{"EightColoursYellow",
+                 2,
+                 1,
+                 patchLeft(chart::YellowPatch, 16),
+                 patchRow(),
+                 "02 20 02 00 06 00",
+                 {"FF FF", "FF FF", "00 00"}},
+        TypeCase{"SixtyFourColoursCyan",
+                 2,
+                 2,
+                 patchLeft(chart::CyanPatch, 16),
+                 patchRow(),
+                 "02 20 04 00 06 00",
+                 {repeat("FF", 4), repeat("00", 4), repeat("FF", 4)}},
+        TypeCase{"TwoHundredFiftySixColoursGrey128PageSequential",
+                 1,
+                 4,
+                 patchLeft(chart::GreyPatch, 16),
+                 patchRow(),
+                 "02 20 08 00 02 00",
+                 {repeat("88", 8), repeat("88", 8), repeat("88", 8)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlockTransfer, SplitsIntoAskedBlocksAndWaitsForEachAck) {
@@ -142,9 +188,8 @@ TEST(BlockTransfer, PageSequentialSendsThreePlanesWithoutWaiting) {
         headers.push_back(hex(takeExactly(s, 6)));
         takeExactly(s, 8);
     }
-    EXPECT_EQ(headers, (std::vector<std::string>{"02 00 08 00 02 00", "02 20 08 00 01 00",
-                                                  "02 00 08 00 02 00", "02 20 08 00 01 00",
-                                                  "02 00 08 00 02 00", "02 20 08 00 01 00"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"02 00 08 00 02 00", "02 20 08 00 01 00", "02 00 08 00 02 00",
+                                                 "02 20 08 00 01 00", "02 00 08 00 02 00", "02 20 08 00 01 00"}));
 }
 
 struct LineStatusCase {
@@ -165,18 +210,17 @@ TEST_P(EarlierGenerationLines, CarryColourAndEndBitsInTheirStatus) {
     std::vector<uint8_t> statuses;
     for (const Unit& u : units) {
         statuses.push_back(u.status);
-        EXPECT_EQ(u.header.substr(6), "08 00");  // bytes of the line
+        EXPECT_EQ(u.header.substr(6), "08 00");   // bytes of the line
     }
     EXPECT_EQ(statuses, c.statuses);
     EXPECT_FALSE(s.transferring());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, EarlierGenerationLines,
-    ::testing::Values(LineStatusCase{"LineSequential", 2, 8, {0x04, 0x08, 0x0C, 0x04, 0x08, 0x2C}},
-                      LineStatusCase{"PageSequential", 1, 8, {0x04, 0x24, 0x08, 0x28, 0x0C, 0x2C}},
-                      LineStatusCase{"Grey", 0x00, 8, {0x00, 0x20}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, EarlierGenerationLines,
+                         ::testing::Values(LineStatusCase{"LineSequential", 2, 8, {0x04, 0x08, 0x0C, 0x04, 0x08, 0x2C}},
+                                           LineStatusCase{"PageSequential", 1, 8, {0x04, 0x24, 0x08, 0x28, 0x0C, 0x2C}},
+                                           LineStatusCase{"Grey", 0x00, 8, {0x00, 0x20}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The driver ends a page (or a page-sequential plane) at the first line
 // whose status has every bit of the end mask: 0x2C for line-sequential
@@ -249,8 +293,8 @@ TEST(Processing, ToneSettingsMoveGreyValues) {
 // Edge enhancement at the border of grey steps 85 and 102.
 TEST(Processing, SharpnessSteepensEdges) {
     VirtualScanner s = scannerFor("KD-7310");
-    ASSERT_TRUE(downloadScan(s, 0x00, 8, 100,
-                             {acrossEdge(chart::StepsLeftMm + 6 * chart::StepWidthMm, 5), stepRow(), 8, 1}));
+    ASSERT_TRUE(
+        downloadScan(s, 0x00, 8, 100, {acrossEdge(chart::StepsLeftMm + 6 * chart::StepWidthMm, 5), stepRow(), 8, 1}));
     ASSERT_EQ(setting(s, 'Q', {0x02}), "06 06");
     const std::vector<Unit> units = receivePage(s, 1);
     ASSERT_EQ(units.size(), 1u);
@@ -281,7 +325,8 @@ TEST(Processing, HalftonesRenderMidGreyAsHalfTheDots) {
         int ones = 0;
         for (const std::string& line : units[0].lines) {
             all += line;
-            for (size_t i = 0; i < line.size(); i += 3) ones += __builtin_popcount(std::stoi(line.substr(i, 2), nullptr, 16));
+            for (size_t i = 0; i < line.size(); i += 3)
+                ones += __builtin_popcount(std::stoi(line.substr(i, 2), nullptr, 16));
         }
         EXPECT_NEAR(ones, 256 * 136 / 255, 16) << "halftone " << int(code);
         patterns.push_back(all);
@@ -323,10 +368,10 @@ TEST(Sources, FeederSheetsEachShowTheirOwnDocument) {
     std::vector<std::string> seen;
     for (int sheet = 0; sheet < 3; ++sheet) {
         seen.push_back(receivePage(s, 1).at(0).lines[0].substr(0, 2));
-        seen.push_back(receivePage(s, 1).at(0).lines[0].substr(0, 2));  // the same sheet again
+        seen.push_back(receivePage(s, 1).at(0).lines[0].substr(0, 2));   // the same sheet again
         ASSERT_EQ(exchange(s, {0x0C}), "06");
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"00", "00", "40", "40", "40", "40"}));
 }
 
-}  // namespace
+}   // namespace

@@ -31,8 +31,7 @@ int runSim(const std::vector<std::string>& args) {
 
 class Server {
 public:
-    explicit Server(std::vector<std::string> args, std::string path = "",
-                    const char* listenOption = "--listen")
+    explicit Server(std::vector<std::string> args, std::string path = "", const char* listenOption = "--listen")
         : path_(path.empty() ? "/tmp/kdsim-test-" + std::to_string(getpid()) + ".sock" : path) {
         args.insert(args.begin(), {"kdscan-sim", listenOption, path_});
         pid_ = fork();
@@ -155,7 +154,7 @@ TEST(KdscanSim, ReplacesAStaleSocketFile) {
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    close(fd);  // leaves the file with nobody listening
+    close(fd);   // leaves the file with nobody listening
     Server server({}, path);
     const int client = server.connectClient();
     ASSERT_GE(client, 0);
@@ -174,4 +173,4 @@ TEST(KdscanSim, RejectsBadCommandLines) {
     EXPECT_EQ(runSim({"--help"}), 0);
 }
 
-}  // namespace
+}   // namespace

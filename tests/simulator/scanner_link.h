@@ -55,8 +55,8 @@ inline Bytes areaBytes(const Area& a) {
 }
 
 // Downloads the settings for a small scan; every step must be accepted.
-inline bool downloadScan(simulator::VirtualScanner& s, uint8_t colourMode, uint8_t bits,
-                         uint16_t dpi, const Area& a, uint8_t halftone = 0x01) {
+inline bool downloadScan(simulator::VirtualScanner& s, uint8_t colourMode, uint8_t bits, uint16_t dpi, const Area& a,
+                         uint8_t halftone = 0x01) {
     bool ok = setting(s, 'C', {colourMode}) == "06 06" && setting(s, 'D', {bits}) == "06 06" &&
               setting(s, 'R', {uint8_t(dpi), uint8_t(dpi >> 8), uint8_t(dpi), uint8_t(dpi >> 8)}) == "06 06" &&
               setting(s, 'H', {100, 100}) == "06 06" && setting(s, 'A', areaBytes(a)) == "06 06" &&
@@ -72,8 +72,7 @@ struct Unit {
 
 // Starts the scan and receives a page of totalLines lines, acknowledging
 // every unit without the end flag, as the driver does.
-inline std::vector<Unit> receivePage(simulator::VirtualScanner& s, uint32_t totalLines,
-                                     uint8_t blockLines = 255) {
+inline std::vector<Unit> receivePage(simulator::VirtualScanner& s, uint32_t totalLines, uint8_t blockLines = 255) {
     const bool blocks = s.generation() == simulator::Generation::OptionUnit;
     if (blocks && setting(s, 'd', {blockLines}) != "06 06") return {};
     s.receive(Bytes{0x1B, 0x47}.data(), 2);
@@ -93,6 +92,6 @@ inline std::vector<Unit> receivePage(simulator::VirtualScanner& s, uint32_t tota
     return units;
 }
 
-}  // namespace simtest
+}   // namespace simtest
 
 #endif

@@ -95,9 +95,9 @@ TEST(SentLines, RecordTheExactComponentDataOfTheScan) {
     config.recordSentLines = true;
     VirtualScanner s(config);
     // across the red and green patches, so that the planes differ
-    const uint16_t left =
-        uint16_t(simulator::chart::firstPixelFrom(simulator::chart::PatchesLeftMm + simulator::chart::PatchWidthMm,
-                                                  100 * 100) - 8);
+    const uint16_t left = uint16_t(
+        simulator::chart::firstPixelFrom(simulator::chart::PatchesLeftMm + simulator::chart::PatchWidthMm, 100 * 100) -
+        8);
     const uint16_t top = uint16_t(simulator::chart::pixelHolding(simulator::chart::PatchesTopMm + 5, 100 * 100));
     ASSERT_TRUE(downloadScan(s, 2, 2, 100, {left, top, 16, 3}));
     const std::vector<Unit> units = receivePage(s, 9, 6);
@@ -135,4 +135,4 @@ TEST(SentLines, AreOffByDefaultAndShowACutUnitAsSent) {
     EXPECT_EQ(s.sentLines()[2].size(), 8u);
 }
 
-}  // namespace
+}   // namespace

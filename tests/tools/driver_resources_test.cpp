@@ -1,17 +1,17 @@
 // The driver's compiled resource tables, one per model: the texts byte for
 // byte, the templates the dialog procedures rely on, the differences between
 // the models and generations, and a layout without overlapping controls.
-#include "platform/resources.h"
-#include "platform/user.h"
-
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <strings.h>
 
 #include <cstring>
-#include <iconv.h>
 #include <set>
 #include <string>
-#include <strings.h>
 #include <vector>
+
+#include "platform/resources.h"
+#include "platform/user.h"
 
 extern "C" const ResourceTable testResourcesKD7310;
 extern "C" const ResourceTable testResourcesKD7320;
@@ -41,8 +41,7 @@ class DriverResources : public ::testing::TestWithParam<Model> {};
 
 // The CP932 form of a UTF-8 text, through the C library, independently of
 // the resource compiler's own conversion.
-std::string cp932(const std::string& utf8)
-{
+std::string cp932(const std::string& utf8) {
     iconv_t converter = iconv_open("CP932", "UTF-8");
     std::string input = utf8;
     std::string output(input.size() * 2 + 4, '\0');
@@ -57,33 +56,26 @@ std::string cp932(const std::string& utf8)
     return output;
 }
 
-const ResourceString* findString(const ResourceTable& table, WORD id)
-{
+const ResourceString* findString(const ResourceTable& table, WORD id) {
     for (WORD i = 0; i < table.stringCount; ++i)
-        if (table.strings[i].id == id)
-            return &table.strings[i];
+        if (table.strings[i].id == id) return &table.strings[i];
     return nullptr;
 }
 
-std::string stringText(const ResourceTable& table, WORD id)
-{
+std::string stringText(const ResourceTable& table, WORD id) {
     const ResourceString* s = findString(table, id);
     return s ? std::string(s->text, s->length) : std::string("<absent>");
 }
 
-const DialogTemplate* findDialog(const ResourceTable& table, const char* name)
-{
+const DialogTemplate* findDialog(const ResourceTable& table, const char* name) {
     for (WORD i = 0; i < table.dialogCount; ++i)
-        if (strcasecmp(table.dialogs[i].name, name) == 0)
-            return &table.dialogs[i];
+        if (strcasecmp(table.dialogs[i].name, name) == 0) return &table.dialogs[i];
     return nullptr;
 }
 
-const DialogItemTemplate* findItem(const DialogTemplate& dialog, WORD id)
-{
+const DialogItemTemplate* findItem(const DialogTemplate& dialog, WORD id) {
     for (WORD i = 0; i < dialog.itemCount; ++i)
-        if (dialog.items[i].id == id)
-            return &dialog.items[i];
+        if (dialog.items[i].id == id) return &dialog.items[i];
     return nullptr;
 }
 
@@ -94,15 +86,13 @@ struct Geometry {
 
 Geometry geometryOf(const DialogItemTemplate& item) { return {item.x, item.y, item.cx, item.cy}; }
 
-std::ostream& operator<<(std::ostream& out, const Geometry& g)
-{
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
     return out << "(" << g.x << ", " << g.y << ", " << g.cx << ", " << g.cy << ")";
 }
 
 // ---- strings -----------------------------------------------------------------
 
-TEST_P(DriverResources, StringsAreAscendingWithTheirLengths)
-{
+TEST_P(DriverResources, StringsAreAscendingWithTheirLengths) {
     const ResourceTable& table = *GetParam().table;
     ASSERT_GT(table.stringCount, 0);
     for (WORD i = 0; i < table.stringCount; ++i) {
@@ -113,32 +103,54 @@ TEST_P(DriverResources, StringsAreAscendingWithTheirLengths)
     }
 }
 
-TEST_P(DriverResources, SharedStringsHoldTheirExactTexts)
-{
+TEST_P(DriverResources, SharedStringsHoldTheirExactTexts) {
     struct Case {
         WORD id;
         const char* utf8;
     };
     const Case cases[] = {
-        {1, "cm"}, {2, "ｲﾝﾁ"}, {3, "ﾄﾞｯﾄ"}, {10, "."}, {11, "2"}, {20, "KDSCAN$$"},
-        {50, "ﾊﾟﾚｯﾄ作成中..."}, {51, "画像作成中..."},
-        {100, "ﾌﾙｶﾗｰ"}, {101, "256色ｶﾗｰ"}, {102, "64色ｶﾗｰ"}, {103, "8色ｶﾗｰ"},
-        {104, "256階調ｸﾞﾚｰ"}, {105, "16階調ｸﾞﾚｰ"}, {106, "4階調ｸﾞﾚｰ"}, {107, "ﾓﾉｸﾛ"},
-        {110, "中間調 A(硬調)"}, {111, "中間調 B(軟調)"}, {112, "中間調 C(網点)"},
-        {120, "なし"}, {121, "赤"}, {122, "緑"}, {123, "青"},
-        {130, "CRT A(線画用)"}, {131, "CRT B(多値表示用)"}, {132, "ﾌﾟﾘﾝﾀ A(高密度用)"},
-        {133, "ﾌﾟﾘﾝﾀ B(低密度用)"}, {134, "ﾌﾟﾘﾝﾀ C(字画混在)"},
-        {140, "CRTﾃﾞｨｽﾌﾟﾚｲ用"}, {141, "ｲﾝﾊﾟｸﾄﾌﾟﾘﾝﾀ用"}, {142, "熱転写ﾌﾟﾘﾝﾀ用"}, {143, "ｲﾝｸｼﾞｪｯﾄﾌﾟﾘﾝﾀ用"},
+        {1, "cm"},
+        {2, "ｲﾝﾁ"},
+        {3, "ﾄﾞｯﾄ"},
+        {10, "."},
+        {11, "2"},
+        {20, "KDSCAN$$"},
+        {50, "ﾊﾟﾚｯﾄ作成中..."},
+        {51, "画像作成中..."},
+        {100, "ﾌﾙｶﾗｰ"},
+        {101, "256色ｶﾗｰ"},
+        {102, "64色ｶﾗｰ"},
+        {103, "8色ｶﾗｰ"},
+        {104, "256階調ｸﾞﾚｰ"},
+        {105, "16階調ｸﾞﾚｰ"},
+        {106, "4階調ｸﾞﾚｰ"},
+        {107, "ﾓﾉｸﾛ"},
+        {110, "中間調 A(硬調)"},
+        {111, "中間調 B(軟調)"},
+        {112, "中間調 C(網点)"},
+        {120, "なし"},
+        {121, "赤"},
+        {122, "緑"},
+        {123, "青"},
+        {130, "CRT A(線画用)"},
+        {131, "CRT B(多値表示用)"},
+        {132, "ﾌﾟﾘﾝﾀ A(高密度用)"},
+        {133, "ﾌﾟﾘﾝﾀ B(低密度用)"},
+        {134, "ﾌﾟﾘﾝﾀ C(字画混在)"},
+        {140, "CRTﾃﾞｨｽﾌﾟﾚｲ用"},
+        {141, "ｲﾝﾊﾟｸﾄﾌﾟﾘﾝﾀ用"},
+        {142, "熱転写ﾌﾟﾘﾝﾀ用"},
+        {143, "ｲﾝｸｼﾞｪｯﾄﾌﾟﾘﾝﾀ用"},
         {201, "ｽｷｬﾅの準備ができていません。\n接続を確認して、再度実行してください。"},
         {202, "ｽｷｬﾅﾄﾞﾗｲﾊﾞが見つかりません。"},
         {203, "ADFの準備ができていません。\n正しくｾｯﾄして、再度実行してください。"},
         {204, "透過原稿ﾕﾆｯﾄの準備ができていません。\n正しくｾｯﾄして、再度実行してください。"},
-        {205, "'ﾌﾟﾚﾋﾞｭｰ'実行のためのﾒﾓﾘが足りません。\n"
-              "不要なｳｨﾝﾄﾞｳを閉じ、十分なﾒﾓﾘを確保してから、再度実行してください。"},
+        {205,
+         "'ﾌﾟﾚﾋﾞｭｰ'実行のためのﾒﾓﾘが足りません。\n"
+         "不要なｳｨﾝﾄﾞｳを閉じ、十分なﾒﾓﾘを確保してから、再度実行してください。"},
     };
     const ResourceTable& table = *GetParam().table;
-    for (const Case& c : cases)
-        EXPECT_EQ(stringText(table, c.id), cp932(c.utf8)) << c.id;
+    for (const Case& c : cases) EXPECT_EQ(stringText(table, c.id), cp932(c.utf8)) << c.id;
     // A few in literal bytes: half-width katakana are single bytes, and the
     // line feed between a message's lines is one byte 0x0A.
     EXPECT_EQ(stringText(table, 2), "\xB2\xDD\xC1");
@@ -146,29 +158,25 @@ TEST_P(DriverResources, SharedStringsHoldTheirExactTexts)
     EXPECT_EQ(stringText(table, 201).find('\n'), 28u);
 }
 
-TEST_P(DriverResources, HalftoneAndScanModeStringsFollowTheGeneration)
-{
+TEST_P(DriverResources, HalftoneAndScanModeStringsFollowTheGeneration) {
     const Model& model = GetParam();
     const ResourceTable& table = *model.table;
     if (model.optionUnit) {
-        const char* const halftones[] = {"中間調 A(硬調)", "中間調 B(軟調)", "中間調 C(網点)", "ﾃﾞｨｻﾞ A(ﾍﾞｲﾔｰ)",
-                                         "ﾃﾞｨｻﾞ B(渦巻)", "ﾃﾞｨｻﾞ C(4*4網点)", "ﾃﾞｨｻﾞ D(8*4網点)", "なし"};
-        for (WORD i = 0; i < 8; ++i)
-            EXPECT_EQ(stringText(table, 110 + i), cp932(halftones[i])) << 110 + i;
+        const char* const halftones[] = {"中間調 A(硬調)", "中間調 B(軟調)",   "中間調 C(網点)",   "ﾃﾞｨｻﾞ A(ﾍﾞｲﾔｰ)",
+                                         "ﾃﾞｨｻﾞ B(渦巻)",  "ﾃﾞｨｻﾞ C(4*4網点)", "ﾃﾞｨｻﾞ D(8*4網点)", "なし"};
+        for (WORD i = 0; i < 8; ++i) EXPECT_EQ(stringText(table, 110 + i), cp932(halftones[i])) << 110 + i;
         EXPECT_EQ(stringText(table, 117), "\x82\xC8\x82\xB5");
         EXPECT_EQ(stringText(table, 150), cp932("高速"));
         EXPECT_EQ(stringText(table, 151), cp932("普通"));
     } else {
         EXPECT_EQ(stringText(table, 113), "\x82\xC8\x82\xB5");
-        for (WORD id : {114, 115, 116, 117, 150, 151})
-            EXPECT_EQ(findString(table, id), nullptr) << id;
+        for (WORD id : {114, 115, 116, 117, 150, 151}) EXPECT_EQ(findString(table, id), nullptr) << id;
     }
 }
 
 // ---- the templates shared by all models ----------------------------------------
 
-TEST_P(DriverResources, NextPagePromptAndProgressTemplatesAreAsTheDriverUsesThem)
-{
+TEST_P(DriverResources, NextPagePromptAndProgressTemplatesAreAsTheDriverUsesThem) {
     const ResourceTable& table = *GetParam().table;
     const DialogTemplate* manual = findDialog(table, "Manual");
     ASSERT_NE(manual, nullptr);
@@ -229,34 +237,54 @@ struct SetupControl {
     WORD optionUnitId;
     WORD earlierId;   // 0: absent on the earlier generation
     const char* className;
-    DWORD kind;       // low style bits
+    DWORD kind;   // low style bits
 };
 
 const SetupControl setupControls[] = {
-    {150, 150, "combobox", CBS_DROPDOWNLIST}, {151, 151, "combobox", CBS_DROPDOWNLIST},
-    {152, 152, "combobox", CBS_DROPDOWNLIST}, {153, 153, "combobox", CBS_DROPDOWNLIST},
-    {154, 154, "combobox", CBS_DROPDOWNLIST}, {155, 0, "combobox", CBS_DROPDOWNLIST},
-    {100, 100, "static", SS_LEFT}, {101, 102, "static", SS_LEFT}, {102, 104, "static", SS_LEFT},
-    {103, 106, "static", SS_LEFT}, {104, 108, "static", SS_LEFT}, {105, 0, "static", SS_LEFT},
+    {150, 150, "combobox", CBS_DROPDOWNLIST},
+    {151, 151, "combobox", CBS_DROPDOWNLIST},
+    {152, 152, "combobox", CBS_DROPDOWNLIST},
+    {153, 153, "combobox", CBS_DROPDOWNLIST},
+    {154, 154, "combobox", CBS_DROPDOWNLIST},
+    {155, 0, "combobox", CBS_DROPDOWNLIST},
+    {100, 100, "static", SS_LEFT},
+    {101, 102, "static", SS_LEFT},
+    {102, 104, "static", SS_LEFT},
+    {103, 106, "static", SS_LEFT},
+    {104, 108, "static", SS_LEFT},
+    {105, 0, "static", SS_LEFT},
     {106, 202, "static", SS_LEFT},
-    {156, 201, "button", BS_AUTORADIOBUTTON}, {157, 200, "button", BS_AUTORADIOBUTTON},
-    {158, 0, "scrollbar", SBS_HORZ}, {159, 0, "edit", ES_LEFT},
-    {160, 155, "scrollbar", SBS_HORZ}, {161, 156, "edit", ES_LEFT},
+    {156, 201, "button", BS_AUTORADIOBUTTON},
+    {157, 200, "button", BS_AUTORADIOBUTTON},
+    {158, 0, "scrollbar", SBS_HORZ},
+    {159, 0, "edit", ES_LEFT},
+    {160, 155, "scrollbar", SBS_HORZ},
+    {161, 156, "edit", ES_LEFT},
     {162, 157, "button", BS_CHECKBOX},
-    {163, 158, "scrollbar", SBS_HORZ}, {164, 159, "edit", ES_LEFT},
-    {165, 160, "scrollbar", SBS_HORZ}, {166, 161, "edit", ES_LEFT},
+    {163, 158, "scrollbar", SBS_HORZ},
+    {164, 159, "edit", ES_LEFT},
+    {165, 160, "scrollbar", SBS_HORZ},
+    {166, 161, "edit", ES_LEFT},
     {167, 162, "button", BS_CHECKBOX},
-    {168, 163, "scrollbar", SBS_HORZ}, {169, 164, "edit", ES_LEFT},
-    {170, 165, "scrollbar", SBS_HORZ}, {171, 166, "edit", ES_LEFT},
-    {172, 167, "edit", ES_LEFT}, {173, 168, "edit", ES_LEFT}, {174, 170, "edit", ES_LEFT},
-    {140, 140, "static", SS_LEFT}, {141, 141, "static", SS_LEFT},
-    {175, 172, "hruler", 0}, {176, 173, "vruler", 0}, {177, 174, "image", 0},
-    {3, 171, "button", BS_PUSHBUTTON}, {4, 0, "button", BS_PUSHBUTTON},
-    {1, 1, "button", BS_DEFPUSHBUTTON}, {2, 2, "button", BS_PUSHBUTTON},
+    {168, 163, "scrollbar", SBS_HORZ},
+    {169, 164, "edit", ES_LEFT},
+    {170, 165, "scrollbar", SBS_HORZ},
+    {171, 166, "edit", ES_LEFT},
+    {172, 167, "edit", ES_LEFT},
+    {173, 168, "edit", ES_LEFT},
+    {174, 170, "edit", ES_LEFT},
+    {140, 140, "static", SS_LEFT},
+    {141, 141, "static", SS_LEFT},
+    {175, 172, "hruler", 0},
+    {176, 173, "vruler", 0},
+    {177, 174, "image", 0},
+    {3, 171, "button", BS_PUSHBUTTON},
+    {4, 0, "button", BS_PUSHBUTTON},
+    {1, 1, "button", BS_DEFPUSHBUTTON},
+    {2, 2, "button", BS_PUSHBUTTON},
 };
 
-TEST_P(DriverResources, SetupTemplateHasTheGenerationsControlsWithTheirIdsAndClasses)
-{
+TEST_P(DriverResources, SetupTemplateHasTheGenerationsControlsWithTheirIdsAndClasses) {
     const Model& model = GetParam();
     const DialogTemplate* setup = findDialog(*model.table, "ScanSetup");
     ASSERT_NE(setup, nullptr);
@@ -268,8 +296,7 @@ TEST_P(DriverResources, SetupTemplateHasTheGenerationsControlsWithTheirIdsAndCla
 
     for (const SetupControl& c : setupControls) {
         WORD id = model.optionUnit ? c.optionUnitId : c.earlierId;
-        if (id == 0)
-            continue;
+        if (id == 0) continue;
         const DialogItemTemplate* item = findItem(*setup, id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(strcasecmp(item->className, c.className), 0) << id << " " << item->className;
@@ -290,24 +317,32 @@ TEST_P(DriverResources, SetupTemplateHasTheGenerationsControlsWithTheirIdsAndCla
         const char* utf8;
     };
     const Text texts[] = {
-        {100, 100, "表現色(&C):"}, {101, 102, "中間調(&H):"}, {102, 104, "ﾄﾞﾛｯﾌﾟｱｳﾄ(&D):"},
-        {103, 106, "濃度補正(&G):"}, {104, 108, "色補正(&L):"}, {105, 0, "取り込みﾓｰﾄﾞ(&M):"},
-        {106, 202, "ｶﾗｰ取り込み(&S):"}, {156, 201, "線順次"}, {157, 200, "面順次"},
-        {162, 157, "連動"}, {167, 162, "連動"}, {3, 171, "ﾌﾟﾚﾋﾞｭｰ(&P)"}, {4, 0, "ｵﾌﾟｼｮﾝ(&O)"},
-        {1, 1, "了解"}, {2, 2, "取消"},
+        {100, 100, "表現色(&C):"},
+        {101, 102, "中間調(&H):"},
+        {102, 104, "ﾄﾞﾛｯﾌﾟｱｳﾄ(&D):"},
+        {103, 106, "濃度補正(&G):"},
+        {104, 108, "色補正(&L):"},
+        {105, 0, "取り込みﾓｰﾄﾞ(&M):"},
+        {106, 202, "ｶﾗｰ取り込み(&S):"},
+        {156, 201, "線順次"},
+        {157, 200, "面順次"},
+        {162, 157, "連動"},
+        {167, 162, "連動"},
+        {3, 171, "ﾌﾟﾚﾋﾞｭｰ(&P)"},
+        {4, 0, "ｵﾌﾟｼｮﾝ(&O)"},
+        {1, 1, "了解"},
+        {2, 2, "取消"},
     };
     for (const Text& t : texts) {
         WORD id = model.optionUnit ? t.optionUnitId : t.earlierId;
-        if (id == 0)
-            continue;
+        if (id == 0) continue;
         const DialogItemTemplate* item = findItem(*setup, id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->text, cp932(t.utf8)) << id;
     }
 }
 
-TEST_P(DriverResources, SetupPreviewRulersAndButtonsStandWhereTheGenerationPutsThem)
-{
+TEST_P(DriverResources, SetupPreviewRulersAndButtonsStandWhereTheGenerationPutsThem) {
     const Model& model = GetParam();
     const DialogTemplate& setup = *findDialog(*model.table, "ScanSetup");
     struct Placed {
@@ -316,11 +351,12 @@ TEST_P(DriverResources, SetupPreviewRulersAndButtonsStandWhereTheGenerationPutsT
     };
     const int p = model.previewX;
     const std::vector<Placed> placed =
-        model.optionUnit ? std::vector<Placed>{{177, {192, 7, 106, 130}}, {176, {184, 7, 7, 130}}, {175, {192, 1, 106, 5}},
-                                               {3, {194, 139, 48, 11}},   {4, {248, 139, 48, 11}}, {1, {194, 151, 48, 11}},
-                                               {2, {248, 151, 48, 11}}}
-                         : std::vector<Placed>{{174, {p, 12, 106, 146}}, {173, {p - 10, 12, 8, 146}}, {172, {p, 3, 106, 8}},
-                                               {171, {14, 142, 44, 14}}, {1, {64, 142, 44, 14}},      {2, {114, 142, 44, 14}}};
+        model.optionUnit
+            ? std::vector<Placed>{{177, {192, 7, 106, 130}}, {176, {184, 7, 7, 130}}, {175, {192, 1, 106, 5}},
+                                  {3, {194, 139, 48, 11}},   {4, {248, 139, 48, 11}}, {1, {194, 151, 48, 11}},
+                                  {2, {248, 151, 48, 11}}}
+            : std::vector<Placed>{{174, {p, 12, 106, 146}}, {173, {p - 10, 12, 8, 146}}, {172, {p, 3, 106, 8}},
+                                  {171, {14, 142, 44, 14}}, {1, {64, 142, 44, 14}},      {2, {114, 142, 44, 14}}};
     if (model.optionUnit) {
         for (WORD list = 150; list <= 155; ++list) {
             EXPECT_EQ(findItem(setup, list)->x, 69) << list;
@@ -333,18 +369,15 @@ TEST_P(DriverResources, SetupPreviewRulersAndButtonsStandWhereTheGenerationPutsT
         EXPECT_EQ(findItem(setup, 172)->x, 138);
         EXPECT_EQ(findItem(setup, 173)->x, 138);
     }
-    for (const Placed& c : placed)
-        EXPECT_EQ(geometryOf(*findItem(setup, c.id)), c.geometry) << c.id;
+    for (const Placed& c : placed) EXPECT_EQ(geometryOf(*findItem(setup, c.id)), c.geometry) << c.id;
 }
 
-TEST_P(DriverResources, SetupFocusStartsOnTheColourTypeListAndRadioGroupsAreClosed)
-{
+TEST_P(DriverResources, SetupFocusStartsOnTheColourTypeListAndRadioGroupsAreClosed) {
     const Model& model = GetParam();
     const DialogTemplate& setup = *findDialog(*model.table, "ScanSetup");
     WORD firstTabStop = 0;
     for (WORD i = 0; i < setup.itemCount && firstTabStop == 0; ++i)
-        if (setup.items[i].style & WS_TABSTOP)
-            firstTabStop = setup.items[i].id;
+        if (setup.items[i].style & WS_TABSTOP) firstTabStop = setup.items[i].id;
     EXPECT_EQ(firstTabStop, 150);
 
     // The colour-sequence buttons form one group: the first opens it, the
@@ -352,8 +385,7 @@ TEST_P(DriverResources, SetupFocusStartsOnTheColourTypeListAndRadioGroupsAreClos
     WORD lineSequential = model.optionUnit ? 156 : 201;
     WORD pageSequential = model.optionUnit ? 157 : 200;
     for (WORD i = 0; i + 2 < setup.itemCount; ++i) {
-        if (setup.items[i].id != lineSequential)
-            continue;
+        if (setup.items[i].id != lineSequential) continue;
         EXPECT_NE(setup.items[i].style & WS_GROUP, 0u);
         EXPECT_EQ(setup.items[i + 1].id, pageSequential);
         EXPECT_EQ(setup.items[i + 1].style & WS_GROUP, 0u);
@@ -361,8 +393,7 @@ TEST_P(DriverResources, SetupFocusStartsOnTheColourTypeListAndRadioGroupsAreClos
     }
 }
 
-TEST_P(DriverResources, OptionsDialogExistsOnlyOnTheOptionUnitGeneration)
-{
+TEST_P(DriverResources, OptionsDialogExistsOnlyOnTheOptionUnitGeneration) {
     const Model& model = GetParam();
     const DialogTemplate* options = findDialog(*model.table, "Options");
     if (!model.optionUnit) {
@@ -380,10 +411,10 @@ TEST_P(DriverResources, OptionsDialogExistsOnlyOnTheOptionUnitGeneration)
         int x, y;   // -1: free
     };
     const Control controls[] = {
-        {100, SS_LEFT, "給紙(&P):", 5, 4},           {110, BS_AUTORADIOBUTTON, "手差し", -1, 12},
-        {111, BS_AUTORADIOBUTTON, "ADF", -1, 12},    {101, SS_LEFT, "原稿(&K):", 5, 26},
-        {112, BS_AUTORADIOBUTTON, "普通", -1, 34},   {113, BS_AUTORADIOBUTTON, "透過", -1, 34},
-        {1, BS_DEFPUSHBUTTON, "了解", 19, 50},       {2, BS_PUSHBUTTON, "取消", 67, 50},
+        {100, SS_LEFT, "給紙(&P):", 5, 4},         {110, BS_AUTORADIOBUTTON, "手差し", -1, 12},
+        {111, BS_AUTORADIOBUTTON, "ADF", -1, 12},  {101, SS_LEFT, "原稿(&K):", 5, 26},
+        {112, BS_AUTORADIOBUTTON, "普通", -1, 34}, {113, BS_AUTORADIOBUTTON, "透過", -1, 34},
+        {1, BS_DEFPUSHBUTTON, "了解", 19, 50},     {2, BS_PUSHBUTTON, "取消", 67, 50},
     };
     EXPECT_EQ(options->itemCount, std::size(controls));
     for (const Control& c : controls) {
@@ -407,13 +438,9 @@ TEST_P(DriverResources, OptionsDialogExistsOnlyOnTheOptionUnitGeneration)
 
 // A drop-down list's template height includes its dropped list; closed it
 // takes one line.
-int closedHeight(const DialogItemTemplate& item)
-{
-    return strcasecmp(item.className, "combobox") == 0 ? 12 : item.cy;
-}
+int closedHeight(const DialogItemTemplate& item) { return strcasecmp(item.className, "combobox") == 0 ? 12 : item.cy; }
 
-TEST_P(DriverResources, EveryControlLiesInsideItsDialogWithoutOverlapOrRepeatedId)
-{
+TEST_P(DriverResources, EveryControlLiesInsideItsDialogWithoutOverlapOrRepeatedId) {
     const ResourceTable& table = *GetParam().table;
     for (WORD d = 0; d < table.dialogCount; ++d) {
         const DialogTemplate& dialog = table.dialogs[d];
@@ -427,8 +454,8 @@ TEST_P(DriverResources, EveryControlLiesInsideItsDialogWithoutOverlapOrRepeatedI
                 const DialogItemTemplate& b = dialog.items[j];
                 bool apart = a.x + a.cx <= b.x || b.x + b.cx <= a.x || a.y + closedHeight(a) <= b.y ||
                              b.y + closedHeight(b) <= a.y;
-                EXPECT_TRUE(apart) << dialog.name << ": " << a.id << " " << geometryOf(a) << " overlaps " << b.id
-                                   << " " << geometryOf(b);
+                EXPECT_TRUE(apart) << dialog.name << ": " << a.id << " " << geometryOf(a) << " overlaps " << b.id << " "
+                                   << geometryOf(b);
             }
         }
     }
@@ -437,8 +464,7 @@ TEST_P(DriverResources, EveryControlLiesInsideItsDialogWithoutOverlapOrRepeatedI
 // Width of a CP932 text in dialog units with the system font: a single-byte
 // character is one 8-pixel cell (4 units), a double-byte one two cells; a
 // mnemonic '&' takes no room.
-int textWidth(const char* text)
-{
+int textWidth(const char* text) {
     int cells = 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c;) {
         if (*c == '&') {
@@ -452,8 +478,7 @@ int textWidth(const char* text)
     return cells * 4;
 }
 
-TEST_P(DriverResources, EveryTextFitsItsControl)
-{
+TEST_P(DriverResources, EveryTextFitsItsControl) {
     const ResourceTable& table = *GetParam().table;
     for (WORD d = 0; d < table.dialogCount; ++d) {
         const DialogTemplate& dialog = table.dialogs[d];
@@ -475,8 +500,7 @@ TEST_P(DriverResources, EveryTextFitsItsControl)
 
 // ---- the cursor --------------------------------------------------------------------
 
-TEST_P(DriverResources, HandCursorIsAThirtyTwoPixelHandWithItsHotSpotInside)
-{
+TEST_P(DriverResources, HandCursorIsAThirtyTwoPixelHandWithItsHotSpotInside) {
     const ResourceTable& table = *GetParam().table;
     ASSERT_EQ(table.cursorCount, 1);
     const CursorResource& hand = table.cursors[0];
@@ -501,8 +525,8 @@ TEST_P(DriverResources, HandCursorIsAThirtyTwoPixelHandWithItsHotSpotInside)
     EXPECT_GT(black, 0);
     EXPECT_GT(white, 0);
     EXPECT_GT(transparent, 0);
-    EXPECT_EQ(bit(hand.andMask, 0, 0), 1);                          // the ground is transparent
-    EXPECT_EQ(bit(hand.andMask, 15, 17) + bit(hand.xorMask, 15, 17) * 2, 2);  // hot spot on white
+    EXPECT_EQ(bit(hand.andMask, 0, 0), 1);                                     // the ground is transparent
+    EXPECT_EQ(bit(hand.andMask, 15, 17) + bit(hand.xorMask, 15, 17) * 2, 2);   // hot spot on white
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, DriverResources, ::testing::ValuesIn(models),
@@ -512,4 +536,4 @@ INSTANTIATE_TEST_SUITE_P(Models, DriverResources, ::testing::ValuesIn(models),
                              return name;
                          });
 
-}  // namespace
+}   // namespace

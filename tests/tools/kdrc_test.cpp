@@ -1,10 +1,8 @@
 // The resource compiler on small scripts: what it stores for texts,
 // conditionals, dialogs and cursors, and the diagnostics that stop a build.
-#include "compiler.h"
-#include "cursor_masks.h"
-#include "diagnostics.h"
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +10,10 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "compiler.h"
+#include "cursor_masks.h"
+#include "diagnostics.h"
 
 namespace {
 
@@ -24,25 +24,21 @@ using kdrc::CompileResult;
 
 class KdrcScript : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        directory_ = fs::temp_directory_path() /
-                     ("kdrc_test_" + std::to_string(getpid()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() / ("kdrc_test_" + std::to_string(getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory_);
         fs::create_directories(directory_);
     }
     void TearDown() override { fs::remove_all(directory_); }
 
-    std::string write(const std::string& name, const std::string& text)
-    {
+    std::string write(const std::string& name, const std::string& text) {
         fs::path path = directory_ / name;
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }
 
-    CompileResult compile(const std::string& script, const kdrc::SymbolTable& macros = {})
-    {
+    CompileResult compile(const std::string& script, const kdrc::SymbolTable& macros = {}) {
         CompileOptions options;
         options.scriptPath = write("test.rc", script);
         options.styleHeader = KDRC_STYLE_HEADER;
@@ -51,8 +47,7 @@ protected:
     }
 
     // The diagnostic of a script that must fail; empty if it compiled.
-    std::string diagnosticOf(const std::string& script)
-    {
+    std::string diagnosticOf(const std::string& script) {
         try {
             compile(script);
         } catch (const CompileError& error) {
@@ -64,18 +59,15 @@ protected:
     fs::path directory_;
 };
 
-std::string bytes(std::initializer_list<int> values)
-{
+std::string bytes(std::initializer_list<int> values) {
     std::string text;
-    for (int v : values)
-        text += static_cast<char>(v);
+    for (int v : values) text += static_cast<char>(v);
     return text;
 }
 
 // ---- texts ---------------------------------------------------------------
 
-TEST_F(KdrcScript, TextsAreStoredAsCodePage932WithEscapesResolved)
-{
+TEST_F(KdrcScript, TextsAreStoredAsCodePage932WithEscapesResolved) {
     struct Case {
         const char* literal;
         std::string expected;
@@ -97,21 +89,19 @@ TEST_F(KdrcScript, TextsAreStoredAsCodePage932WithEscapesResolved)
     }
 }
 
-TEST_F(KdrcScript, StringsAreOrderedByIdAcrossTablesAndFiles)
-{
+TEST_F(KdrcScript, StringsAreOrderedByIdAcrossTablesAndFiles) {
     write("more.rc", "STRINGTABLE { 3 \"three\" }\n");
-    CompileResult result = compile("STRINGTABLE { 20, \"twenty\"\n 1, \"one\" }\n"
-                                   "#include \"more.rc\"\n"
-                                   "STRINGTABLE BEGIN 10, \"ten\" END\n");
+    CompileResult result = compile(
+        "STRINGTABLE { 20, \"twenty\"\n 1, \"one\" }\n"
+        "#include \"more.rc\"\n"
+        "STRINGTABLE BEGIN 10, \"ten\" END\n");
     std::vector<uint16_t> ids;
-    for (const auto& s : result.model.strings)
-        ids.push_back(s.id);
+    for (const auto& s : result.model.strings) ids.push_back(s.id);
     EXPECT_EQ(ids, (std::vector<uint16_t>{1, 3, 10, 20}));
     EXPECT_EQ(result.filesRead.size(), 2u);
 }
 
-TEST_F(KdrcScript, GeneratedSourceEscapesEveryByteThatIsNotPlainAscii)
-{
+TEST_F(KdrcScript, GeneratedSourceEscapesEveryByteThatIsNotPlainAscii) {
     CompileResult result = compile("STRINGTABLE { 1, \"表?\\\"\" }\n");
     // 0x95 0x5C '?' '"' as octal escapes, so that neither a trigraph nor a
     // backslash trail byte can change the text.
@@ -123,8 +113,7 @@ TEST_F(KdrcScript, GeneratedSourceEscapesEveryByteThatIsNotPlainAscii)
 
 // ---- conditionals ----------------------------------------------------------
 
-TEST_F(KdrcScript, ModelMacrosSelectTheTextsOfOneModel)
-{
+TEST_F(KdrcScript, ModelMacrosSelectTheTextsOfOneModel) {
     const std::string script =
         "#define BASE 100\n"
         "STRINGTABLE {\n"
@@ -154,16 +143,14 @@ TEST_F(KdrcScript, ModelMacrosSelectTheTextsOfOneModel)
     };
     for (const Case& c : cases) {
         std::map<uint16_t, std::string> found;
-        for (const auto& s : compile(script, c.macros).model.strings)
-            found[s.id] = s.text;
+        for (const auto& s : compile(script, c.macros).model.strings) found[s.id] = s.text;
         EXPECT_EQ(found, c.expected);
     }
 }
 
 // ---- dialogs ---------------------------------------------------------------
 
-TEST_F(KdrcScript, DialogControlsCarryTheirClassesStylesAndPositions)
-{
+TEST_F(KdrcScript, DialogControlsCarryTheirClassesStylesAndPositions) {
     CompileResult result = compile(
         "CLASS \"Image\"\n"
         "Setup DIALOG 9, 10, 302, 164\n"
@@ -189,11 +176,10 @@ TEST_F(KdrcScript, DialogControlsCarryTheirClassesStylesAndPositions)
         int x, y, cx, cy;
     };
     const Expected expected[] = {
-        {"static", 0x50020000, 0xFFFF, 4, 5, 64, 8},           // child, visible, group, left
-        {"combobox", 0x50210003, 150, 69, 3, 102, 80},        // drop-down list, vscroll, tab stop
-        {"edit", 0x50010080, 159, 112, 87, 16, 10},           // border removed, auto-scroll added
-        {"image", 0x50800000, 177, 192, 7, 106, 130},
-        {"button", 0x50010001, 1, 1, 2, 3, 4},
+        {"static", 0x50020000, 0xFFFF, 4, 5, 64, 8},     // child, visible, group, left
+        {"combobox", 0x50210003, 150, 69, 3, 102, 80},   // drop-down list, vscroll, tab stop
+        {"edit", 0x50010080, 159, 112, 87, 16, 10},      // border removed, auto-scroll added
+        {"image", 0x50800000, 177, 192, 7, 106, 130},  {"button", 0x50010001, 1, 1, 2, 3, 4},
     };
     ASSERT_EQ(dialog.items.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -209,13 +195,13 @@ TEST_F(KdrcScript, DialogControlsCarryTheirClassesStylesAndPositions)
 
 // ---- cursors -----------------------------------------------------------------
 
-TEST_F(KdrcScript, CursorMasksFollowThePictureWithRowsPaddedToWords)
-{
+TEST_F(KdrcScript, CursorMasksFollowThePictureWithRowsPaddedToWords) {
     // 18 pixels wide: two words a row, the padding transparent.
-    CompileResult result = compile("Hand CURSOR 1, 1 {\n"
-                                   "  \"#. #.............#\"\n"
-                                   "  \"                  \"\n"
-                                   "}\n");
+    CompileResult result = compile(
+        "Hand CURSOR 1, 1 {\n"
+        "  \"#. #.............#\"\n"
+        "  \"                  \"\n"
+        "}\n");
     ASSERT_EQ(result.model.cursors.size(), 1u);
     kdrc::CursorMasks masks = kdrc::buildCursorMasks(result.model.cursors[0]);
     EXPECT_EQ(masks.rowBytes, 4u);
@@ -227,8 +213,7 @@ TEST_F(KdrcScript, CursorMasksFollowThePictureWithRowsPaddedToWords)
 
 // ---- diagnostics -----------------------------------------------------------
 
-TEST_F(KdrcScript, ErrorsNameTheFileAndLineOfTheirCause)
-{
+TEST_F(KdrcScript, ErrorsNameTheFileAndLineOfTheirCause) {
     struct Case {
         const char* name;
         std::string script;
@@ -265,8 +250,7 @@ TEST_F(KdrcScript, ErrorsNameTheFileAndLineOfTheirCause)
     }
 }
 
-TEST_F(KdrcScript, ErrorsInAnIncludedFileNameThatFile)
-{
+TEST_F(KdrcScript, ErrorsInAnIncludedFileNameThatFile) {
     std::string included = write("part.rc", "STRINGTABLE {\n 1, \"a\"\n 1, \"b\" }\n");
     std::string diagnostic = diagnosticOf("// top\n#include \"part.rc\"\n");
     EXPECT_EQ(diagnostic.rfind(included + ":3: error: string 1 is already defined at " + included + ":2", 0), 0u)
@@ -276,21 +260,18 @@ TEST_F(KdrcScript, ErrorsInAnIncludedFileNameThatFile)
 
 // ---- the executable ----------------------------------------------------------
 
-int runKdrc(const std::string& arguments, const std::string& errorFile)
-{
+int runKdrc(const std::string& arguments, const std::string& errorFile) {
     std::string command = std::string(KDRC_EXECUTABLE) + " " + arguments + " 2>" + errorFile;
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST_F(KdrcScript, ExecutableWritesTheTableOrExitsWithOneAndADiagnostic)
-{
+TEST_F(KdrcScript, ExecutableWritesTheTableOrExitsWithOneAndADiagnostic) {
     std::string good = write("good.rc", "#ifdef MODEL_Q\nSTRINGTABLE { 1, \"q\" }\n#endif\n");
     std::string bad = write("bad.rc", "STRINGTABLE {\n 1 }\n");
     std::string output = (directory_ / "out.cpp").string();
@@ -310,4 +291,4 @@ TEST_F(KdrcScript, ExecutableWritesTheTableOrExitsWithOneAndADiagnostic)
     EXPECT_EQ(runKdrc(good, errors), 2);
 }
 
-}  // namespace
+}   // namespace

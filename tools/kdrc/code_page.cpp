@@ -4,16 +4,16 @@
  */
 #include "code_page.h"
 
-#include <cerrno>
 #include <iconv.h>
+
+#include <cerrno>
 #include <stdexcept>
 
 namespace kdrc {
 
 namespace {
 
-iconv_t converter()
-{
+iconv_t converter() {
     static iconv_t handle = [] {
         iconv_t opened = iconv_open("CP932", "UTF-8");
         if (opened == reinterpret_cast<iconv_t>(-1))
@@ -23,10 +23,9 @@ iconv_t converter()
     return handle;
 }
 
-}  // namespace
+}   // namespace
 
-std::optional<std::string> toCodePage932(const std::string& utf8)
-{
+std::optional<std::string> toCodePage932(const std::string& utf8) {
     iconv_t handle = converter();
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
 
@@ -37,12 +36,10 @@ std::optional<std::string> toCodePage932(const std::string& utf8)
     size_t inLeft = input.size();
     char* out = output.data();
     size_t outLeft = output.size();
-    if (iconv(handle, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1))
-        return std::nullopt;
-    if (iconv(handle, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1))
-        return std::nullopt;
+    if (iconv(handle, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
+    if (iconv(handle, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
     output.resize(output.size() - outLeft);
     return output;
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

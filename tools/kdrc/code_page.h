@@ -14,6 +14,6 @@ namespace kdrc {
 // form (or the text is not valid UTF-8).
 std::optional<std::string> toCodePage932(const std::string& utf8);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

@@ -5,30 +5,26 @@
  */
 #include "compiler.h"
 
+#include <cctype>
+
 #include "emitter.h"
 #include "parser.h"
 #include "style_constants.h"
-
-#include <cctype>
 
 namespace kdrc {
 
 namespace {
 
-bool isIdentifier(const std::string& name)
-{
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
-        return false;
+bool isIdentifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
     return true;
 }
 
-}  // namespace
+}   // namespace
 
-CompileResult compileScript(const CompileOptions& options)
-{
+CompileResult compileScript(const CompileOptions& options) {
     if (!isIdentifier(options.symbol))
         throw CompileError(SourceLocation{"command line", 0}, "'" + options.symbol + "' is not a C++ name");
     SymbolTable predefined;
@@ -48,4 +44,4 @@ CompileResult compileScript(const CompileOptions& options)
     return result;
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

@@ -6,19 +6,19 @@
 #ifndef KDRC_COMPILER_H
 #define KDRC_COMPILER_H
 
-#include "preprocessor.h"
-#include "resource_model.h"
-
 #include <string>
 #include <vector>
+
+#include "preprocessor.h"
+#include "resource_model.h"
 
 namespace kdrc {
 
 struct CompileOptions {
     std::string scriptPath;
-    std::string styleHeader;                  // the platform header with WS_, BS_, ... constants
-    SymbolTable macros;                       // -DNAME[=value] of the command line
-    std::string symbol = "kdModuleResources"; // name of the generated table
+    std::string styleHeader;                    // the platform header with WS_, BS_, ... constants
+    SymbolTable macros;                         // -DNAME[=value] of the command line
+    std::string symbol = "kdModuleResources";   // name of the generated table
 };
 
 struct CompileResult {
@@ -29,6 +29,6 @@ struct CompileResult {
 
 CompileResult compileScript(const CompileOptions& options);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

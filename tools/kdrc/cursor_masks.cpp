@@ -6,8 +6,7 @@
 
 namespace kdrc {
 
-CursorMasks buildCursorMasks(const CursorResource& cursor)
-{
+CursorMasks buildCursorMasks(const CursorResource& cursor) {
     CursorMasks masks;
     size_t width = cursor.rows.empty() ? 0 : cursor.rows.front().size();
     masks.rowBytes = (width + 15) / 16 * 2;
@@ -19,10 +18,8 @@ CursorMasks buildCursorMasks(const CursorResource& cursor)
                 size_t x = byte * 8 + bit;
                 char pixel = x < row.size() ? row[x] : ' ';
                 uint8_t mask = static_cast<uint8_t>(0x80u >> bit);
-                if (pixel == ' ')
-                    andBits |= mask;
-                if (pixel == '.')
-                    xorBits |= mask;
+                if (pixel == ' ') andBits |= mask;
+                if (pixel == '.') xorBits |= mask;
             }
             masks.andMask.push_back(andBits);
             masks.xorMask.push_back(xorBits);
@@ -31,4 +28,4 @@ CursorMasks buildCursorMasks(const CursorResource& cursor)
     return masks;
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

@@ -7,10 +7,10 @@
 #ifndef KDRC_CURSOR_MASKS_H
 #define KDRC_CURSOR_MASKS_H
 
-#include "resource_model.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "resource_model.h"
 
 namespace kdrc {
 
@@ -22,6 +22,6 @@ struct CursorMasks {
 
 CursorMasks buildCursorMasks(const CursorResource& cursor);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

@@ -20,12 +20,11 @@ struct SourceLocation {
 class CompileError : public std::runtime_error {
 public:
     CompileError(const SourceLocation& where, const std::string& message)
-        : std::runtime_error(where.file + ":" + std::to_string(where.line) + ": error: " + message),
-          location(where) {}
+        : std::runtime_error(where.file + ":" + std::to_string(where.line) + ": error: " + message), location(where) {}
 
     SourceLocation location;
 };
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

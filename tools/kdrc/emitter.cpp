@@ -6,17 +6,16 @@
  */
 #include "emitter.h"
 
-#include "cursor_masks.h"
-
 #include <cstdio>
 #include <sstream>
+
+#include "cursor_masks.h"
 
 namespace kdrc {
 
 namespace {
 
-std::string cString(const std::string& bytes)
-{
+std::string cString(const std::string& bytes) {
     std::string out = "\"";
     for (unsigned char c : bytes) {
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
@@ -30,56 +29,47 @@ std::string cString(const std::string& bytes)
     return out + "\"";
 }
 
-std::string hex32(uint32_t value)
-{
+std::string hex32(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08Xu", value);
     return text;
 }
 
-void emitStrings(std::ostream& out, const ResourceModel& model)
-{
-    if (model.strings.empty())
-        return;
+void emitStrings(std::ostream& out, const ResourceModel& model) {
+    if (model.strings.empty()) return;
     out << "const ResourceString strings[] = {\n";
     for (const StringResource& s : model.strings)
         out << "    {" << s.id << ", " << s.text.size() << ", " << cString(s.text) << "},\n";
     out << "};\n\n";
 }
 
-void emitDialogs(std::ostream& out, const ResourceModel& model)
-{
+void emitDialogs(std::ostream& out, const ResourceModel& model) {
     for (size_t d = 0; d < model.dialogs.size(); ++d) {
         const DialogResource& dialog = model.dialogs[d];
-        if (dialog.items.empty())
-            continue;
+        if (dialog.items.empty()) continue;
         out << "// " << dialog.name << "\n";
         out << "const DialogItemTemplate dialog" << d << "Items[] = {\n";
         for (const DialogItem& item : dialog.items)
-            out << "    {" << cString(item.className) << ", " << cString(item.text) << ", " << hex32(item.style)
-                << ", " << item.x << ", " << item.y << ", " << item.cx << ", " << item.cy << ", " << item.id
-                << "},\n";
+            out << "    {" << cString(item.className) << ", " << cString(item.text) << ", " << hex32(item.style) << ", "
+                << item.x << ", " << item.y << ", " << item.cx << ", " << item.cy << ", " << item.id << "},\n";
         out << "};\n\n";
     }
-    if (model.dialogs.empty())
-        return;
+    if (model.dialogs.empty()) return;
     out << "const DialogTemplate dialogs[] = {\n";
     for (size_t d = 0; d < model.dialogs.size(); ++d) {
         const DialogResource& dialog = model.dialogs[d];
         out << "    {" << cString(dialog.name) << ", " << hex32(dialog.style) << ", " << dialog.x << ", " << dialog.y
-            << ", " << dialog.cx << ", " << dialog.cy << ", " << cString(dialog.caption) << ", "
-            << dialog.items.size() << ", "
-            << (dialog.items.empty() ? std::string("nullptr") : "dialog" + std::to_string(d) + "Items") << "},\n";
+            << ", " << dialog.cx << ", " << dialog.cy << ", " << cString(dialog.caption) << ", " << dialog.items.size()
+            << ", " << (dialog.items.empty() ? std::string("nullptr") : "dialog" + std::to_string(d) + "Items")
+            << "},\n";
     }
     out << "};\n\n";
 }
 
-void emitBytes(std::ostream& out, const std::vector<uint8_t>& bytes, size_t rowBytes, const std::string& name)
-{
+void emitBytes(std::ostream& out, const std::vector<uint8_t>& bytes, size_t rowBytes, const std::string& name) {
     out << "const BYTE " << name << "[] = {";
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i % rowBytes == 0)
-            out << "\n   ";
+        if (i % rowBytes == 0) out << "\n   ";
         char text[8];
         std::snprintf(text, sizeof text, " 0x%02X,", bytes[i]);
         out << text;
@@ -87,16 +77,14 @@ void emitBytes(std::ostream& out, const std::vector<uint8_t>& bytes, size_t rowB
     out << "\n};\n\n";
 }
 
-void emitCursors(std::ostream& out, const ResourceModel& model)
-{
+void emitCursors(std::ostream& out, const ResourceModel& model) {
     for (size_t c = 0; c < model.cursors.size(); ++c) {
         CursorMasks masks = buildCursorMasks(model.cursors[c]);
         out << "// " << model.cursors[c].name << "\n";
         emitBytes(out, masks.andMask, masks.rowBytes, "cursor" + std::to_string(c) + "And");
         emitBytes(out, masks.xorMask, masks.rowBytes, "cursor" + std::to_string(c) + "Xor");
     }
-    if (model.cursors.empty())
-        return;
+    if (model.cursors.empty()) return;
     out << "const CursorResource cursors[] = {\n";
     for (size_t c = 0; c < model.cursors.size(); ++c) {
         const CursorResource& cursor = model.cursors[c];
@@ -108,10 +96,9 @@ void emitCursors(std::ostream& out, const ResourceModel& model)
 
 std::string arrayOrNull(bool empty, const char* name) { return empty ? "nullptr" : name; }
 
-}  // namespace
+}   // namespace
 
-std::string emitResourceTable(const ResourceModel& model, const std::string& origin, const std::string& symbol)
-{
+std::string emitResourceTable(const ResourceModel& model, const std::string& origin, const std::string& symbol) {
     std::ostringstream out;
     out << "// Resources of " << origin << ", generated by kdrc; do not edit.\n"
         << "#include \"platform/resources.h\"\n\n"
@@ -128,4 +115,4 @@ std::string emitResourceTable(const ResourceModel& model, const std::string& ori
     return out.str();
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

@@ -6,9 +6,9 @@
 #ifndef KDRC_EMITTER_H
 #define KDRC_EMITTER_H
 
-#include "resource_model.h"
-
 #include <string>
+
+#include "resource_model.h"
 
 namespace kdrc {
 
@@ -16,6 +16,6 @@ namespace kdrc {
 // symbol: the table's name (kdModuleResources in a module).
 std::string emitResourceTable(const ResourceModel& model, const std::string& origin, const std::string& symbol);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

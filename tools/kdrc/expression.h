@@ -5,10 +5,10 @@
 #ifndef KDRC_EXPRESSION_H
 #define KDRC_EXPRESSION_H
 
-#include "token_cursor.h"
-
 #include <cstdint>
 #include <functional>
+
+#include "token_cursor.h"
 
 namespace kdrc {
 
@@ -24,9 +24,8 @@ struct NameLookup {
 // term by term.
 enum class Precedence { Everything = 0, AboveBitOr = 4 };
 
-int64_t evaluateExpression(TokenCursor& cursor, const NameLookup& names,
-                           Precedence lowest = Precedence::Everything);
+int64_t evaluateExpression(TokenCursor& cursor, const NameLookup& names, Precedence lowest = Precedence::Everything);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

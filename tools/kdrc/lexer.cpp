@@ -17,16 +17,14 @@ bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 const char* const twoCharOperators[] = {"&&", "||", "==", "!=", "<=", ">=", "<<", ">>"};
 const std::string singleCharOperators = "{}(),|&!~+-*/%<>^=";
 
-size_t readString(const std::string& line, size_t start, const SourceLocation& where, std::string& value)
-{
+size_t readString(const std::string& line, size_t start, const SourceLocation& where, std::string& value) {
     size_t i = start + 1;
     while (i < line.size() && line[i] != '"') {
         if (line[i] != '\\') {
             value += line[i++];
             continue;
         }
-        if (i + 1 >= line.size())
-            break;
+        if (i + 1 >= line.size()) break;
         char escaped = line[i + 1];
         if (escaped == 'n')
             value += '\n';
@@ -36,13 +34,11 @@ size_t readString(const std::string& line, size_t start, const SourceLocation& w
             throw CompileError(where, std::string("unknown escape \\") + escaped + " in string");
         i += 2;
     }
-    if (i >= line.size())
-        throw CompileError(where, "unterminated string");
+    if (i >= line.size()) throw CompileError(where, "unterminated string");
     return i + 1;
 }
 
-size_t readNumber(const std::string& line, size_t start, const SourceLocation& where, int64_t& value)
-{
+size_t readNumber(const std::string& line, size_t start, const SourceLocation& where, int64_t& value) {
     size_t i = start;
     int base = 10;
     if (line[i] == '0' && i + 1 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X')) {
@@ -52,28 +48,22 @@ size_t readNumber(const std::string& line, size_t start, const SourceLocation& w
     size_t digitsStart = i;
     value = 0;
     while (i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i]))) {
-        int digit = std::isdigit(static_cast<unsigned char>(line[i])) ? line[i] - '0'
-                                                                       : std::tolower(line[i]) - 'a' + 10;
-        if (digit >= base)
-            throw CompileError(where, "bad digit in number");
+        int digit =
+            std::isdigit(static_cast<unsigned char>(line[i])) ? line[i] - '0' : std::tolower(line[i]) - 'a' + 10;
+        if (digit >= base) throw CompileError(where, "bad digit in number");
         value = value * base + digit;
-        if (value > 0xFFFFFFFFLL)
-            throw CompileError(where, "number too large");
+        if (value > 0xFFFFFFFFLL) throw CompileError(where, "number too large");
         ++i;
     }
-    if (i == digitsStart)
-        throw CompileError(where, "number without digits");
-    while (i < line.size() && (line[i] == 'L' || line[i] == 'l' || line[i] == 'U' || line[i] == 'u'))
-        ++i;
-    if (i < line.size() && isNameChar(line[i]))
-        throw CompileError(where, "bad character after number");
+    if (i == digitsStart) throw CompileError(where, "number without digits");
+    while (i < line.size() && (line[i] == 'L' || line[i] == 'l' || line[i] == 'U' || line[i] == 'u')) ++i;
+    if (i < line.size() && isNameChar(line[i])) throw CompileError(where, "bad character after number");
     return i;
 }
 
-}  // namespace
+}   // namespace
 
-std::vector<Token> tokenizeLine(const std::string& line, const SourceLocation& where)
-{
+std::vector<Token> tokenizeLine(const std::string& line, const SourceLocation& where) {
     std::vector<Token> tokens;
     size_t i = 0;
     while (i < line.size()) {
@@ -93,8 +83,7 @@ std::vector<Token> tokenizeLine(const std::string& line, const SourceLocation& w
         } else if (isNameStart(c)) {
             token.kind = TokenKind::Name;
             size_t start = i;
-            while (i < line.size() && isNameChar(line[i]))
-                ++i;
+            while (i < line.size() && isNameChar(line[i])) ++i;
             token.text = line.substr(start, i - start);
         } else {
             token.kind = TokenKind::Punct;
@@ -116,4 +105,4 @@ std::vector<Token> tokenizeLine(const std::string& line, const SourceLocation& w
     return tokens;
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

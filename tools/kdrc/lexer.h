@@ -5,11 +5,11 @@
 #ifndef KDRC_LEXER_H
 #define KDRC_LEXER_H
 
-#include "diagnostics.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "diagnostics.h"
 
 namespace kdrc {
 
@@ -17,7 +17,7 @@ enum class TokenKind { Name, Number, String, Punct, End };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;        // name, punctuation, or the string's UTF-8 value
+    std::string text;   // name, punctuation, or the string's UTF-8 value
     int64_t number = 0;
     SourceLocation location;
 };
@@ -25,6 +25,6 @@ struct Token {
 // Splits one line (comments already removed) into tokens.
 std::vector<Token> tokenizeLine(const std::string& line, const SourceLocation& where);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

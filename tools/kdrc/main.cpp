@@ -7,31 +7,28 @@
  * Exit status 0 on success; 1 after a diagnostic "file:line: error: ...",
  * in which case no output is written; 2 for a bad command line.
  */
-#include "compiler.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "compiler.h"
+
 namespace {
 
 const char usage[] = "usage: kdrc --styles HEADER [-DNAME[=VALUE]]... [--symbol NAME] -o OUTPUT SCRIPT\n";
 
-bool parseMacro(const std::string& definition, kdrc::SymbolTable& macros)
-{
+bool parseMacro(const std::string& definition, kdrc::SymbolTable& macros) {
     size_t equals = definition.find('=');
     std::string name = definition.substr(0, equals);
-    if (name.empty())
-        return false;
+    if (name.empty()) return false;
     int64_t value = 1;
     if (equals != std::string::npos) {
         std::string text = definition.substr(equals + 1);
         char* end = nullptr;
         value = std::strtoll(text.c_str(), &end, 0);
-        if (text.empty() || *end != '\0')
-            return false;
+        if (text.empty() || *end != '\0') return false;
     }
     macros[name] = value;
     return true;
@@ -42,15 +39,13 @@ struct CommandLine {
     std::string outputPath;
 };
 
-bool parseCommandLine(int argc, char** argv, CommandLine& line)
-{
+bool parseCommandLine(int argc, char** argv, CommandLine& line) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         bool hasValue = i + 1 < argc;
         if (argument.compare(0, 2, "-D") == 0) {
             std::string definition = argument.size() > 2 ? argument.substr(2) : (hasValue ? argv[++i] : "");
-            if (!parseMacro(definition, line.options.macros))
-                return false;
+            if (!parseMacro(definition, line.options.macros)) return false;
         } else if (argument == "--styles" && hasValue) {
             line.options.styleHeader = argv[++i];
         } else if (argument == "--symbol" && hasValue) {
@@ -66,18 +61,16 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line)
     return !line.options.scriptPath.empty() && !line.options.styleHeader.empty() && !line.outputPath.empty();
 }
 
-bool writeFile(const std::string& path, const std::string& text)
-{
+bool writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     return static_cast<bool>(out);
 }
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CommandLine line;
     if (!parseCommandLine(argc, argv, line)) {
         std::cerr << usage;

@@ -4,13 +4,14 @@
  */
 #include "parser.h"
 
-#include "code_page.h"
-#include "expression.h"
-#include "token_cursor.h"
+#include <strings.h>
 
 #include <algorithm>
 #include <map>
-#include <strings.h>
+
+#include "code_page.h"
+#include "expression.h"
+#include "token_cursor.h"
 
 namespace kdrc {
 
@@ -51,15 +52,13 @@ const char* const loadOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE",
 bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // The first character of the text that has no CP932 form, for the message.
-std::string firstUnconvertible(const std::string& utf8)
-{
+std::string firstUnconvertible(const std::string& utf8) {
     size_t i = 0;
     while (i < utf8.size()) {
         unsigned char lead = static_cast<unsigned char>(utf8[i]);
         size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         std::string character = utf8.substr(i, length);
-        if (!toCodePage932(character))
-            return character;
+        if (!toCodePage932(character)) return character;
         i += length;
     }
     return utf8;
@@ -112,8 +111,7 @@ private:
     std::vector<SourceLocation> itemLines_;   // of the dialog being read, for messages
 };
 
-ResourceModel Parser::parse()
-{
+ResourceModel Parser::parse() {
     while (!cursor_.atEnd()) {
         if (cursor_.isKeyword("STRINGTABLE")) {
             cursor_.next();
@@ -144,8 +142,7 @@ ResourceModel Parser::parse()
     return std::move(model_);
 }
 
-void Parser::parseStringTable()
-{
+void Parser::parseStringTable() {
     skipLoadOptions();
     expectBlockOpen();
     while (!acceptBlockClose()) {
@@ -161,8 +158,7 @@ void Parser::parseStringTable()
     }
 }
 
-void Parser::parseDialog(const Token& name)
-{
+void Parser::parseDialog(const Token& name) {
     for (const DialogResource& dialog : model_.dialogs)
         if (sameName(dialog.name, name.text))
             throw CompileError(name.location, "dialog '" + name.text + "' is already defined");
@@ -193,10 +189,8 @@ void Parser::parseDialog(const Token& name)
         } else {
             const Shorthand* shorthand = nullptr;
             for (const Shorthand& candidate : shorthands)
-                if (cursor_.isKeyword(candidate.keyword))
-                    shorthand = &candidate;
-            if (!shorthand)
-                throw CompileError(where, "expected a control statement or the end of the dialog");
+                if (cursor_.isKeyword(candidate.keyword)) shorthand = &candidate;
+            if (!shorthand) throw CompileError(where, "expected a control statement or the end of the dialog");
             cursor_.next();
             item = parseShorthand(*shorthand);
         }
@@ -204,13 +198,11 @@ void Parser::parseDialog(const Token& name)
         dialog.items.push_back(std::move(item));
         itemLines_.push_back(where);
     }
-    if (dialog.items.size() > 0xFFFF)
-        throw CompileError(name.location, "too many controls");
+    if (dialog.items.size() > 0xFFFF) throw CompileError(name.location, "too many controls");
     model_.dialogs.push_back(std::move(dialog));
 }
 
-DialogItem Parser::parseControl()
-{
+DialogItem Parser::parseControl() {
     DialogItem item;
     item.text = readText("the control's text");
     readComma();
@@ -228,8 +220,7 @@ DialogItem Parser::parseControl()
     return item;
 }
 
-DialogItem Parser::parseShorthand(const Shorthand& shorthand)
-{
+DialogItem Parser::parseShorthand(const Shorthand& shorthand) {
     DialogItem item;
     item.className = shorthand.className;
     if (shorthand.hasText) {
@@ -241,14 +232,12 @@ DialogItem Parser::parseShorthand(const Shorthand& shorthand)
     readPlace(item);
     uint32_t defaults = styleValue("WS_CHILD") | styleValue("WS_VISIBLE");
     for (const char* style : shorthand.defaultStyles)
-        if (style)
-            defaults |= styleValue(style);
+        if (style) defaults |= styleValue(style);
     item.style = cursor_.acceptPunct(",") ? readStyles(defaults) : defaults;
     return item;
 }
 
-void Parser::parseCursor(const Token& name)
-{
+void Parser::parseCursor(const Token& name) {
     for (const CursorResource& cursor : model_.cursors)
         if (sameName(cursor.name, name.text))
             throw CompileError(name.location, "cursor '" + name.text + "' is already defined");
@@ -269,48 +258,39 @@ void Parser::parseCursor(const Token& name)
             throw CompileError(row.location, "a cursor is 1 to 256 pixels wide and high");
         cursor.rows.push_back(row.text);
     }
-    if (cursor.rows.empty())
-        throw CompileError(name.location, "cursor '" + name.text + "' has no picture");
+    if (cursor.rows.empty()) throw CompileError(name.location, "cursor '" + name.text + "' has no picture");
     if (cursor.hotX >= cursor.rows.front().size() || cursor.hotY >= cursor.rows.size())
         throw CompileError(name.location, "the hot spot lies outside the cursor");
     model_.cursors.push_back(std::move(cursor));
 }
 
-void Parser::parseClass()
-{
+void Parser::parseClass() {
     const Token& name = cursor_.expect(TokenKind::String, "a quoted class name after CLASS");
     if (name.text.empty() || name.text.find_first_of(" \"\\") != std::string::npos)
         throw CompileError(name.location, "bad class name");
     for (const std::string& known : registeredClasses_)
-        if (sameName(known, name.text))
-            return;
+        if (sameName(known, name.text)) return;
     registeredClasses_.push_back(name.text);
 }
 
-void Parser::checkClass(const Token& className) const
-{
+void Parser::checkClass(const Token& className) const {
     for (const char* known : systemClasses)
-        if (sameName(known, className.text))
-            return;
+        if (sameName(known, className.text)) return;
     for (const std::string& known : registeredClasses_)
-        if (sameName(known, className.text))
-            return;
+        if (sameName(known, className.text)) return;
     throw CompileError(className.location, "unknown control class '" + className.text +
                                                "' (declare a module's own class with CLASS \"name\")");
 }
 
-void Parser::checkUniqueId(const DialogResource& dialog, const DialogItem& item, const SourceLocation& where) const
-{
-    if (item.id == UnaddressedControlId)
-        return;
+void Parser::checkUniqueId(const DialogResource& dialog, const DialogItem& item, const SourceLocation& where) const {
+    if (item.id == UnaddressedControlId) return;
     for (size_t i = 0; i < dialog.items.size(); ++i)
         if (dialog.items[i].id == item.id)
             throw CompileError(where, "control id " + std::to_string(item.id) + " is already used in dialog '" +
                                           dialog.name + "' at line " + std::to_string(itemLines_[i].line));
 }
 
-void Parser::skipLoadOptions()
-{
+void Parser::skipLoadOptions() {
     for (bool skipped = true; skipped;) {
         skipped = false;
         for (const char* option : loadOptions) {
@@ -322,91 +302,80 @@ void Parser::skipLoadOptions()
     }
 }
 
-void Parser::expectBlockOpen()
-{
+void Parser::expectBlockOpen() {
     if (cursor_.isKeyword("BEGIN"))
         cursor_.next();
     else
         cursor_.expectPunct("{", "'{' or BEGIN");
 }
 
-bool Parser::acceptBlockClose()
-{
+bool Parser::acceptBlockClose() {
     if (cursor_.isKeyword("END")) {
         cursor_.next();
         return true;
     }
-    if (cursor_.atEnd())
-        throw CompileError(cursor_.peek().location, "missing '}' or END");
+    if (cursor_.atEnd()) throw CompileError(cursor_.peek().location, "missing '}' or END");
     return cursor_.acceptPunct("}");
 }
 
 // Adjacent literals join, as in C, so long texts can be split over lines.
-std::string Parser::readText(const char* what)
-{
+std::string Parser::readText(const char* what) {
     const Token& first = cursor_.expect(TokenKind::String, what);
     std::string utf8 = first.text;
-    while (cursor_.peek().kind == TokenKind::String)
-        utf8 += cursor_.next().text;
+    while (cursor_.peek().kind == TokenKind::String) utf8 += cursor_.next().text;
     std::optional<std::string> converted = toCodePage932(utf8);
-    if (!converted)
-        throw CompileError(first.location, "'" + firstUnconvertible(utf8) + "' has no code page 932 form");
+    if (!converted) throw CompileError(first.location, "'" + firstUnconvertible(utf8) + "' has no code page 932 form");
     if (converted->find('\0') != std::string::npos || converted->size() > 0xFFFF)
         throw CompileError(first.location, "text too long or holding a zero byte");
     return *converted;
 }
 
-int64_t Parser::readNumber(int64_t low, int64_t high, const char* what)
-{
+int64_t Parser::readNumber(int64_t low, int64_t high, const char* what) {
     SourceLocation where = cursor_.peek().location;
     NameLookup lookup{[this](const Token& t) -> int64_t {
-        auto found = names_.find(t.text);
-        if (found == names_.end())
-            throw CompileError(t.location, "unknown name '" + t.text + "'");
-        return found->second;
-    }, {}};
+                          auto found = names_.find(t.text);
+                          if (found == names_.end()) throw CompileError(t.location, "unknown name '" + t.text + "'");
+                          return found->second;
+                      },
+                      {}};
     int64_t value = evaluateExpression(cursor_, lookup);
     if (value < low || value > high)
         throw CompileError(where, std::string(what) + " " + std::to_string(value) + " out of range");
     return value;
 }
 
-uint32_t Parser::readStyles(uint32_t defaults)
-{
+uint32_t Parser::readStyles(uint32_t defaults) {
     NameLookup lookup{[this](const Token& t) -> int64_t {
-        auto found = names_.find(t.text);
-        if (found == names_.end())
-            throw CompileError(t.location, "unknown style name '" + t.text + "'");
-        return found->second;
-    }, {}};
+                          auto found = names_.find(t.text);
+                          if (found == names_.end())
+                              throw CompileError(t.location, "unknown style name '" + t.text + "'");
+                          return found->second;
+                      },
+                      {}};
     uint32_t added = 0;
     uint32_t removed = 0;
     do {
         bool negated = cursor_.isKeyword("NOT");
-        if (negated)
-            cursor_.next();
+        if (negated) cursor_.next();
         SourceLocation where = cursor_.peek().location;
         int64_t value = evaluateExpression(cursor_, lookup, Precedence::AboveBitOr);
-        if (value < -0x80000000LL || value > 0xFFFFFFFFLL)
-            throw CompileError(where, "style value out of range");
+        if (value < -0x80000000LL || value > 0xFFFFFFFFLL) throw CompileError(where, "style value out of range");
         (negated ? removed : added) |= static_cast<uint32_t>(value);
     } while (cursor_.acceptPunct("|"));
     return (defaults | added) & ~removed;
 }
 
-uint32_t Parser::styleValue(const char* name) const
-{
+uint32_t Parser::styleValue(const char* name) const {
     auto found = names_.find(name);
     if (found == names_.end())
         throw CompileError(cursor_.peek().location, std::string("the style constants lack ") + name);
     return static_cast<uint32_t>(found->second);
 }
 
-}  // namespace
+}   // namespace
 
-ResourceModel parseScript(const std::vector<Token>& tokens, const SymbolTable& names, const SourceLocation& scriptEnd)
-{
+ResourceModel parseScript(const std::vector<Token>& tokens, const SymbolTable& names, const SourceLocation& scriptEnd) {
     return Parser(tokens, names, scriptEnd).parse();
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

@@ -20,18 +20,17 @@
 #ifndef KDRC_PARSER_H
 #define KDRC_PARSER_H
 
+#include <vector>
+
 #include "lexer.h"
 #include "preprocessor.h"
 #include "resource_model.h"
 
-#include <vector>
-
 namespace kdrc {
 
 // names: the script's #define values and the style constants.
-ResourceModel parseScript(const std::vector<Token>& tokens, const SymbolTable& names,
-                          const SourceLocation& scriptEnd);
+ResourceModel parseScript(const std::vector<Token>& tokens, const SymbolTable& names, const SourceLocation& scriptEnd);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

@@ -6,12 +6,12 @@
  */
 #include "preprocessor.h"
 
-#include "expression.h"
-#include "token_cursor.h"
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+
+#include "expression.h"
+#include "token_cursor.h"
 
 namespace kdrc {
 
@@ -29,22 +29,19 @@ struct Conditional {
 
 // Removes // and /* */ comments outside string literals; a block comment
 // may run over several lines.
-std::string stripComments(const std::string& line, bool& inBlockComment)
-{
+std::string stripComments(const std::string& line, bool& inBlockComment) {
     std::string kept;
     size_t i = 0;
     while (i < line.size()) {
         if (inBlockComment) {
             size_t close = line.find("*/", i);
-            if (close == std::string::npos)
-                return kept;
+            if (close == std::string::npos) return kept;
             inBlockComment = false;
             kept += ' ';
             i = close + 2;
         } else if (line[i] == '"') {
             size_t j = i + 1;
-            while (j < line.size() && line[j] != '"')
-                j += line[j] == '\\' ? 2 : 1;
+            while (j < line.size() && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
             j = std::min(j + 1, line.size());
             kept.append(line, i, j - i);
             i = j;
@@ -60,8 +57,7 @@ std::string stripComments(const std::string& line, bool& inBlockComment)
     return kept;
 }
 
-std::string directoryOf(const std::string& path)
-{
+std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
@@ -70,8 +66,7 @@ class Preprocessor {
 public:
     explicit Preprocessor(const SymbolTable& predefined) { result_.symbols = predefined; }
 
-    PreprocessedScript run(const std::string& path)
-    {
+    PreprocessedScript run(const std::string& path) {
         readFile(path, SourceLocation{path, 0}, 0);
         return std::move(result_);
     }
@@ -90,19 +85,16 @@ private:
     PreprocessedScript result_;
 };
 
-void Preprocessor::readFile(const std::string& path, const SourceLocation& includedFrom, int depth)
-{
+void Preprocessor::readFile(const std::string& path, const SourceLocation& includedFrom, int depth) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CompileError(includedFrom, "cannot open '" + path + "'");
+    if (!in) throw CompileError(includedFrom, "cannot open '" + path + "'");
     result_.filesRead.push_back(path);
 
     std::vector<Conditional> open;
     bool inBlockComment = false;
     std::string raw;
     for (int lineNumber = 1; std::getline(in, raw); ++lineNumber) {
-        if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            raw.erase(0, 3);
+        if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
         SourceLocation where{path, lineNumber};
         handleLine(stripComments(raw, inBlockComment), where, open, depth);
     }
@@ -110,12 +102,10 @@ void Preprocessor::readFile(const std::string& path, const SourceLocation& inclu
         throw CompileError(open.back().opened, "unterminated #if (no #endif before the end of the file)");
 }
 
-void Preprocessor::handleLine(const std::string& line, const SourceLocation& where,
-                              std::vector<Conditional>& open, int depth)
-{
+void Preprocessor::handleLine(const std::string& line, const SourceLocation& where, std::vector<Conditional>& open,
+                              int depth) {
     size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return;
+    if (first == std::string::npos) return;
     if (line[first] != '#') {
         if (allActive(open)) {
             std::vector<Token> tokens = tokenizeLine(line, where);
@@ -125,13 +115,11 @@ void Preprocessor::handleLine(const std::string& line, const SourceLocation& whe
     }
     size_t nameStart = line.find_first_not_of(" \t", first + 1);
     size_t nameEnd = nameStart == std::string::npos ? line.size() : nameStart;
-    while (nameEnd < line.size() && std::isalpha(static_cast<unsigned char>(line[nameEnd])))
-        ++nameEnd;
+    while (nameEnd < line.size() && std::isalpha(static_cast<unsigned char>(line[nameEnd]))) ++nameEnd;
     std::string directive = nameStart == std::string::npos ? "" : line.substr(nameStart, nameEnd - nameStart);
-    bool isConditional = directive == "if" || directive == "ifdef" || directive == "ifndef" ||
-                         directive == "elif" || directive == "else" || directive == "endif";
-    if (!isConditional && !allActive(open))
-        return;
+    bool isConditional = directive == "if" || directive == "ifdef" || directive == "ifndef" || directive == "elif" ||
+                         directive == "else" || directive == "endif";
+    if (!isConditional && !allActive(open)) return;
     // Only the lines that are evaluated are tokenized.
     bool closesBranch = directive == "elif" || directive == "else" || directive == "endif";
     bool evaluated = closesBranch && !open.empty() ? open.back().enclosingActive : allActive(open);
@@ -141,8 +129,7 @@ void Preprocessor::handleLine(const std::string& line, const SourceLocation& whe
 }
 
 void Preprocessor::handleDirective(const std::string& directive, TokenCursor& rest, const SourceLocation& where,
-                                   std::vector<Conditional>& open, int depth)
-{
+                                   std::vector<Conditional>& open, int depth) {
     if (directive == "if" || directive == "ifdef" || directive == "ifndef") {
         bool enclosing = allActive(open);
         bool selected = false;
@@ -159,16 +146,14 @@ void Preprocessor::handleDirective(const std::string& directive, TokenCursor& re
         return;
     }
     if (directive == "elif" || directive == "else" || directive == "endif") {
-        if (open.empty())
-            throw CompileError(where, "#" + directive + " without #if");
+        if (open.empty()) throw CompileError(where, "#" + directive + " without #if");
         Conditional& top = open.back();
         if (directive == "endif") {
             expectLineEnd(rest, "#endif");
             open.pop_back();
             return;
         }
-        if (top.sawElse)
-            throw CompileError(where, "#" + directive + " after #else");
+        if (top.sawElse) throw CompileError(where, "#" + directive + " after #else");
         if (directive == "else") {
             expectLineEnd(rest, "#else");
             top.sawElse = true;
@@ -186,11 +171,12 @@ void Preprocessor::handleDirective(const std::string& directive, TokenCursor& re
         int64_t value = 1;
         if (!rest.atEnd()) {
             NameLookup lookup{[this](const Token& t) -> int64_t {
-                auto found = result_.symbols.find(t.text);
-                if (found == result_.symbols.end())
-                    throw CompileError(t.location, "'" + t.text + "' is not defined");
-                return found->second;
-            }, {}};
+                                  auto found = result_.symbols.find(t.text);
+                                  if (found == result_.symbols.end())
+                                      throw CompileError(t.location, "'" + t.text + "' is not defined");
+                                  return found->second;
+                              },
+                              {}};
             value = evaluateExpression(rest, lookup);
         }
         expectLineEnd(rest, "#define");
@@ -219,40 +205,33 @@ void Preprocessor::handleDirective(const std::string& directive, TokenCursor& re
     }
 }
 
-void Preprocessor::handleInclude(TokenCursor& rest, const SourceLocation& where, int depth)
-{
+void Preprocessor::handleInclude(TokenCursor& rest, const SourceLocation& where, int depth) {
     const Token& file = rest.expect(TokenKind::String, "a quoted file name after #include");
     expectLineEnd(rest, "#include");
-    if (depth + 1 > MaxIncludeDepth)
-        throw CompileError(where, "#include nested too deeply");
+    if (depth + 1 > MaxIncludeDepth) throw CompileError(where, "#include nested too deeply");
     std::string path = !file.text.empty() && file.text[0] == '/' ? file.text : directoryOf(where.file) + file.text;
     readFile(path, where, depth + 1);
 }
 
-bool Preprocessor::evaluateCondition(TokenCursor& rest)
-{
-    NameLookup lookup{
-        [this](const Token& t) -> int64_t {
-            auto found = result_.symbols.find(t.text);
-            return found == result_.symbols.end() ? 0 : found->second;
-        },
-        [this](const std::string& name) { return result_.symbols.count(name) != 0; }};
+bool Preprocessor::evaluateCondition(TokenCursor& rest) {
+    NameLookup lookup{[this](const Token& t) -> int64_t {
+                          auto found = result_.symbols.find(t.text);
+                          return found == result_.symbols.end() ? 0 : found->second;
+                      },
+                      [this](const std::string& name) { return result_.symbols.count(name) != 0; }};
     int64_t value = evaluateExpression(rest, lookup);
     expectLineEnd(rest, "#if");
     return value != 0;
 }
 
-void Preprocessor::expectLineEnd(TokenCursor& rest, const char* directive)
-{
-    if (!rest.atEnd())
-        throw CompileError(rest.peek().location, std::string("unexpected text after ") + directive);
+void Preprocessor::expectLineEnd(TokenCursor& rest, const char* directive) {
+    if (!rest.atEnd()) throw CompileError(rest.peek().location, std::string("unexpected text after ") + directive);
 }
 
-}  // namespace
+}   // namespace
 
-PreprocessedScript preprocessScript(const std::string& path, const SymbolTable& predefined)
-{
+PreprocessedScript preprocessScript(const std::string& path, const SymbolTable& predefined) {
     return Preprocessor(predefined).run(path);
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

@@ -7,12 +7,12 @@
 #ifndef KDRC_PREPROCESSOR_H
 #define KDRC_PREPROCESSOR_H
 
-#include "lexer.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "lexer.h"
 
 namespace kdrc {
 
@@ -26,6 +26,6 @@ struct PreprocessedScript {
 
 PreprocessedScript preprocessScript(const std::string& path, const SymbolTable& predefined);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

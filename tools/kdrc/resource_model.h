@@ -40,11 +40,11 @@ struct CursorResource {
 };
 
 struct ResourceModel {
-    std::vector<StringResource> strings;    // ascending by id
-    std::vector<DialogResource> dialogs;    // in script order
-    std::vector<CursorResource> cursors;    // in script order
+    std::vector<StringResource> strings;   // ascending by id
+    std::vector<DialogResource> dialogs;   // in script order
+    std::vector<CursorResource> cursors;   // in script order
 };
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

@@ -6,9 +6,9 @@
 #ifndef KDRC_STYLE_CONSTANTS_H
 #define KDRC_STYLE_CONSTANTS_H
 
-#include "preprocessor.h"
-
 #include <string>
+
+#include "preprocessor.h"
 
 namespace kdrc {
 
@@ -18,6 +18,6 @@ void loadStyleConstants(const std::string& headerPath, SymbolTable& constants);
 
 bool isStyleConstantName(const std::string& name);
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

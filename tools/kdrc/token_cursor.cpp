@@ -9,8 +9,7 @@ namespace kdrc {
 
 namespace {
 
-std::string describe(const Token& token)
-{
+std::string describe(const Token& token) {
     switch (token.kind) {
     case TokenKind::Name: return "'" + token.text + "'";
     case TokenKind::Number: return "number " + std::to_string(token.number);
@@ -21,25 +20,22 @@ std::string describe(const Token& token)
     return "end of script";
 }
 
-}  // namespace
+}   // namespace
 
-bool TokenCursor::isKeyword(const char* keyword, size_t ahead) const
-{
+bool TokenCursor::isKeyword(const char* keyword, size_t ahead) const {
     const Token& token = peek(ahead);
     return token.kind == TokenKind::Name && strcasecmp(token.text.c_str(), keyword) == 0;
 }
 
-void TokenCursor::expectPunct(const char* text, const char* what)
-{
+void TokenCursor::expectPunct(const char* text, const char* what) {
     if (!acceptPunct(text))
         throw CompileError(peek().location, std::string("expected ") + what + ", found " + describe(peek()));
 }
 
-const Token& TokenCursor::expect(TokenKind kind, const char* what)
-{
+const Token& TokenCursor::expect(TokenKind kind, const char* what) {
     if (peek().kind != kind)
         throw CompileError(peek().location, std::string("expected ") + what + ", found " + describe(peek()));
     return next();
 }
 
-}  // namespace kdrc
+}   // namespace kdrc

@@ -6,45 +6,37 @@
 #ifndef KDRC_TOKEN_CURSOR_H
 #define KDRC_TOKEN_CURSOR_H
 
-#include "lexer.h"
-
 #include <string>
 #include <vector>
+
+#include "lexer.h"
 
 namespace kdrc {
 
 class TokenCursor {
 public:
-    TokenCursor(const std::vector<Token>& tokens, const SourceLocation& endLocation)
-        : tokens_(tokens)
-    {
+    TokenCursor(const std::vector<Token>& tokens, const SourceLocation& endLocation) : tokens_(tokens) {
         end_.location = tokens.empty() ? endLocation : tokens.back().location;
     }
 
-    const Token& peek(size_t ahead = 0) const
-    {
+    const Token& peek(size_t ahead = 0) const {
         return position_ + ahead < tokens_.size() ? tokens_[position_ + ahead] : end_;
     }
-    const Token& next()
-    {
+    const Token& next() {
         const Token& token = peek();
-        if (position_ < tokens_.size())
-            ++position_;
+        if (position_ < tokens_.size()) ++position_;
         return token;
     }
     bool atEnd() const { return position_ >= tokens_.size(); }
 
-    bool isPunct(const char* text, size_t ahead = 0) const
-    {
+    bool isPunct(const char* text, size_t ahead = 0) const {
         return peek(ahead).kind == TokenKind::Punct && peek(ahead).text == text;
     }
     // Case-insensitive, as the old resource compilers read their keywords.
     bool isKeyword(const char* keyword, size_t ahead = 0) const;
 
-    bool acceptPunct(const char* text)
-    {
-        if (!isPunct(text))
-            return false;
+    bool acceptPunct(const char* text) {
+        if (!isPunct(text)) return false;
         next();
         return true;
     }
@@ -57,6 +49,6 @@ private:
     Token end_;
 };
 
-}  // namespace kdrc
+}   // namespace kdrc
 
 #endif

@@ -43,9 +43,9 @@ void PlatformSetScreenSize(int16_t width, int16_t height);
 
 typedef enum PlatformMouseAction {
     PLATFORM_MOUSE_MOVE,
-    PLATFORM_MOUSE_DOWN,     /* left button */
+    PLATFORM_MOUSE_DOWN, /* left button */
     PLATFORM_MOUSE_UP,
-    PLATFORM_MOUSE_CLICK,    /* move, down, up */
+    PLATFORM_MOUSE_CLICK, /* move, down, up */
     PLATFORM_MOUSE_RIGHT_DOWN,
     PLATFORM_MOUSE_RIGHT_UP,
     /* A press that completes a double click (the source judges time and

@@ -15,20 +15,20 @@
 PLATFORM_BEGIN_DECLS
 
 /* DOS error codes used here */
-#define DOSERR_FILE_NOT_FOUND     2
-#define DOSERR_TOO_MANY_OPEN      4
-#define DOSERR_ACCESS_DENIED      5
-#define DOSERR_INVALID_HANDLE     6
-#define DOSERR_INVALID_FUNCTION   1
-#define DOSERR_INVALID_DRIVE      15
-#define DOSERR_READ_FAULT         30
-#define DOSERR_WRITE_FAULT        29
-#define DOSERR_SHARING_VIOLATION  32
+#define DOSERR_FILE_NOT_FOUND 2
+#define DOSERR_TOO_MANY_OPEN 4
+#define DOSERR_ACCESS_DENIED 5
+#define DOSERR_INVALID_HANDLE 6
+#define DOSERR_INVALID_FUNCTION 1
+#define DOSERR_INVALID_DRIVE 15
+#define DOSERR_READ_FAULT 30
+#define DOSERR_WRITE_FAULT 29
+#define DOSERR_SHARING_VIOLATION 32
 
 /* Device information word (function 44h subfunction 00h) */
-#define DEVINFO_ISDEV   0x0080      /* the handle is a device */
-#define DEVINFO_RAW     0x0020      /* raw (binary) mode */
-#define DEVINFO_EOF     0x0040
+#define DEVINFO_ISDEV 0x0080 /* the handle is a device */
+#define DEVINFO_RAW 0x0020   /* raw (binary) mode */
+#define DEVINFO_EOF 0x0040
 
 /* Function 3Dh: opens an installed device by its DOS name (never a file of
    that name); access 0 read, 1 write, 2 read and write. */

@@ -16,22 +16,22 @@ PLATFORM_BEGIN_DECLS
 #define PALETTERGB(r, g, b) (0x02000000L | RGB(r, g, b))
 
 /* stock objects */
-#define WHITE_BRUSH  0
+#define WHITE_BRUSH 0
 #define LTGRAY_BRUSH 1
-#define GRAY_BRUSH   2
+#define GRAY_BRUSH 2
 #define DKGRAY_BRUSH 3
-#define BLACK_BRUSH  4
-#define NULL_BRUSH   5
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
 #define HOLLOW_BRUSH NULL_BRUSH
-#define WHITE_PEN    6
-#define BLACK_PEN    7
-#define NULL_PEN     8
-#define SYSTEM_FONT  13
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define SYSTEM_FONT 13
 #define DEFAULT_PALETTE 15
 HGDIOBJ GetStockObject(int16_t object);
 
 #define PS_SOLID 0
-#define PS_NULL  5
+#define PS_NULL 5
 HPEN CreatePen(int16_t style, int16_t width, COLORREF colour);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
@@ -53,20 +53,20 @@ int16_t FillRect(HDC dc, const RECT FAR* rect, HBRUSH brush);
 /* Narrows what the context may draw on to its present clip and the rectangle
    (logical coordinates, right and bottom exclusive).  Returns NULLREGION when
    nothing is left, SIMPLEREGION otherwise, 0 for a bad context. */
-#define NULLREGION    1
-#define SIMPLEREGION  2
+#define NULLREGION 1
+#define SIMPLEREGION 2
 #define COMPLEXREGION 3
 int16_t IntersectClipRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
 
 #define BLACKNESS 0x00000042L
 #define DSTINVERT 0x00550009L
-#define PATCOPY   0x00F00021L
+#define PATCOPY 0x00F00021L
 #define PATINVERT 0x005A0049L
 #define WHITENESS 0x00FF0062L
 BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
 
 #define TRANSPARENT 1
-#define OPAQUE      2
+#define OPAQUE 2
 int16_t SetBkMode(HDC dc, int16_t mode);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
@@ -117,9 +117,9 @@ typedef struct tagPALETTEENTRY {
 } PALETTEENTRY;
 
 typedef struct tagLOGPALETTE {
-    WORD palVersion;                /* 0x300 */
+    WORD palVersion; /* 0x300 */
     WORD palNumEntries;
-    PALETTEENTRY palPalEntry[1];    /* palNumEntries entries */
+    PALETTEENTRY palPalEntry[1]; /* palNumEntries entries */
 } LOGPALETTE;
 
 HPALETTE CreatePalette(const LOGPALETTE FAR* palette);
@@ -133,26 +133,26 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY FA
 
 /* device-independent bitmaps */
 typedef struct tagBITMAPFILEHEADER {
-    WORD  bfType;
+    WORD bfType;
     DWORD bfSize;
-    WORD  bfReserved1;
-    WORD  bfReserved2;
+    WORD bfReserved1;
+    WORD bfReserved2;
     DWORD bfOffBits;
-} BITMAPFILEHEADER;     /* 14 bytes in a file; read and write it field by field */
+} BITMAPFILEHEADER; /* 14 bytes in a file; read and write it field by field */
 
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
-    LONG  biWidth;
-    LONG  biHeight;
-    WORD  biPlanes;
-    WORD  biBitCount;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
     DWORD biCompression;
     DWORD biSizeImage;
-    LONG  biXPelsPerMeter;
-    LONG  biYPelsPerMeter;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
     DWORD biClrUsed;
     DWORD biClrImportant;
-} BITMAPINFOHEADER;     /* 40 bytes, no padding */
+} BITMAPINFOHEADER; /* 40 bytes, no padding */
 
 typedef struct tagRGBQUAD {
     BYTE rgbBlue;
@@ -173,9 +173,9 @@ typedef struct tagBITMAPINFO {
 /* Packed bottom-up bitmaps of 1, 4, 8 or 24 bits, BI_RGB.  (srcX, srcY) is
    the source's lower-left corner in bitmap rows counted from the bottom;
    bits holds scanLines rows from row startScan.  Returns the lines set. */
-int16_t SetDIBitsToDevice(HDC dc, int16_t destX, int16_t destY, int16_t width, int16_t height,
-                          int16_t srcX, int16_t srcY, UINT startScan, UINT scanLines,
-                          const void FAR* bits, const BITMAPINFO FAR* info, UINT colourUse);
+int16_t SetDIBitsToDevice(HDC dc, int16_t destX, int16_t destY, int16_t width, int16_t height, int16_t srcX,
+                          int16_t srcY, UINT startScan, UINT scanLines, const void FAR* bits,
+                          const BITMAPINFO FAR* info, UINT colourUse);
 
 PLATFORM_END_DECLS
 

@@ -14,24 +14,24 @@ PLATFORM_BEGIN_DECLS
 
 typedef struct ResourceString {
     WORD id;
-    WORD length;            /* bytes of text, without the terminating zero */
-    const char* text;       /* code page 932, zero-terminated */
+    WORD length;      /* bytes of text, without the terminating zero */
+    const char* text; /* code page 932, zero-terminated */
 } ResourceString;
 
 /* One control of a dialog template, in dialog units. */
 typedef struct DialogItemTemplate {
-    const char* className;  /* "button", "static", "edit", "combobox", "scrollbar", or a registered class */
-    const char* text;       /* code page 932, zero-terminated; "" for none */
-    DWORD style;            /* window and control style bits (WS_, BS_, SS_, ES_, CBS_, SBS_) */
+    const char* className; /* "button", "static", "edit", "combobox", "scrollbar", or a registered class */
+    const char* text;      /* code page 932, zero-terminated; "" for none */
+    DWORD style;           /* window and control style bits (WS_, BS_, SS_, ES_, CBS_, SBS_) */
     int16_t x, y, cx, cy;
     WORD id;
 } DialogItemTemplate;
 
 typedef struct DialogTemplate {
-    const char* name;       /* "ScanSetup", "Options", "Manual", "Scan" */
+    const char* name; /* "ScanSetup", "Options", "Manual", "Scan" */
     DWORD style;
     int16_t x, y, cx, cy;
-    const char* caption;    /* code page 932; "" when the template has none */
+    const char* caption; /* code page 932; "" when the template has none */
     WORD itemCount;
     const DialogItemTemplate* items;
 } DialogTemplate;
@@ -49,7 +49,7 @@ typedef struct CursorResource {
 
 typedef struct ResourceTable {
     WORD stringCount;
-    const ResourceString* strings;      /* ascending by id */
+    const ResourceString* strings; /* ascending by id */
     WORD dialogCount;
     const DialogTemplate* dialogs;
     WORD cursorCount;

@@ -7,9 +7,9 @@
 #ifndef PLATFORM_TYPES_H
 #define PLATFORM_TYPES_H
 
-#include <stdint.h>
-#include <stddef.h>
 #include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 #define PLATFORM_EXTERN_C extern "C"
@@ -29,23 +29,23 @@
 #define WINAPI
 #define EXPORT __attribute__((visibility("default")))
 
-typedef uint8_t  BYTE;
+typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint16_t UINT;
-typedef int16_t  BOOL;
-typedef int16_t  SHORT;
-typedef int32_t  LONG;
+typedef int16_t BOOL;
+typedef int16_t SHORT;
+typedef int32_t LONG;
 typedef uint32_t DWORD;
 typedef uint16_t WPARAM;
-typedef int32_t  LPARAM;
-typedef int32_t  LRESULT;
+typedef int32_t LPARAM;
+typedef int32_t LRESULT;
 typedef uint16_t ATOM;
 typedef uint32_t COLORREF;
 
-typedef char*       LPSTR;
+typedef char* LPSTR;
 typedef const char* LPCSTR;
-typedef void*       LPVOID;
-typedef BYTE*       LPBYTE;
+typedef void* LPVOID;
+typedef BYTE* LPBYTE;
 
 typedef uint16_t HANDLE;
 typedef HANDLE HGLOBAL;
@@ -89,9 +89,9 @@ typedef struct tagPOINT {
     int16_t y;
 } POINT, *LPPOINT;
 
-#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define LOBYTE(w) ((BYTE)((w)&0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))

@@ -51,8 +51,7 @@ public:
     // An image file, checked now and read again, a row at a time, by every
     // pass of the scan head over it: the picture is never held whole (an
     // interlaced PNG excepted).  Null with *error when the file cannot be read.
-    static std::shared_ptr<const Document> fromFile(const std::string& path, double dpiOverride,
-                                                    std::string* error);
+    static std::shared_ptr<const Document> fromFile(const std::string& path, double dpiOverride, std::string* error);
 
     // The colour at a position in PositionUnitsPerInch units from the
     // top-left corner: a probe for single points (a file document is read
@@ -85,6 +84,6 @@ private:
 // they sample instead of repeating its geometry.
 Rgb testChartColour(uint64_t x, uint64_t y);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -67,6 +67,6 @@ bool parseFault(const std::string& text, Faults& faults, std::string* error);
 // The list of fault texts, for --help.
 const char* faultHelp();
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -23,7 +23,7 @@ constexpr uint8_t Bayer = 0x80;
 constexpr uint8_t Spiral = 0x90;
 constexpr uint8_t Dot4x4 = 0xA0;
 constexpr uint8_t Dot8x4 = 0xB0;
-}  // namespace halftone
+}   // namespace halftone
 
 Rgb correctColour(uint8_t correction, Rgb in);
 // The grey a monochrome or grey scan reads: the drop-out colour's own
@@ -36,8 +36,7 @@ inline uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) { return uint8_t((77 *
 // Brightness step and density correction of one component.
 uint8_t applyTone(int8_t brightness, uint8_t gamma, uint8_t value);
 // Edge enhancement of one value from its four neighbours.
-uint8_t sharpen(int8_t sharpness, uint8_t centre, uint8_t up, uint8_t down, uint8_t left,
-                uint8_t right);
+uint8_t sharpen(int8_t sharpness, uint8_t centre, uint8_t up, uint8_t down, uint8_t left, uint8_t right);
 
 // Reduces one component plane to componentBits levels, row after row (the
 // error-diffusion halftones carry error from each row into the next, so rows
@@ -65,6 +64,6 @@ private:
 // significant bits of a byte.
 void packLevels(const uint8_t* levels, uint32_t count, uint8_t bits, uint8_t* out);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -74,6 +74,6 @@ std::unique_ptr<ImageRows> openBmpRows(const std::string& path, std::string* err
 std::unique_ptr<ImageRows> openPngRows(const std::string& path, std::string* error);
 std::unique_ptr<ImageRows> openPnmRows(const std::string& path, std::string* error);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -38,6 +38,6 @@ std::vector<std::string> modelNames();
 
 bool acceptsResolution(const ModelConstants& model, uint16_t dpi);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -58,10 +58,10 @@ public:
 private:
     static constexpr size_t SmallPiece = 256;
     std::deque<std::vector<uint8_t>> pieces_;
-    size_t head_ = 0;  // bytes of the front piece already taken
+    size_t head_ = 0;   // bytes of the front piece already taken
     size_t bytes_ = 0;
 };
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -70,6 +70,6 @@ private:
     std::string error_;
 };
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

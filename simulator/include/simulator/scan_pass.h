@@ -28,8 +28,7 @@ uint64_t samplePosition(uint32_t index, uint32_t sampling);
 class ScanPass {
 public:
     // onlyPlane: the one plane a page-sequential pass sends, or AllPlanes.
-    ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings,
-             int onlyPlane = AllPlanes);
+    ScanPass(std::shared_ptr<const Document> document, const ScanSettings& settings, int onlyPlane = AllPlanes);
 
     uint32_t rowsDone() const { return row_; }
     bool finished() const { return row_ >= settings_.areaHeight; }
@@ -59,10 +58,8 @@ private:
     void colourValues(const RowSampler::Gather& in, ValueRow& values) const;
     const ValueRow& processedRow(int64_t row, const Sources& keep);
     const ValueRow& rowValues(const Sources& sources);
-    void sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below,
-                    ValueRow& out) const;
-    void deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged,
-                      std::vector<uint8_t>& line);
+    void sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below, ValueRow& out) const;
+    void deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged, std::vector<uint8_t>& line);
     bool delivers(unsigned plane) const { return onlyPlane_ == AllPlanes || int(plane) == onlyPlane_; }
 
     std::shared_ptr<const Document> document_;
@@ -93,6 +90,6 @@ private:
     std::vector<uint8_t> levels_;
 };
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

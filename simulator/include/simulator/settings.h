@@ -27,7 +27,7 @@ constexpr uint8_t OptionUnit = 'e';
 constexpr uint8_t BlockLines = 'd';
 constexpr uint8_t Status = 'f';
 constexpr uint8_t Start = 'G';
-}  // namespace command
+}   // namespace command
 
 // The colour-mode byte: 1 and 2 choose colour (page- or line-sequential);
 // 0x00, 0x10, 0x20, 0x30 choose monochrome or grey with that drop-out colour.
@@ -72,9 +72,9 @@ int parameterCount(Generation generation, uint8_t letter);
 // Checks and stores the parameter bytes of a settings command; false when
 // a value is out of range (the scanner then answers with a refusal and
 // keeps its previous setting).
-bool applySetting(const ModelConstants& model, ScanSettings& settings, uint8_t letter,
-                  const uint8_t* bytes, size_t count);
+bool applySetting(const ModelConstants& model, ScanSettings& settings, uint8_t letter, const uint8_t* bytes,
+                  size_t count);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

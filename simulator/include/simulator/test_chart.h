@@ -42,9 +42,9 @@ constexpr double RegistrationArmMm = 5, RegistrationRingMm = 3, RegistrationLine
 // Colour patches side by side, PatchWidthMm wide each, from PatchesLeftMm.
 constexpr double PatchesTopMm = 27, PatchesBottomMm = 42, PatchesLeftMm = 16, PatchWidthMm = 14;
 constexpr int PatchCount = 12;
-constexpr Rgb PatchColours[PatchCount] = {{255, 0, 0},     {0, 255, 0},     {0, 0, 255},    {0, 255, 255},
-                                          {255, 0, 255},   {255, 255, 0},   {0, 0, 0},      {128, 128, 128},
-                                          {224, 160, 128}, {96, 128, 184},  {88, 120, 56},  {232, 136, 32}};
+constexpr Rgb PatchColours[PatchCount] = {{255, 0, 0},     {0, 255, 0},    {0, 0, 255},   {0, 255, 255},
+                                          {255, 0, 255},   {255, 255, 0},  {0, 0, 0},     {128, 128, 128},
+                                          {224, 160, 128}, {96, 128, 184}, {88, 120, 56}, {232, 136, 32}};
 enum Patch { RedPatch, GreenPatch, BluePatch, CyanPatch, MagentaPatch, YellowPatch, BlackPatch, GreyPatch };
 
 // Grey steps from black to white: step k has the level StepLevel * k.
@@ -129,7 +129,7 @@ uint32_t firstPixelFrom(double mm, uint32_t sampling);
 // The pixel whose extent holds mm (its sample point may lie on either side).
 uint32_t pixelHolding(double mm, uint32_t sampling);
 
-}  // namespace chart
-}  // namespace simulator
+}   // namespace chart
+}   // namespace simulator
 
 #endif

@@ -22,8 +22,7 @@ public:
 
     bool enabled() const { return limit_ != 0 || bool(sink_); }
     void fromDriver(const uint8_t* bytes, size_t count, const std::string& note = "");
-    void fromScanner(const uint8_t* bytes, size_t count, size_t dataBytes = 0,
-                     const std::string& note = "");
+    void fromScanner(const uint8_t* bytes, size_t count, size_t dataBytes = 0, const std::string& note = "");
     void note(const std::string& text);
 
     // Every line also goes to the sink as it is made (kdscan-sim's file).
@@ -46,6 +45,6 @@ private:
 // "1B 43": the bytes in upper-case hex, separated by blanks.
 std::string hexBytes(const uint8_t* bytes, size_t count);
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

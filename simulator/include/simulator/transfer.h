@@ -35,15 +35,15 @@ constexpr uint8_t EndFlag = 0x20;
 struct TransferUnit {
     std::vector<uint8_t> header;
     std::vector<uint8_t> data;
-    uint32_t lineBytes = 0;  // bytes of each line in data, as the header announces
-    bool endsPlane = false;  // the scanner goes on without waiting for an answer
+    uint32_t lineBytes = 0;   // bytes of each line in data, as the header announces
+    bool endsPlane = false;   // the scanner goes on without waiting for an answer
     bool endsPage = false;
 };
 
 class ImageTransfer {
 public:
-    ImageTransfer(Generation generation, const ScanSettings& settings,
-                  std::shared_ptr<const Document> document, const Faults& faults);
+    ImageTransfer(Generation generation, const ScanSettings& settings, std::shared_ptr<const Document> document,
+                  const Faults& faults);
 
     bool finished() const { return linesSent_ >= totalLines_; }
     uint32_t totalLines() const { return totalLines_; }
@@ -56,7 +56,7 @@ private:
     struct Line {
         std::vector<uint8_t> bytes;
         uint8_t plane;
-        bool last;  // of the page, or of its plane in page-sequential colour
+        bool last;   // of the page, or of its plane in page-sequential colour
     };
     ScanPass& currentPass();
     Line nextLine();
@@ -76,6 +76,6 @@ private:
     uint32_t linesSent_ = 0;
 };
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

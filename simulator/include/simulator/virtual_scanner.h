@@ -16,10 +16,10 @@
 #include "simulator/document.h"
 #include "simulator/faults.h"
 #include "simulator/model.h"
+#include "simulator/output_queue.h"
 #include "simulator/settings.h"
 #include "simulator/transcript.h"
 #include "simulator/transfer.h"
-#include "simulator/output_queue.h"
 
 namespace simulator {
 
@@ -199,9 +199,8 @@ struct DeviceTiming {
 // returns short, as a device read over a slow link does.  The scanner must
 // outlive the device (DosRemoveDevice ends it).  Declared here, defined in
 // the virtual_scanner library's platform adapter.
-bool installVirtualScanner(const char* dosName, VirtualScanner& scanner,
-                           const DeviceTiming& timing = DeviceTiming());
+bool installVirtualScanner(const char* dosName, VirtualScanner& scanner, const DeviceTiming& timing = DeviceTiming());
 
-}  // namespace simulator
+}   // namespace simulator
 
 #endif

@@ -21,13 +21,12 @@
 #include "colour/colour_cache.h"
 #include "core/library_state.h"
 #include "core/scan_params.h"
-#include "link/device_channel.h"
 #include "driver_fixture.h"
-#include "platform_testing.h"
-#include "page/progress_panel.h"
-#include "scan/scan_file.h"
+#include "link/device_channel.h"
 #include "page/page_record.h"
-
+#include "page/progress_panel.h"
+#include "platform_testing.h"
+#include "scan/scan_file.h"
 
 struct Levels {
     int green, red, blue;   // each 0 .. 2^componentBits - 1

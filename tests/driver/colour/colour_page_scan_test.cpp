@@ -5,7 +5,6 @@
  * is pressed from the message pump once the pass reaches a chosen point.
  */
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstring>
@@ -28,7 +27,9 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-HWND createHostWindow() { return createTestWindow("KdColourHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480); }
+HWND createHostWindow() {
+    return createTestWindow("KdColourHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480);
+}
 
 // The progress dialog of the page being scanned, found by its caption, and its panel.
 HWND scanDialog() {
@@ -127,7 +128,7 @@ private:
     DWORD windows_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ColourPageScan, BothColourSequencesOfADocumentGiveTheSameFile) {
     struct Case {
@@ -181,8 +182,10 @@ TEST_F(ColourPageScan, AFileFailureDuringThePassesLeavesNoFile) {
     };
     for (const Case& c : cases) {
         PumpWatcher watcher{reducingWithCache, failWrites, host};
-        if (c.fault == FAULT_COUNT) watcher.arm();
-        else PlatformInjectFault(c.fault, 0, -1);
+        if (c.fault == FAULT_COUNT)
+            watcher.arm();
+        else
+            PlatformInjectFault(c.fault, 0, -1);
         EXPECT_EQ(scan(c.dataType, 96, 40, PageSequential), 66) << c.name;
         PlatformClearFaults();
         EXPECT_FALSE(exists(path)) << c.name;

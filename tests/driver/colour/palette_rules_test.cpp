@@ -20,8 +20,10 @@ namespace {
 std::vector<BYTE> header(DWORD size, WORD bitCount, DWORD used) {
     std::vector<BYTE> h(40 + 1024, 0);
     putDword(h.data(), 0, size);
-    if (size == 12) putWord(h.data(), 10, bitCount);
-    else putWord(h.data(), BiBitCountOffset, bitCount);
+    if (size == 12)
+        putWord(h.data(), 10, bitCount);
+    else
+        putWord(h.data(), BiBitCountOffset, bitCount);
     putDword(h.data(), BiClrUsedOffset, size == 12 ? 0 : used);
     return h;
 }
@@ -48,12 +50,13 @@ HGLOBAL histogramWith(const std::map<WORD, DWORD>& counts) {
 }
 
 std::vector<BYTE> colourOfKey(WORD key) {
-    return {static_cast<BYTE>((key >> 8) * 17), static_cast<BYTE>(((key >> 4) & 15) * 17), static_cast<BYTE>((key & 15) * 17), 0};
+    return {static_cast<BYTE>((key >> 8) * 17), static_cast<BYTE>(((key >> 4) & 15) * 17),
+            static_cast<BYTE>((key & 15) * 17), 0};
 }
 
 using ColourPaletteRules = ColourFiles;
 
-}  // namespace
+}   // namespace
 
 TEST(ColourDibHeader, ColourCountAndTableBytesFollowTheHeaderKind) {
     struct Case {
@@ -62,9 +65,8 @@ TEST(ColourDibHeader, ColourCountAndTableBytesFollowTheHeaderKind) {
         DWORD used;
         DWORD count, tableBytes;
     } cases[] = {
-        {40, 1, 0, 2, 8},       {40, 4, 0, 16, 64},   {40, 8, 0, 256, 1024}, {40, 24, 0, 0, 0},
-        {40, 4, 8, 8, 32},      {40, 8, 64, 64, 256}, {12, 8, 0, 256, 768},  {12, 4, 0, 16, 48},
-        {40, 16, 0, 0, 0},
+        {40, 1, 0, 2, 8},     {40, 4, 0, 16, 64},   {40, 8, 0, 256, 1024}, {40, 24, 0, 0, 0}, {40, 4, 8, 8, 32},
+        {40, 8, 64, 64, 256}, {12, 8, 0, 256, 768}, {12, 4, 0, 16, 48},    {40, 16, 0, 0, 0},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> h = header(c.size, c.bitCount, c.used);
@@ -76,9 +78,9 @@ TEST(ColourDibHeader, ColourCountAndTableBytesFollowTheHeaderKind) {
 TEST_F(ColourPaletteRules, APaletteFromAHeaderTakesItsTableOrTheColourCube) {
     std::vector<BYTE> eight = header(40, 4, 8);
     for (int i = 0; i < 8; i++) {
-        eight[40 + 4 * i] = static_cast<BYTE>(i);          // blue
-        eight[40 + 4 * i + 1] = static_cast<BYTE>(10 + i); // green
-        eight[40 + 4 * i + 2] = static_cast<BYTE>(20 + i); // red
+        eight[40 + 4 * i] = static_cast<BYTE>(i);            // blue
+        eight[40 + 4 * i + 1] = static_cast<BYTE>(10 + i);   // green
+        eight[40 + 4 * i + 2] = static_cast<BYTE>(20 + i);   // red
     }
     HPALETTE palette = createPaletteFromDib(eight.data());
     ASSERT_NE(palette, 0);
@@ -97,7 +99,8 @@ TEST_F(ColourPaletteRules, APaletteFromAHeaderTakesItsTableOrTheColourCube) {
     e = entriesOf(palette, 256);
     struct Expected {
         int i, red, green, blue;
-    } cube[] = {{0, 0, 0, 0}, {1, 32, 0, 0}, {7, 224, 0, 0}, {8, 0, 32, 0}, {63, 224, 224, 0}, {64, 0, 0, 64}, {255, 224, 224, 192}};
+    } cube[] = {{0, 0, 0, 0},      {1, 32, 0, 0},  {7, 224, 0, 0},      {8, 0, 32, 0},
+                {63, 224, 224, 0}, {64, 0, 0, 64}, {255, 224, 224, 192}};
     for (const Expected& x : cube) {
         EXPECT_EQ(e[x.i].peRed, x.red) << x.i;
         EXPECT_EQ(e[x.i].peGreen, x.green) << x.i;
@@ -133,7 +136,8 @@ TEST_F(ColourPaletteRules, EachSlotTakesTheLargestCountFromItsOwnBinUpward) {
         for (int slot = 0; slot < 256; slot++) {
             auto it = c.slots.find(slot);
             std::vector<BYTE> expected = it == c.slots.end() ? std::vector<BYTE>{0, 0, 0, 0} : colourOfKey(it->second);
-            EXPECT_EQ(std::vector<BYTE>(h.begin() + 40 + 4 * slot, h.begin() + 44 + 4 * slot), expected) << c.name << " slot " << slot;
+            EXPECT_EQ(std::vector<BYTE>(h.begin() + 40 + 4 * slot, h.begin() + 44 + 4 * slot), expected)
+                << c.name << " slot " << slot;
         }
         GlobalFree(histogram);
     }

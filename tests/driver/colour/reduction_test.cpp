@@ -12,9 +12,9 @@
 #include "colour/colour_histogram.h"
 #include "colour/colour_reduction.h"
 #include "colour_fixture.h"
+#include "core/local_buffers.h"
 #include "models/model_profile.h"
 #include "scan/colour_pass_steps.h"
-#include "core/local_buffers.h"
 #include "scan/row_conversion.h"
 
 namespace {
@@ -25,7 +25,8 @@ protected:
     std::vector<BYTE> fileRow(const std::vector<BYTE>& file, int scannedRow) const {
         const ScanGeometry g = scanGeometryOf(params.data());
         size_t at = dataStart + static_cast<size_t>(g.areaHeight - 1 - scannedRow) * g.rowBytes;
-        return std::vector<BYTE>(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + g.rowBytes));
+        return std::vector<BYTE>(file.begin() + static_cast<long>(at),
+                                 file.begin() + static_cast<long>(at + g.rowBytes));
     }
     // The row reception builds for a line-sequential page, from the same lines.
     std::vector<BYTE> receptionRow(const PagePainter& paint, int row) const {
@@ -72,7 +73,7 @@ BYTE nearestEntry(const std::vector<BYTE>& file, int red, int green, int blue) {
     return index;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(ColourReduction, SamplingReadsEveryFiftiethRowAndEveryHundredthPixel) {
     // 400 pixels: every fourth pixel of rows 0, 2, 4 ... is sampled.  The
@@ -113,7 +114,8 @@ TEST_F(ColourReduction, AKnownPageGivesTheRulesTableNearestPixelsAndItsFinalLeng
             if (slot == 0) expected = {17, 34, 51, 0};
             if (slot == 1 || slot == 240) expected = {0, 255, 0, 0};   // key 0x0F0 repeats at slot 240
             if (slot == 2 || slot == 10) expected = {0, 0, 170, 0};    // key 0x00A repeats at slot 10
-            EXPECT_EQ(std::vector<BYTE>(file.begin() + 54 + 4 * slot, file.begin() + 58 + 4 * slot), expected) << "slot " << slot;
+            EXPECT_EQ(std::vector<BYTE>(file.begin() + 54 + 4 * slot, file.begin() + 58 + 4 * slot), expected)
+                << "slot " << slot;
         }
         for (int row = 0; row < 10; row++) {
             std::vector<BYTE> pixels = fileRow(file, row);
@@ -139,7 +141,8 @@ TEST_F(ColourReduction, ThePageSequentialPassBuildsTheRowsReceptionBuildsFromLin
         std::vector<BYTE> file = readWholeFile(path);
         EXPECT_EQ(file.size(), fileDword(file, 2));
         for (int row = 0; row < c.height; row++)
-            ASSERT_EQ(fileRow(file, row), receptionRow(paint, row)) << std::hex << c.dataType << " row " << std::dec << row;
+            ASSERT_EQ(fileRow(file, row), receptionRow(paint, row))
+                << std::hex << c.dataType << " row " << std::dec << row;
     }
 }
 
@@ -206,7 +209,8 @@ TEST_F(ColourReduction, ACancelBeforeThePassReadsNothingAndStillCutsTheFile) {
         EXPECT_EQ(runPasses(true), 129) << std::hex << c.dataType;
         std::vector<BYTE> file = readWholeFile(path);
         EXPECT_EQ(file.size(), c.cut ? fileDword(file, 2) : rawLength) << std::hex << c.dataType;
-        EXPECT_EQ(std::set<BYTE>(file.begin() + static_cast<long>(dataStart), file.begin() + static_cast<long>(fileDword(file, 2))),
+        EXPECT_EQ(std::set<BYTE>(file.begin() + static_cast<long>(dataStart),
+                                 file.begin() + static_cast<long>(fileDword(file, 2))),
                   std::set<BYTE>{0})
             << "no row was made";
     }
@@ -214,7 +218,8 @@ TEST_F(ColourReduction, ACancelBeforeThePassReadsNothingAndStillCutsTheFile) {
 
 TEST_F(ColourReduction, PassesRefuseWhatTheyCannotWorkOn) {
     writeRawFile(DataTypeFullColour, 16, 4, LineSequential, [](int row, int x) { return pattern(row, x, 8); });
-    EXPECT_EQ(reduceLineSequential(path.c_str(), params.data(), info, 0), 162) << "only 256 colours have a line-sequential pass";
+    EXPECT_EQ(reduceLineSequential(path.c_str(), params.data(), info, 0), 162)
+        << "only 256 colours have a line-sequential pass";
     EXPECT_EQ(reducePageSequential(path.c_str(), params.data(), 0, 0), 162) << "no header block";
     writeRawFile(DataTypeColour256, 16, 4, LineSequential, [](int row, int x) { return pattern(row, x, 4); });
     EXPECT_EQ(reduceLineSequential(path.c_str(), params.data(), info, 0), 162) << "no colour cache";

@@ -7,10 +7,10 @@
 
 #include "core/disk_space.h"
 #include "core/library_state.h"
+#include "core/local_buffers.h"
 #include "core/page_counter.h"
 #include "models/model_profile.h"
 #include "platform_testing.h"
-#include "core/local_buffers.h"
 
 namespace {
 
@@ -35,12 +35,13 @@ TEST(EstimateFileSize, CountsTableRowsAndTheColourPassesRoom) {
     } rows[] = {
         {0x0001, 2, 8 + 106 * 1169 + 118},
         {0x0002, 2, 64 + 424 * 1169 + 118},
-        {0x0004, 1, 64 + 424 * 1169 + 118},             // grey is never page-sequential colour
+        {0x0004, 1, 64 + 424 * 1169 + 118},   // grey is never page-sequential colour
         {0x0008, 2, 1024 + 848 * 1169 + 118},
         {0x0101, 2, 64 + 424 * 1169 + 118},
         {0x0101, 1, 64 + 424 * 1169 + 118 + 3 * 106 * 1169},
         {0x0102, 1, 1024 + 848 * 1169 + 118 + 3 * 212 * 1169},
-        {0x0104, 2, optionUnits ? 1024u + 848u * 1169 + 118 + 3u * 424 * 1169 : 1024u + 1272u * 1169 + 118 + 3u * 424 * 1169},
+        {0x0104, 2,
+         optionUnits ? 1024u + 848u * 1169 + 118 + 3u * 424 * 1169 : 1024u + 1272u * 1169 + 118 + 3u * 424 * 1169},
         {0x0108, 2, 2544 * 1169 + 118},
         {0x0108, 1, 2544 * 1169 + 118 + 3 * 848 * 1169},
     };
@@ -64,7 +65,7 @@ TEST(CheckDiskSpace, MoreThanFourGibibytesFreeDoesNotWrap) {
     PlatformSetFreeSpace(TRUE, 32768, 0xFFFF, 512);   // about 1 TiB
     EXPECT_TRUE(checkDiskSpace("/tmp/page.bmp", 0xFFFFFFFE));
     EXPECT_FALSE(checkDiskSpace("/tmp/page.bmp", 0xFFFFFFFF)) << "capped at 0xFFFFFFFF, which is not more";
-    PlatformSetFreeSpace(TRUE, 1, 0x0100, 0x4000);     // exactly 4 GiB: would wrap to 0 in 32 bits
+    PlatformSetFreeSpace(TRUE, 1, 0x0100, 0x4000);   // exactly 4 GiB: would wrap to 0 in 32 bits
     EXPECT_TRUE(checkDiskSpace("/tmp/page.bmp", 1000));
     PlatformSetFreeSpace(FALSE, 0, 0, 0);
 }
@@ -89,7 +90,7 @@ TEST(PageCounter, RunsFromPageOneAndStaysBeyondTheCountUntilANewRun) {
     EXPECT_EQ(library.pageCounter, 1);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(LargestLocalBlock, FindsTheLargestGridSizeOfAFragmentedHeap) {
     HINSTANCE heap = PlatformStartHost(4096);

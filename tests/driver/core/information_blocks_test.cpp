@@ -43,16 +43,50 @@ struct ModelFacts {
 };
 
 const std::map<std::string, ModelFacts>& facts() {
-    static const std::vector<unsigned> r7310 = {50, 60, 72, 75, 80, 90, 100, 120, 133, 144, 150, 160,
+    static const std::vector<unsigned> r7310 = {50,  60,  72,  75,  80,  90,  100, 120, 133, 144, 150, 160,
                                                 175, 180, 200, 216, 240, 300, 320, 360, 400, 480, 600};
-    static std::vector<unsigned> r7320 = [] { auto r = r7310; r.push_back(800); return r; }();
+    static std::vector<unsigned> r7320 = [] {
+        auto r = r7310;
+        r.push_back(800);
+        return r;
+    }();
     static const std::map<std::string, ModelFacts> table = {
         {"KD-7310", {2, 3, 8, 1, 5, 2, 5104, 7016, 5104, 7016, 3000, 3000, 0xFFFF, r7310, 848, 1169}},
         {"KD-7320", {1, 3, 8, 0, 5, 2, 6800, 9360, 6800, 9360, 4000, 4000, 0xFFFF, r7320, 848, 1170}},
-        {"KD-5210", {1, 0, 4, 1, 0, 0, 5104, 7016, 0, 0, 0, 0, 4096,
-                     {50, 72, 75, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320, 360, 400, 480, 600}, 848, 1169}},
-        {"KD-5220", {1, 0, 4, 1, 0, 0, 3424, 4640, 0, 0, 0, 0, 4096,
-                     {50, 72, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320, 360, 400}, 856, 1160}},
+        {"KD-5210",
+         {1,
+          0,
+          4,
+          1,
+          0,
+          0,
+          5104,
+          7016,
+          0,
+          0,
+          0,
+          0,
+          4096,
+          {50, 72, 75, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320, 360, 400, 480, 600},
+          848,
+          1169}},
+        {"KD-5220",
+         {1,
+          0,
+          4,
+          1,
+          0,
+          0,
+          3424,
+          4640,
+          0,
+          0,
+          0,
+          0,
+          4096,
+          {50, 72, 80, 90, 100, 120, 144, 150, 160, 180, 200, 240, 300, 320, 360, 400},
+          856,
+          1160}},
     };
     return table;
 }
@@ -64,32 +98,33 @@ std::vector<BYTE> expectedInfo(const std::string& model) {
         resolutions.push_back(r & 0xFF);
         resolutions.push_back(r >> 8);
     }
-    return imageOf(256, {
-        {0x00, {1, f.hostCode01}},
-        {0x02, nameField(model.c_str())},
-        {0x13, {2, f.supported, 0}},
-        {0x38, {0x11, 0x01, 0x01, 0x08, 0x01}},
-        {0x3d, le16({8, 1, f.flatW, f.flatH, f.feedW, f.feedH, f.tpuW, f.tpuH, f.widthLimit, 0xFFFF})},
-        {0x51, {2, (BYTE)f.resolutions.size()}},
-        {0x53, resolutions},
-        {0x93, {0x12, 1}},
-        {0x95, le16({50, 200})},
-        {0xa1, {8}},
-        {0xa2, le16({0x0001, 0x0002, 0x0004, 0x0008, 0x0101, 0x0102, 0x0104, 0x0108})},
-        {0xc2, {2, 1, f.halftones, f.hostCodeC5, 7, 5, 4, f.sharpness, f.scanModes}},
-    });
+    return imageOf(256,
+                   {
+                       {0x00, {1, f.hostCode01}},
+                       {0x02, nameField(model.c_str())},
+                       {0x13, {2, f.supported, 0}},
+                       {0x38, {0x11, 0x01, 0x01, 0x08, 0x01}},
+                       {0x3d, le16({8, 1, f.flatW, f.flatH, f.feedW, f.feedH, f.tpuW, f.tpuH, f.widthLimit, 0xFFFF})},
+                       {0x51, {2, (BYTE)f.resolutions.size()}},
+                       {0x53, resolutions},
+                       {0x93, {0x12, 1}},
+                       {0x95, le16({50, 200})},
+                       {0xa1, {8}},
+                       {0xa2, le16({0x0001, 0x0002, 0x0004, 0x0008, 0x0101, 0x0102, 0x0104, 0x0108})},
+                       {0xc2, {2, 1, f.halftones, f.hostCodeC5, 7, 5, 4, f.sharpness, f.scanModes}},
+                   });
 }
 
 std::vector<BYTE> expectedDefaults(const std::string& model) {
     const ModelFacts& f = facts().at(model);
     return imageOf(64, {
-        {0x00, le16({0x0108})},
-        {0x02, {0, 1}},
-        {0x04, le16({100, 100})},
-        {0x08, {1, 100, 0, 100, 0}},
-        {0x0d, le16({0, 0, f.defaultWidth, f.defaultHeight})},
-        {0x15, {0, 0x00, 2, 0x00, 0, 0x02, 0x80, 0, 0, 0, 0, 1}},
-    });
+                           {0x00, le16({0x0108})},
+                           {0x02, {0, 1}},
+                           {0x04, le16({100, 100})},
+                           {0x08, {1, 100, 0, 100, 0}},
+                           {0x0d, le16({0, 0, f.defaultWidth, f.defaultHeight})},
+                           {0x15, {0, 0x00, 2, 0x00, 0, 0x02, 0x80, 0, 0, 0, 0, 1}},
+                       });
 }
 
 class EachModel : public ::testing::TestWithParam<std::string> {};
@@ -139,4 +174,4 @@ TEST_P(EachModel, ExportsItsEntryPointsByNameAndOrdinal) {
 INSTANTIATE_TEST_SUITE_P(Models, EachModel, ::testing::ValuesIn(allModels()),
                          [](const auto& info) { return info.param.substr(3); });
 
-}  // namespace
+}   // namespace

@@ -8,21 +8,39 @@ namespace {
 
 struct Field {
     unsigned offset;
-    unsigned width;   /* 1 or 2 bytes */
+    unsigned width; /* 1 or 2 bytes */
     unsigned value;
 };
 
 struct Case {
     const char* name;
-    std::vector<std::string> models;  /* empty: every model */
+    std::vector<std::string> models; /* empty: every model */
     std::vector<Field> changes;
     bool accepted;
 };
 
 enum : unsigned {
-    DataType = 0x00, Unit = 0x02, ResX = 0x04, ResY = 0x06, ZoomX = 0x09, ZoomY = 0x0b, Left = 0x0d, Top = 0x0f,
-    Width = 0x11, Height = 0x13, Dropout = 0x16, Sequence = 0x17, Halftone = 0x18, Brightness = 0x19, Gamma = 0x1a,
-    ColourCorrection = 0x1b, Sharpness = 0x1c, ScanMode = 0x1d, Feeder = 0x1e, Transparency = 0x1f, Pages = 0x20
+    DataType = 0x00,
+    Unit = 0x02,
+    ResX = 0x04,
+    ResY = 0x06,
+    ZoomX = 0x09,
+    ZoomY = 0x0b,
+    Left = 0x0d,
+    Top = 0x0f,
+    Width = 0x11,
+    Height = 0x13,
+    Dropout = 0x16,
+    Sequence = 0x17,
+    Halftone = 0x18,
+    Brightness = 0x19,
+    Gamma = 0x1a,
+    ColourCorrection = 0x1b,
+    Sharpness = 0x1c,
+    ScanMode = 0x1d,
+    Feeder = 0x1e,
+    Transparency = 0x1f,
+    Pages = 0x20
 };
 
 const std::vector<std::string> optionUnit = {"KD-7310", "KD-7320"};
@@ -44,7 +62,10 @@ const Case cases[] = {
     {"216 dpi on KD-5210", {"KD-5210"}, {{ResX, 2, 216}}, false},
     {"zoom 49", {}, {{ZoomX, 2, 49}}, false},
     {"zoom 201", {}, {{ZoomY, 2, 201}}, false},
-    {"zoom 50 and 200 (the area shrunk to fit half the table width)", {}, {{ZoomX, 2, 50}, {ZoomY, 2, 200}, {Width, 2, 400}}, true},
+    {"zoom 50 and 200 (the area shrunk to fit half the table width)",
+     {},
+     {{ZoomX, 2, 50}, {ZoomY, 2, 200}, {Width, 2, 400}},
+     true},
     {"brightness -4", {}, {{Brightness, 1, 0xFC}}, false},
     {"brightness -3 and +3", {}, {{Brightness, 1, 0xFD}}, true},
     {"sharpness 3 where it is checked", optionUnit, {{Sharpness, 1, 0x03}}, false},
@@ -68,19 +89,43 @@ const Case cases[] = {
     {"left past its bound", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Left, 2, 5097}, {Width, 2, 8}}, false},
     {"top at its bound", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Top, 2, 7015}, {Height, 2, 1}}, true},
     {"area past the right edge", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Left, 2, 8}, {Width, 2, 5104}}, false},
-    {"whole table at 600 dpi", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Width, 2, 5104}, {Height, 2, 7016}}, true},
+    {"whole table at 600 dpi",
+     {"KD-7310"},
+     {{ResX, 2, 600}, {ResY, 2, 600}, {Width, 2, 5104}, {Height, 2, 7016}},
+     true},
     {"default area at 100 dpi fills 850 x 1169", {"KD-7310"}, {{Width, 2, 848}, {Height, 2, 1169}}, true},
     {"one row more than the table", {"KD-7310"}, {{Height, 2, 1170}}, false},
-    {"KD-7320 whole table at 800 dpi", {"KD-7320"}, {{ResX, 2, 800}, {ResY, 2, 800}, {Width, 2, 6800}, {Height, 2, 9360}}, true},
+    {"KD-7320 whole table at 800 dpi",
+     {"KD-7320"},
+     {{ResX, 2, 800}, {ResY, 2, 800}, {Width, 2, 6800}, {Height, 2, 9360}},
+     true},
     // The transparency unit bounds the area to its 3000 x 3000 window.
-    {"transparency left bound", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Left, 2, 2992}, {Width, 2, 8}}, true},
-    {"transparency left past", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Left, 2, 3000}, {Width, 2, 8}}, false},
-    {"transparency top bound", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Top, 2, 2999}, {Height, 2, 1}}, true},
-    {"transparency wins over the feeder", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Feeder, 1, 1}, {Transparency, 1, 1}, {Width, 2, 3008}}, false},
+    {"transparency left bound",
+     {"KD-7310"},
+     {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Left, 2, 2992}, {Width, 2, 8}},
+     true},
+    {"transparency left past",
+     {"KD-7310"},
+     {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Left, 2, 3000}, {Width, 2, 8}},
+     false},
+    {"transparency top bound",
+     {"KD-7310"},
+     {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Top, 2, 2999}, {Height, 2, 1}},
+     true},
+    {"transparency wins over the feeder",
+     {"KD-7310"},
+     {{ResX, 2, 600}, {ResY, 2, 600}, {Feeder, 1, 1}, {Transparency, 1, 1}, {Width, 2, 3008}},
+     false},
     {"feeder area", {"KD-7310"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Feeder, 1, 1}, {Width, 2, 5104}}, true},
-    {"earlier generation ignores the transparency flag", {"KD-5210"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Left, 2, 4000}, {Width, 2, 8}}, true},
+    {"earlier generation ignores the transparency flag",
+     {"KD-5210"},
+     {{ResX, 2, 600}, {ResY, 2, 600}, {Transparency, 1, 1}, {Left, 2, 4000}, {Width, 2, 8}},
+     true},
     // A fixed output limit replaces the computed bound entirely.
-    {"fixed limit lets the area pass the table", {"KD-5210"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Left, 2, 4000}, {Width, 2, 4096}}, true},
+    {"fixed limit lets the area pass the table",
+     {"KD-5210"},
+     {{ResX, 2, 600}, {ResY, 2, 600}, {Left, 2, 4000}, {Width, 2, 4096}},
+     true},
     {"fixed limit 4096", {"KD-5210"}, {{ResX, 2, 600}, {ResY, 2, 600}, {Width, 2, 4104}}, false},
 };
 
@@ -125,7 +170,7 @@ TEST_P(Validation, AcceptedBlockBecomesTheCurrentBlockWithEveryByte) {
     LoadedDriver driver(GetParam());
     ASSERT_TRUE(driver.loaded());
     std::vector<BYTE> wanted = blockBytes(driver.entry().getScannerParms(0), 64);
-    wanted[0x15] = 0x5A;                       // spare byte and reserved tail pass through untouched
+    wanted[0x15] = 0x5A;   // spare byte and reserved tail pass through untouched
     for (unsigned i = 0x21; i < 64; ++i) wanted[i] = static_cast<BYTE>(i * 7);
     wanted[Pages] = 3;
     HGLOBAL block = blockWith(wanted);
@@ -147,4 +192,4 @@ TEST_P(Validation, UnlockableBlockIsRejected) {
 INSTANTIATE_TEST_SUITE_P(Models, Validation, ::testing::ValuesIn(allModels()),
                          [](const auto& info) { return info.param.substr(3); });
 
-}  // namespace
+}   // namespace

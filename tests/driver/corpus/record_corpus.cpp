@@ -68,7 +68,9 @@ std::string digestOf(const BYTE* bytes, size_t count) {
     return text;
 }
 
-std::string bytesText(const BYTE* bytes, size_t count) { return count <= 16 ? hexOf(bytes, count) : digestOf(bytes, count); }
+std::string bytesText(const BYTE* bytes, size_t count) {
+    return count <= 16 ? hexOf(bytes, count) : digestOf(bytes, count);
+}
 
 WireLog& logOf(void* c) { return *static_cast<WireLog*>(c); }
 
@@ -90,7 +92,8 @@ bool installLoggedScanner(WireLog& log) {
             return -1;
         }
         size_t n = log.scanner->take(static_cast<uint8_t*>(buffer), count);
-        log.line("read " + std::to_string(count) + " " + std::to_string(n) + " " + bytesText(static_cast<BYTE*>(buffer), n));
+        log.line("read " + std::to_string(count) + " " + std::to_string(n) + " " +
+                 bytesText(static_cast<BYTE*>(buffer), n));
         return static_cast<LONG>(n);
     };
     t.write = [](void* c, const void* buffer, WORD count) -> LONG {
@@ -123,12 +126,12 @@ struct PageCase {
     WORD resolution;
     WORD width;
     WORD height;
-    UINT localCeiling;      // 0: the heap as it is; else the local heap's ceiling (the split strategies)
+    UINT localCeiling;   // 0: the heap as it is; else the local heap's ceiling (the split strategies)
     Source source;
-    size_t cancelAfterUnit; // 0: no cancel
+    size_t cancelAfterUnit;   // 0: no cancel
 };
 
-const WORD AllTypes[] = {DataTypeMonochrome, DataTypeGrey4, DataTypeGrey16,  DataTypeGrey256,
+const WORD AllTypes[] = {DataTypeMonochrome, DataTypeGrey4,    DataTypeGrey16,    DataTypeGrey256,
                          DataTypeColour8,    DataTypeColour64, DataTypeColour256, DataTypeFullColour};
 
 std::string typeName(WORD dataType, BYTE sequence) {
@@ -153,7 +156,8 @@ std::vector<PageCase> pageCases() {
     }
     if (hasOptionUnits(modelProfile)) {
         cases.push_back({"feeder-0108", DataTypeFullColour, LineSequential, 100, 208, 151, 0, Source::Feeder, 0});
-        cases.push_back({"feeder-cancel-0001", DataTypeMonochrome, LineSequential, 200, 1600, 400, 0, Source::Feeder, 2});
+        cases.push_back(
+            {"feeder-cancel-0001", DataTypeMonochrome, LineSequential, 200, 1600, 400, 0, Source::Feeder, 2});
         cases.push_back({"tpu-0104", DataTypeColour256, LineSequential, 100, 208, 151, 0, Source::Transparency, 0});
     }
     return cases;
@@ -269,7 +273,7 @@ void recordPreview(const PreviewCase& c, HWND dialog, const std::string& dir) {
     writeText(dir + "/" + c.name + ".wire", log.text);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -51,14 +51,10 @@ TEST_P(Lifecycle, RefusedLoadLeavesNothingBehind) {
         const char* step;
     };
     const Failure failures[] = {
-        {FAULT_GLOBAL_ALLOC, 0, "information block"},
-        {FAULT_GLOBAL_LOCK, 0, "copying the information image"},
-        {FAULT_GLOBAL_ALLOC, 1, "default parameter block"},
-        {FAULT_GLOBAL_ALLOC, 2, "current parameter block"},
-        {FAULT_GLOBAL_LOCK, 1, "locking the default block"},
-        {FAULT_GLOBAL_LOCK, 2, "locking the current block"},
-        {FAULT_LOCAL_ALLOC, 0, "class description"},
-        {FAULT_LOCAL_LOCK, 0, "locking the class description"},
+        {FAULT_GLOBAL_ALLOC, 0, "information block"},        {FAULT_GLOBAL_LOCK, 0, "copying the information image"},
+        {FAULT_GLOBAL_ALLOC, 1, "default parameter block"},  {FAULT_GLOBAL_ALLOC, 2, "current parameter block"},
+        {FAULT_GLOBAL_LOCK, 1, "locking the default block"}, {FAULT_GLOBAL_LOCK, 2, "locking the current block"},
+        {FAULT_LOCAL_ALLOC, 0, "class description"},         {FAULT_LOCAL_LOCK, 0, "locking the class description"},
     };
     for (const Failure& f : failures) {
         Baseline before;
@@ -121,4 +117,4 @@ TEST(Libraries, UnknownModuleIsNotFound) {
     EXPECT_LT(LoadLibrary("../lib/KD-7310"), 32);
 }
 
-}  // namespace
+}   // namespace

@@ -23,15 +23,15 @@ TEST_F(Link, SettingsDownloadCarriesColourModeAndComponentBits) {
     FakeDevice device;
     device.onWrite = FakeDevice::acknowledgeEverything;
     ASSERT_TRUE(device.install());
-    params[0] = 0x04;  // 256 colours, line-sequential: ESC C 02, ESC D 04
+    params[0] = 0x04;   // 256 colours, line-sequential: ESC C 02, ESC D 04
     params[1] = 0x01;
-    params[0x0b] = 200;  // zoom Y 200 % is the single byte C8
+    params[0x0b] = 200;   // zoom Y 200 % is the single byte C8
     EXPECT_EQ(downloadSettings(params.data()), 0);
     EXPECT_EQ(std::vector<BYTE>(device.written.begin(), device.written.begin() + 16),
               hexBytes("1B43 02 1B44 04 1B52 64006400 1B48 64C8"));
 
     device.written.clear();
-    params[0] = 0x01;  // monochrome: ESC C carries the drop-out colour
+    params[0] = 0x01;   // monochrome: ESC C carries the drop-out colour
     params[1] = 0x00;
     params[0x16] = 0x20;
     EXPECT_EQ(downloadSettings(params.data()), 0);
@@ -46,12 +46,22 @@ TEST_F(Link, FailuresEndTheSequenceWithTheirCode) {
         size_t writtenAtMost;
     };
     const Row rows[] = {
-        {"ESC C refused", [](FakeDevice& d) { d.onWrite = [](FakeDevice& d, const BYTE*, WORD) { d.replies.push_back(0x15); }; }, 2, 2},
-        {"parameter refused", [](FakeDevice& d) {
-             d.onWrite = [](FakeDevice& d, const BYTE*, WORD) { d.replies.push_back(d.written.size() < 3 ? 0x06 : 0x15); };
-         }, 2, 3},
+        {"ESC C refused",
+         [](FakeDevice& d) { d.onWrite = [](FakeDevice& d, const BYTE*, WORD) { d.replies.push_back(0x15); }; }, 2, 2},
+        {"parameter refused",
+         [](FakeDevice& d) {
+             d.onWrite = [](FakeDevice& d, const BYTE*, WORD) {
+                 d.replies.push_back(d.written.size() < 3 ? 0x06 : 0x15);
+             };
+         },
+         2, 3},
         {"no acknowledge", [](FakeDevice&) {}, 17, 2},
-        {"short write", [](FakeDevice& d) { d.onWrite = FakeDevice::acknowledgeEverything; d.writeLimit = 5; }, 17, 5},
+        {"short write",
+         [](FakeDevice& d) {
+             d.onWrite = FakeDevice::acknowledgeEverything;
+             d.writeLimit = 5;
+         },
+         17, 5},
         {"raw mode refused", [](FakeDevice& d) { d.refuseRaw = true; }, 34, 0},
     };
     for (const Row& row : rows) {

@@ -3,6 +3,8 @@
  * the box per line of the text, the owner's title as caption, the focus
  * given back; and which result codes have a message at all.
  */
+#include "link/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "core/library_state.h"
 #include "driver_fixture.h"
-#include "link/messages.h"
 #include "platform_testing.h"
 #include "test_window.h"
 
@@ -39,10 +40,10 @@ std::string stringOf(UINT id) {
 
 class Messages : public DriverObjectsTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(Messages, ABoxShowsBothLinesUnderTheOwnersTitleAndGivesTheFocusBack) {
-    const char* title = "\x90\xdd\x92\xe8";     // the setup dialog's caption
+    const char* title = "\x90\xdd\x92\xe8";   // the setup dialog's caption
     HWND owner = ownerWindow(title);
     HWND other = ownerWindow("Other");
     SetFocus(other);
@@ -83,8 +84,8 @@ TEST_F(Messages, OnlyTheLinkMemoryAndUnitCodesHaveAMessage) {
     struct Case {
         ResultCode code;
         UINT string;
-    } cases[] = {{0, 0},   {1, 0},   {2, 201}, {17, 201}, {33, 202}, {34, 202}, {65, 0},  {66, 0},
-                 {69, 0},  {81, 203}, {97, 204}, {113, 0}, {129, 0},  {161, 0},  {162, 205}};
+    } cases[] = {{0, 0},  {1, 0},    {2, 201},  {17, 201}, {33, 202}, {34, 202}, {65, 0},   {66, 0},
+                 {69, 0}, {81, 203}, {97, 204}, {113, 0},  {129, 0},  {161, 0},  {162, 205}};
     for (const Case& c : cases) EXPECT_EQ(messageForResult(c.code), c.string) << c.code;
     EXPECT_EQ(stringOf(202).find('\n'), std::string::npos) << "202 is one line";
     for (UINT id : {201u, 203u, 204u, 205u}) {
@@ -93,7 +94,7 @@ TEST_F(Messages, OnlyTheLinkMemoryAndUnitCodesHaveAMessage) {
     }
     HWND owner = ownerWindow("Owner");
     DWORD before = PlatformLiveWindows();
-    reportResult(owner, 129);     // a box here would wait for input that no script gives, and fail loudly
+    reportResult(owner, 129);   // a box here would wait for input that no script gives, and fail loudly
     EXPECT_EQ(PlatformLiveWindows(), before);
     DestroyWindow(owner);
 }

@@ -70,13 +70,15 @@ protected:
     void TearDown() override { EXPECT_EQ(PlatformOpenDevices(), 0u) << "every exchange closed its channel"; }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ScannerLink, GetScannerInfoReportsTheUnitsTheScannerHas) {
     struct Case {
         simulator::OptionUnit unit;
         BYTE reported;
-    } cases[] = {{simulator::OptionUnit::None, 0}, {simulator::OptionUnit::Feeder, 1}, {simulator::OptionUnit::TransparencyUnit, 2}};
+    } cases[] = {{simulator::OptionUnit::None, 0},
+                 {simulator::OptionUnit::Feeder, 1},
+                 {simulator::OptionUnit::TransparencyUnit, 2}};
     for (const Case& c : cases) {
         LoadedDriver driver("KD-7310");
         ASSERT_TRUE(driver.loaded());
@@ -107,9 +109,12 @@ TEST_F(ScannerLink, TheSameExchangesPassOverTheSocketToAnotherProcess) {
         EXPECT_EQ(installedUnits(driver), 1);
         HGLOBAL params = driver.entry().getScannerParms(1);
         std::vector<BYTE> p = blockBytes(params, 64);
-        p[0x00] = 0x01; p[0x01] = 0x00;  // a small monochrome page
-        p[0x11] = 64; p[0x12] = 0;
-        p[0x13] = 16; p[0x14] = 0;
+        p[0x00] = 0x01;
+        p[0x01] = 0x00;   // a small monochrome page
+        p[0x11] = 64;
+        p[0x12] = 0;
+        p[0x13] = 16;
+        p[0x14] = 0;
         HGLOBAL block = blockWith(p);
         ASSERT_EQ(driver.entry().setScannerParms(block, 0), 0);
         GlobalFree(block);
@@ -131,11 +136,12 @@ namespace {
 std::string escapeLetters(const simulator::Transcript& transcript) {
     std::string letters;
     for (const std::string& line : transcript.lines())
-        if (line.rfind("> 1B ", 0) == 0 && line.size() >= 7) letters += static_cast<char>(std::stoi(line.substr(5, 2), nullptr, 16));
+        if (line.rfind("> 1B ", 0) == 0 && line.size() >= 7)
+            letters += static_cast<char>(std::stoi(line.substr(5, 2), nullptr, 16));
     return letters;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(ScannerLink, APageSendsTheSettingsOfItsGenerationInOrder) {
     struct Case {
@@ -150,9 +156,12 @@ TEST_F(ScannerLink, APageSendsTheSettingsOfItsGenerationInOrder) {
         simulator::VirtualScanner scanner(config);
         ASSERT_TRUE(simulator::installVirtualScanner("KDSCAN$$", scanner));
         std::vector<BYTE> p = blockBytes(driver.entry().getScannerParms(1), 64);
-        p[0x00] = 0x01; p[0x01] = 0x00;
-        p[0x11] = 64; p[0x12] = 0;
-        p[0x13] = 8; p[0x14] = 0;
+        p[0x00] = 0x01;
+        p[0x01] = 0x00;
+        p[0x11] = 64;
+        p[0x12] = 0;
+        p[0x13] = 8;
+        p[0x14] = 0;
         HGLOBAL block = blockWith(p);
         ASSERT_EQ(driver.entry().setScannerParms(block, 0), 0);
         GlobalFree(block);

@@ -22,7 +22,9 @@ TEST_F(Link, StatusReplyOfNoDataLeavesTheBufferAndALongOneIsReadInFull) {
     ASSERT_TRUE(device.install());
     BYTE status[StatusBufferSize + 8];
     memset(status, 0xAA, sizeof status);
-    device.onWrite = [](FakeDevice& d, const BYTE*, WORD) { for (BYTE b : hexBytes("02 00 0000")) d.replies.push_back(b); };
+    device.onWrite = [](FakeDevice& d, const BYTE*, WORD) {
+        for (BYTE b : hexBytes("02 00 0000")) d.replies.push_back(b);
+    };
     EXPECT_EQ(readStatus(status), 0);
     EXPECT_EQ(status[1], 0xAA);
 
@@ -47,19 +49,25 @@ TEST_F(Link, StatusFailures) {
     }
     {
         FakeDevice device;
-        device.onWrite = [](FakeDevice& d, const BYTE*, WORD) { for (BYTE b : hexBytes("06 00 0100 00")) d.replies.push_back(b); };
+        device.onWrite = [](FakeDevice& d, const BYTE*, WORD) {
+            for (BYTE b : hexBytes("06 00 0100 00")) d.replies.push_back(b);
+        };
         ASSERT_TRUE(device.install());
         EXPECT_EQ(readStatus(status), 2) << "bad lead byte";
     }
     {
         FakeDevice device;
-        device.onWrite = [](FakeDevice& d, const BYTE*, WORD) { for (BYTE b : hexBytes("02 00")) d.replies.push_back(b); };
+        device.onWrite = [](FakeDevice& d, const BYTE*, WORD) {
+            for (BYTE b : hexBytes("02 00")) d.replies.push_back(b);
+        };
         ASSERT_TRUE(device.install());
         EXPECT_EQ(readStatus(status), 17) << "short header";
     }
     {
         FakeDevice device;
-        device.onWrite = [](FakeDevice& d, const BYTE*, WORD) { for (BYTE b : hexBytes("02 00 0800 0000")) d.replies.push_back(b); };
+        device.onWrite = [](FakeDevice& d, const BYTE*, WORD) {
+            for (BYTE b : hexBytes("02 00 0800 0000")) d.replies.push_back(b);
+        };
         ASSERT_TRUE(device.install());
         EXPECT_EQ(readStatus(status), 17) << "short data";
     }

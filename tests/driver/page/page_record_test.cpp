@@ -2,6 +2,8 @@
  * The page record: the one place a page's geometry, file layout and buffer
  * needs are worked out, against the sizes the scan file's format gives.
  */
+#include "page/page_record.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +11,6 @@
 #include "core/library_state.h"
 #include "core/scan_params.h"
 #include "driver_fixture.h"
-#include "page/page_record.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::vector<BYTE> block(WORD dataType, WORD width, WORD height, BYTE sequence) {
 
 class PageRecordTest : public DriverObjectsTest {};
 
-}  // namespace
+}   // namespace
 
 TEST_F(PageRecordTest, TheLayoutIsTheScanFilesForEveryType) {
     struct Case {
@@ -70,15 +71,11 @@ TEST_F(PageRecordTest, TheStrategyFollowsTheNearHeap) {
         ReceptionStrategy expected;
     } cases[] = {
         // 1600 pixels: a full-colour row of 4800 bytes and three lines of 1600.
-        {0x0108, 2, 9600, true, ReceptionStrategy::Rows},
-        {0x0108, 2, 9599, true, ReceptionStrategy::RowsSplit},
-        {0x0108, 2, 9599, false, ReceptionStrategy::NoRoom},
-        {0x0108, 1, 4800, true, ReceptionStrategy::RawLines},
-        {0x0108, 1, 4799, true, ReceptionStrategy::NoRoom},
-        {0x0008, 2, 3200, true, ReceptionStrategy::Rows},
+        {0x0108, 2, 9600, true, ReceptionStrategy::Rows},     {0x0108, 2, 9599, true, ReceptionStrategy::RowsSplit},
+        {0x0108, 2, 9599, false, ReceptionStrategy::NoRoom},  {0x0108, 1, 4800, true, ReceptionStrategy::RawLines},
+        {0x0108, 1, 4799, true, ReceptionStrategy::NoRoom},   {0x0008, 2, 3200, true, ReceptionStrategy::Rows},
         {0x0008, 2, 3199, true, ReceptionStrategy::NoRoom},   // grey has no split strategy
-        {0x0104, 2, 2400, true, ReceptionStrategy::RawLines},
-        {0x0104, 2, 2399, true, ReceptionStrategy::NoRoom},
+        {0x0104, 2, 2400, true, ReceptionStrategy::RawLines}, {0x0104, 2, 2399, true, ReceptionStrategy::NoRoom},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.dataType << std::dec << " near heap " << c.largest);

@@ -5,11 +5,11 @@
  */
 #include <gtest/gtest.h>
 
+#include "colour/fixed_palette.h"
 #include "preview/prescan_colours.h"
 #include "preview/prescan_picture.h"
 #include "preview/ruler_ticks.h"
 #include "preview_fixture.h"
-#include "colour/fixed_palette.h"
 
 namespace {
 
@@ -34,24 +34,20 @@ bool operator==(const Entry& a, const Entry& b) {
     return a.blue == b.blue && a.green == b.green && a.red == b.red && a.count == b.count;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(PreviewPicture, EachTypeGetsItsHeaderTableAndRoomForRawLinesAndRows) {
     struct Case {
         WORD dataType;
         WORD bitCount;
         DWORD clrUsed;
-        DWORD blockBytes;     // 208 x 292
+        DWORD blockBytes;   // 208 x 292
         DWORD pixelStart;
     } cases[] = {
-        {DataTypeMonochrome, 1, 0, 40 + 8 + 28 * 292, 48},
-        {DataTypeGrey4, 4, 4, 40 + 64 + 104 * 292, 56},
-        {DataTypeGrey16, 4, 0, 40 + 64 + 104 * 292, 104},
-        {DataTypeGrey256, 8, 0, 40 + 1024 + 208 * 292, 1064},
-        {DataTypeColour8, 4, 8, 40 + 64 + 104 * 292, 72},
-        {DataTypeColour64, 8, 64, 40 + 1024 + 208 * 292, 296},
-        {DataTypeColour256, 8, 0, 40 + 1024 + 624 * 292, 1064},
-        {DataTypeFullColour, 24, 0, 182248, 40},
+        {DataTypeMonochrome, 1, 0, 40 + 8 + 28 * 292, 48},      {DataTypeGrey4, 4, 4, 40 + 64 + 104 * 292, 56},
+        {DataTypeGrey16, 4, 0, 40 + 64 + 104 * 292, 104},       {DataTypeGrey256, 8, 0, 40 + 1024 + 208 * 292, 1064},
+        {DataTypeColour8, 4, 8, 40 + 64 + 104 * 292, 72},       {DataTypeColour64, 8, 64, 40 + 1024 + 208 * 292, 296},
+        {DataTypeColour256, 8, 0, 40 + 1024 + 624 * 292, 1064}, {DataTypeFullColour, 24, 0, 182248, 40},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> params = previewBlock(c.dataType, 208, 292);
@@ -156,7 +152,8 @@ TEST_F(PreviewColours, TheCacheGivesEachColourItsNearestEntryAndRemembersNewOnes
     LOGPALETTE* lp = static_cast<LOGPALETTE*>(malloc(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY)));
     lp->palVersion = 0x300;
     lp->palNumEntries = 256;
-    for (int i = 0; i < 256; i++) lp->palPalEntry[i] = PALETTEENTRY{header[40 + 4 * i + 2], header[40 + 4 * i + 1], header[40 + 4 * i], 0};
+    for (int i = 0; i < 256; i++)
+        lp->palPalEntry[i] = PALETTEENTRY{header[40 + 4 * i + 2], header[40 + 4 * i + 1], header[40 + 4 * i], 0};
     lp->palPalEntry[9] = PALETTEENTRY{255, 255, 255, 0};   // a white entry to find
     HPALETTE palette = CreatePalette(lp);
     free(lp);
@@ -191,7 +188,8 @@ TEST(RulerTicks, EachUnitAndScalePutsItsTicks) {
     };
     for (const Case& c : cases) {
         for (size_t i = 0; i < c.positions.size(); i++) {
-            DWORD n = (c.unit == RulerDots && c.vertical && i >= 2) ? static_cast<DWORD>(i + 7) : static_cast<DWORD>(i + 1);
+            DWORD n =
+                (c.unit == RulerDots && c.vertical && i >= 2) ? static_cast<DWORD>(i + 7) : static_cast<DWORD>(i + 1);
             RulerTick tick;
             ASSERT_TRUE(rulerTick(c.unit, c.scale, n, c.vertical, &tick));
             EXPECT_EQ(tick.position, c.positions[i]) << int(c.unit) << " scale " << c.scale << " n " << n;

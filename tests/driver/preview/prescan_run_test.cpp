@@ -82,18 +82,19 @@ TEST_F(Prescan, EachFailureShowsItsMessageAndMakesNoPicture) {
         std::function<void(simulator::Faults&)> fault;
         UINT message;
     } cases[] = {
-        {"transparency unit chosen, none installed", true, simulator::OptionUnit::None, 0, 1, nullptr, MessageTransparencyNotReady},
+        {"transparency unit chosen, none installed", true, simulator::OptionUnit::None, 0, 1, nullptr,
+         MessageTransparencyNotReady},
         {"feeder chosen, none installed", true, simulator::OptionUnit::None, 1, 0, nullptr, MessageFeederNotReady},
         {"transparency unit not ready", true, simulator::OptionUnit::TransparencyUnit, 0, 1,
          [](simulator::Faults& f) { f.unitNotReady = true; }, MessageTransparencyNotReady},
         {"feeder in error", true, simulator::OptionUnit::Feeder, 1, 0, [](simulator::Faults& f) { f.unitError = true; },
          MessageFeederNotReady},
-        {"a bad status reply", true, simulator::OptionUnit::None, 0, 0, [](simulator::Faults& f) { f.badStatusLead = true; },
-         MessageScannerNotReady},
+        {"a bad status reply", true, simulator::OptionUnit::None, 0, 0,
+         [](simulator::Faults& f) { f.badStatusLead = true; }, MessageScannerNotReady},
         {"settings refused", false, simulator::OptionUnit::None, 0, 0,
          [](simulator::Faults& f) { f.refusedCommands = {'C'}; }, MessageScannerNotReady},
-        {"raw mode refused", false, simulator::OptionUnit::None, 0, 0, [](simulator::Faults& f) { f.refuseRawMode = true; },
-         MessageDriverNotFound},
+        {"raw mode refused", false, simulator::OptionUnit::None, 0, 0,
+         [](simulator::Faults& f) { f.refuseRawMode = true; }, MessageDriverNotFound},
         {"a bad lead on the first data", false, simulator::OptionUnit::None, 0, 0,
          [](simulator::Faults& f) { f.badDataLead = true; }, MessageScannerNotReady},
     };

@@ -8,19 +8,22 @@
 TEST_F(PrescanTransfer, EveryTypeBecomesBottomUpRowsInEitherSequence) {
     struct Case {
         WORD dataType;
-        std::vector<Lines> rows;                  // two rows of an 8-pixel page
-        std::vector<std::vector<BYTE>> built;     // the finished rows, top first
+        std::vector<Lines> rows;                // two rows of an 8-pixel page
+        std::vector<std::vector<BYTE>> built;   // the finished rows, top first
     } cases[] = {
         {DataTypeMonochrome, {{{0xA5}}, {{0x3C}}}, {{0xA5}, {0x3C}}},
         {DataTypeGrey4, {{{0x1B, 0xE4}}, {{0xFF, 0x00}}}, {{0x01, 0x23, 0x32, 0x10}, {0x33, 0x33, 0x00, 0x00}}},
         {DataTypeGrey16, {{{1, 2, 3, 4}}, {{5, 6, 7, 8}}}, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
-        {DataTypeGrey256, {{{1, 2, 3, 4, 5, 6, 7, 8}}, {{9, 9, 9, 9, 9, 9, 9, 0xFF}}},
+        {DataTypeGrey256,
+         {{{1, 2, 3, 4, 5, 6, 7, 8}}, {{9, 9, 9, 9, 9, 9, 9, 0xFF}}},
          {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 0xFF}}},
         // green only: entry 3 everywhere; red first pixel and blue last one
-        {DataTypeColour8, {{{0xFF}, {0x00}, {0x00}}, {{0x00}, {0x80}, {0x01}}},
+        {DataTypeColour8,
+         {{{0xFF}, {0x00}, {0x00}}, {{0x00}, {0x80}, {0x01}}},
          {{0x33, 0x33, 0x33, 0x33}, {0x40, 0x00, 0x00, 0x02}}},
         // yellow (entry 7); then green level 1 in the first pixel (entry 10)
-        {DataTypeColour64, {{{0xFF, 0xFF}, {0xFF, 0xFF}, {0x00, 0x00}}, {{0x40, 0x00}, {0x00, 0x00}, {0x00, 0x00}}},
+        {DataTypeColour64,
+         {{{0xFF, 0xFF}, {0xFF, 0xFF}, {0x00, 0x00}}, {{0x40, 0x00}, {0x00, 0x00}, {0x00, 0x00}}},
          {{7, 7, 7, 7, 7, 7, 7, 7}, {10, 0, 0, 0, 0, 0, 0, 0}}},
         {DataTypeFullColour,
          {{std::vector<BYTE>(8, 0x10), std::vector<BYTE>(8, 0x20), std::vector<BYTE>(8, 0x30)},
@@ -37,7 +40,8 @@ TEST_F(PrescanTransfer, EveryTypeBecomesBottomUpRowsInEitherSequence) {
             scanner.chunks = pageChunks(c.rows, colour, sequence);
             ASSERT_EQ(run(params, scanner), 0);
             PictureBytes p(picture);
-            for (DWORD r = 0; r < 2; r++) EXPECT_EQ(p.imageRow(r, static_cast<DWORD>(c.built[r].size())), c.built[r]) << "row " << r;
+            for (DWORD r = 0; r < 2; r++)
+                EXPECT_EQ(p.imageRow(r, static_cast<DWORD>(c.built[r].size())), c.built[r]) << "row " << r;
             GlobalFree(picture);
             picture = 0;
         }

@@ -15,13 +15,12 @@
 #include "colour/dib_header.h"
 #include "core/library_state.h"
 #include "core/scan_params.h"
-#include "models/model_profile.h"
 #include "driver_fixture.h"
-#include "platform_testing.h"
-#include "page/progress_panel.h"
+#include "models/model_profile.h"
 #include "page/page_record.h"
+#include "page/progress_panel.h"
+#include "platform_testing.h"
 #include "test_window.h"
-
 
 inline const char* busyDialogTitle() { return "\x90\xdd\x92\xe8"; }   // the setup dialog's caption
 
@@ -45,8 +44,8 @@ inline HWND createBusyDialog() {
         c.cbWndExtra = ProgressPanelExtraBytes;   // room for the panel, as a dialog has
         registered = RegisterClass(&c) != 0;
     }
-    HWND dialog = CreateWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300, 0, 0,
-                               GetModuleHandle(NULL), NULL);
+    HWND dialog = CreateWindow("KdBusySetup", busyDialogTitle(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 400, 300,
+                               0, 0, GetModuleHandle(NULL), NULL);
     CreateWindow("button", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 300, 240, 80, 24, dialog, (HMENU)IDCANCEL,
                  GetModuleHandle(NULL), NULL);
     return dialog;

@@ -3,11 +3,12 @@
  * border, the ticks of each unit with their lengths, and a look at the
  * result as a screenshot.
  */
+#include "preview/rulers.h"
+
 #include <gtest/gtest.h>
 
-#include "preview/rulers.h"
-#include "preview_fixture.h"
 #include "core/working_params.h"
+#include "preview_fixture.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ protected:
 
     // A ruler of that client size, painted.
     HWND ruler(bool vertical, int16_t w, int16_t h) {
-        HWND window = CreateWindow(vertical ? "KdTestVRuler" : "KdTestHRuler", "", WS_POPUP | WS_VISIBLE, 100, 100, w, h, 0,
-                                   0, GetModuleHandle(NULL), NULL);
+        HWND window = CreateWindow(vertical ? "KdTestVRuler" : "KdTestHRuler", "", WS_POPUP | WS_VISIBLE, 100, 100, w,
+                                   h, 0, 0, GetModuleHandle(NULL), NULL);
         UpdateWindow(window);
         return window;
     }
@@ -58,7 +59,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Rulers, TicksFallWhereEachUnitPutsThemWithTheirLengths) {
     struct Case {
@@ -85,8 +86,10 @@ TEST_F(Rulers, TicksFallWhereEachUnitPutsThemWithTheirLengths) {
         const int w = c.vertical ? thickness : c.length, h = c.vertical ? c.length : thickness;
         HWND window = ruler(c.vertical, static_cast<int16_t>(w), static_cast<int16_t>(h));
         // A long tick reaches to a quarter of the thickness, a short one to a half.
-        for (int p : c.longTicks) EXPECT_EQ(tickLength(window, c.vertical, p, w, h), thickness - 1 - thickness / 4 - 1) << p;
-        for (int p : c.shortTicks) EXPECT_EQ(tickLength(window, c.vertical, p, w, h), thickness - 1 - thickness / 2 - 1) << p;
+        for (int p : c.longTicks)
+            EXPECT_EQ(tickLength(window, c.vertical, p, w, h), thickness - 1 - thickness / 4 - 1) << p;
+        for (int p : c.shortTicks)
+            EXPECT_EQ(tickLength(window, c.vertical, p, w, h), thickness - 1 - thickness / 2 - 1) << p;
         // Nothing between two ticks.
         const int gap = c.shortTicks[0] + 1 == (c.longTicks.empty() ? -1 : c.longTicks[0]) ? 2 : c.shortTicks[0] + 1;
         EXPECT_EQ(tickLength(window, c.vertical, gap, w, h), 0) << gap;
@@ -128,8 +131,10 @@ TEST_F(Rulers, TheProceduresAnswerCreateAndCommand) {
 
 TEST_F(Rulers, AScreenshotShowsBothRulers) {
     workingParams[UnitOffset] = 0;
-    HWND horizontal = CreateWindow("KdTestHRuler", "", WS_POPUP | WS_VISIBLE, 20, 0, 212, 10, 0, 0, GetModuleHandle(NULL), NULL);
-    HWND vertical = CreateWindow("KdTestVRuler", "", WS_POPUP | WS_VISIBLE, 6, 12, 12, 292, 0, 0, GetModuleHandle(NULL), NULL);
+    HWND horizontal =
+        CreateWindow("KdTestHRuler", "", WS_POPUP | WS_VISIBLE, 20, 0, 212, 10, 0, 0, GetModuleHandle(NULL), NULL);
+    HWND vertical =
+        CreateWindow("KdTestVRuler", "", WS_POPUP | WS_VISIBLE, 6, 12, 12, 292, 0, 0, GetModuleHandle(NULL), NULL);
     UpdateWindow(horizontal);
     UpdateWindow(vertical);
     const std::string path = std::string(KD_BINARY_DIR) + "/rulers-" + modelProfile.moduleName + ".png";

@@ -19,8 +19,7 @@ TEST_F(Reception, MonochromeRowsGoBottomUpAndOnlyBlocksWithoutTheEndFlagAreAnswe
     ASSERT_GT(scanner.linesPerBlock, 0);
     EXPECT_LE(scanner.linesPerBlock, 255);
     // Scanned row r (0 = top) lies at row areaHeight - 1 - r of the file.
-    for (int r = 0; r < 5; r++)
-        EXPECT_EQ(rowOfFile(4 - r, 4), line({r + 1, r + 1, 0, 0})) << "scanned row " << r;
+    for (int r = 0; r < 5; r++) EXPECT_EQ(rowOfFile(4 - r, 4), line({r + 1, r + 1, 0, 0})) << "scanned row " << r;
     EXPECT_EQ(fileBytes().size(), dataStart + 5 * 4);
     EXPECT_EQ(std::vector<BYTE>(scanner.device().written.begin(), scanner.device().written.begin() + 5),
               (std::vector<BYTE>{0x1B, 'd', static_cast<BYTE>(scanner.linesPerBlock), 0x1B, 'G'}));
@@ -57,7 +56,8 @@ TEST_F(Reception, PageSequentialColourKeepsTheRawPlanesBehindTheImageArea) {
     ScanGeometry geometry = scanGeometryOf(params.data());
     size_t rawStart = dataStart + geometry.imageBytes;
     ASSERT_EQ(bytes.size(), rawStart + 6);
-    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + static_cast<long>(rawStart), bytes.end()), line({0xA1, 0xA2, 0xB1, 0xB2, 0xC1, 0xC2}));
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + static_cast<long>(rawStart), bytes.end()),
+              line({0xA1, 0xA2, 0xB1, 0xB2, 0xC1, 0xC2}));
 }
 
 TEST_F(Reception, ACancelIsSentAfterABlockWithoutTheEndFlag) {
@@ -69,7 +69,8 @@ TEST_F(Reception, ACancelIsSentAfterABlockWithoutTheEndFlag) {
         page(DataTypeMonochrome, 8, 4);
         ScriptedTransfer scanner;
         scanner.cancelReply = c.reply;
-        scanner.chunks = {{blockBytes(0x00, 1, {line({1}), line({2})}), true}, {blockBytes(0x20, 1, {line({3}), line({4})}), true}};
+        scanner.chunks = {{blockBytes(0x00, 1, {line({1}), line({2})}), true},
+                          {blockBytes(0x20, 1, {line({3}), line({4})}), true}};
         ASSERT_TRUE(scanner.install());
         ProgressPanel cancelled{};
         cancelled.cancelRequested = 1;
@@ -84,7 +85,7 @@ TEST_F(Reception, TransferFaultsEndWithTheirCodes) {
     badLead[0] = 0x03;
     noLineBytes[2] = 0;
     wrongLineBytes[2] = 2;
-    tooMany[4] = 3;             // more lines than the page has left
+    tooMany[4] = 3;   // more lines than the page has left
     std::vector<BYTE> shortPayload(good.begin(), good.end() - 1);
     struct Case {
         const char* name;

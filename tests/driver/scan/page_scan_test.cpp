@@ -26,7 +26,9 @@ std::vector<BYTE> readFile(const std::string& path) {
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
-DWORD dword(const std::vector<BYTE>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<DWORD>(b[at + 3]) << 24; }
+DWORD dword(const std::vector<BYTE>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<DWORD>(b[at + 3]) << 24;
+}
 WORD word(const std::vector<BYTE>& b, size_t at) { return static_cast<WORD>(b[at] | b[at + 1] << 8); }
 
 bool exists(const std::string& path) {
@@ -34,7 +36,9 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-HWND createHostWindow() { return createTestWindow("KdTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480); }
+HWND createHostWindow() {
+    return createTestWindow("KdTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480);
+}
 
 class PageScan : public ::testing::TestWithParam<std::string> {
 protected:
@@ -113,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(Models, PageScan, ::testing::ValuesIn(allModels()), mod
 INSTANTIATE_TEST_SUITE_P(OptionUnitModels, OptionUnitPageScan, ::testing::ValuesIn(optionUnitModels()), modelTestName);
 INSTANTIATE_TEST_SUITE_P(EarlierModels, EarlierPageScan, ::testing::ValuesIn(earlierModels()), modelTestName);
 
-}  // namespace
+}   // namespace
 
 TEST_P(PageScan, EveryLineSequentialTypeGivesACompleteScanFile) {
     struct Case {
         WORD dataType;
         WORD bitCount;
         DWORD tableBytes;
-    } cases[] = {{0x0001, 1, 8}, {0x0002, 4, 16}, {0x0004, 4, 64}, {0x0008, 8, 1024},
+    } cases[] = {{0x0001, 1, 8},  {0x0002, 4, 16},  {0x0004, 4, 64}, {0x0008, 8, 1024},
                  {0x0101, 4, 32}, {0x0102, 8, 256}, {0x0108, 24, 0}};
     installScanner();
     for (const Case& c : cases) {
@@ -134,7 +138,9 @@ TEST_P(PageScan, EveryLineSequentialTypeGivesACompleteScanFile) {
         EXPECT_EQ(dword(file, 10), 118 + c.tableBytes);
         EXPECT_EQ(word(file, 28), c.bitCount);
         EXPECT_EQ(dword(file, 34), rowBytes * 40);
-        EXPECT_EQ(std::vector<BYTE>(file.begin() + 54 + static_cast<long>(c.tableBytes), file.begin() + 118 + static_cast<long>(c.tableBytes)), params_)
+        EXPECT_EQ(std::vector<BYTE>(file.begin() + 54 + static_cast<long>(c.tableBytes),
+                                    file.begin() + 118 + static_cast<long>(c.tableBytes)),
+                  params_)
             << "the parameter copy";
     }
 }
@@ -214,7 +220,7 @@ TEST_P(PageScan, ABlockTheHostSpoiltAfterValidationIsNotScanned) {
     setParams(0x0001, 64, 8);
     HGLOBAL current = driver_->entry().getScannerParms(1);
     BYTE* p = static_cast<BYTE*>(GlobalLock(current));
-    p[0x11] = 63;    // a width that is not a multiple of 8
+    p[0x11] = 63;   // a width that is not a multiple of 8
     GlobalUnlock(current);
     EXPECT_EQ(getImage(0), 1);
     EXPECT_FALSE(exists(path_));
@@ -233,7 +239,9 @@ Rgb filePixel(const std::vector<BYTE>& file, DWORD width, DWORD height, int x, i
     DWORD rowBytes = (bits * width + 31) / 32 * 4;
     const BYTE* row = file.data() + dword(file, 10) + (height - 1 - y) * rowBytes;
     if (bits == 24) return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-    unsigned index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F : (row[x / 8] >> (7 - x % 8)) & 1;
+    unsigned index = bits == 8   ? row[x]
+                     : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F
+                                 : (row[x / 8] >> (7 - x % 8)) & 1;
     const BYTE* entry = file.data() + 54 + 4 * index;
     return {entry[2], entry[1], entry[0]};
 }
@@ -245,7 +253,7 @@ int level(const std::vector<uint8_t>& line, unsigned bits, int x) {
     return static_cast<int>(value * 255 / ((1u << bits) - 1));
 }
 
-}  // namespace
+}   // namespace
 
 TEST_P(PageScan, EveryPixelIsWhatTheScannerSentDecodedIndependently) {
     struct Case {
@@ -261,7 +269,7 @@ TEST_P(PageScan, EveryPixelIsWhatTheScannerSentDecodedIndependently) {
         params_[0x04] = params_[0x06] = static_cast<BYTE>(c.resolution);
         params_[0x05] = params_[0x07] = static_cast<BYTE>(c.resolution >> 8);
         params_[0x09] = params_[0x0b] = static_cast<BYTE>(c.zoom);
-        params_[0x0d] = 40;    // an area away from the table's corner
+        params_[0x0d] = 40;   // an area away from the table's corner
         params_[0x0f] = 30;
         HGLOBAL block = blockWith(params_);
         ASSERT_EQ(driver_->entry().setScannerParms(block, 0), 0);
@@ -276,15 +284,17 @@ TEST_P(PageScan, EveryPixelIsWhatTheScannerSentDecodedIndependently) {
         for (int y = 0; y < 24; y++)
             for (int x = 0; x < 128; x++) {
                 Rgb expected;
-                if (colour) {  // green, red, blue lines of each row
-                    expected = {level(lines[3 * y + 1], bits, x), level(lines[3 * y], bits, x), level(lines[3 * y + 2], bits, x)};
+                if (colour) {   // green, red, blue lines of each row
+                    expected = {level(lines[3 * y + 1], bits, x), level(lines[3 * y], bits, x),
+                                level(lines[3 * y + 2], bits, x)};
                 } else {
                     int v = level(lines[y], bits, x);
                     expected = {v, v, v};
                 }
                 if (!(filePixel(file, 128, 24, x, y) == expected)) mismatches++;
             }
-        EXPECT_EQ(mismatches, 0) << "type " << std::hex << c.dataType << std::dec << " at " << c.resolution << " dpi, " << c.zoom << " %";
+        EXPECT_EQ(mismatches, 0) << "type " << std::hex << c.dataType << std::dec << " at " << c.resolution << " dpi, "
+                                 << c.zoom << " %";
     }
 }
 
@@ -325,11 +335,11 @@ LRESULT watchPanel(int16_t code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(0, code, wParam, lParam);
 }
 
-}  // namespace
+}   // namespace
 
 TEST_P(EarlierPageScan, ANearHeapTooSmallForAColourRowAndItsLinesGivesNoFile) {
     installScanner();
-    setParams(0x0108, 2000, 16, 1, 0, 300);   // a row of 6000 bytes and three lines of 2000
+    setParams(0x0108, 2000, 16, 1, 0, 300);                // a row of 6000 bytes and three lines of 2000
     PlatformSetLocalCeiling(driver_->instance(), 10240);   // room for the lines, not for a row with them
     EXPECT_EQ(getImage(0), 162) << "no split strategy on this generation";
     PlatformSetLocalCeiling(driver_->instance(), 0);

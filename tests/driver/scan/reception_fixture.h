@@ -7,7 +7,6 @@
 #define TESTS_DRIVER_SCAN_RECEPTION_FIXTURE_H
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,13 +17,13 @@
 
 #include "core/library_state.h"
 #include "core/scan_params.h"
+#include "driver_fixture.h"
 #include "models/model_profile.h"
 #include "page/page_record.h"
 #include "page/progress_panel.h"
 #include "scan/reception.h"
 #include "scan/row_conversion.h"
 #include "scan/scan_file.h"
-#include "driver_fixture.h"
 #include "scripted_transfer.h"
 
 class Reception : public DriverObjectsTest {
@@ -68,6 +67,8 @@ protected:
     size_t dataStart = 0;
 };
 
-inline std::vector<BYTE> line(std::initializer_list<int> bytes) { return std::vector<BYTE>(bytes.begin(), bytes.end()); }
+inline std::vector<BYTE> line(std::initializer_list<int> bytes) {
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
 
 #endif

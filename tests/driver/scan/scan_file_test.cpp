@@ -2,6 +2,8 @@
  * The scan file's headers and colour tables, against the figures of the
  * format's worked examples, and the colour-table rewrite.
  */
+#include "scan/scan_file.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,12 +13,11 @@
 #include <iterator>
 #include <string>
 
-#include "driver_fixture.h"
+#include "colour/fixed_palette.h"
 #include "core/library_state.h"
 #include "core/scan_params.h"
+#include "driver_fixture.h"
 #include "platform_testing.h"
-#include "colour/fixed_palette.h"
-#include "scan/scan_file.h"
 
 namespace {
 
@@ -54,16 +55,16 @@ protected:
     BYTE params[64];
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ScanFileTest, HeaderFiguresOfTheWorkedExamples) {
     struct Case {
         WORD dataType, width, height;
         DWORD offBits, size;
     } cases[] = {
-        {DataTypeMonochrome, 848, 1169, 126, 126378},          // rowBytes 108, image 126252, table 8
+        {DataTypeMonochrome, 848, 1169, 126, 126378},   // rowBytes 108, image 126252, table 8
         {DataTypeFullColour, 8, 1, 118, 118 + 24},
-        {DataTypeGrey4, 8, 1, 134, 134 + 4},                   // four entries although 4 bits a pixel
+        {DataTypeGrey4, 8, 1, 134, 134 + 4},   // four entries although 4 bits a pixel
         {DataTypeColour8, 8, 1, 150, 150 + 4},
         {DataTypeColour256, 8, 1, 1142, 1142 + 8},
     };

@@ -12,20 +12,20 @@ std::vector<BYTE> withUnit(std::vector<BYTE> block, BYTE unit) {
     return block;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(SetupFixture, TypedOutputSizesBecomePixelsAndAreShownAgainOnFocusLoss) {
     start("KD-7310");
     struct Case {
         BYTE unit;
-        bool keyed;              // typed key by key, or set and then only focused and left
+        bool keyed;   // typed key by key, or set and then only focused and left
         const char* text;
-        WORD width;              // areaWidth stored on OK
-        const char* shown;       // the edit after focus loss
+        WORD width;          // areaWidth stored on OK
+        const char* shown;   // the edit after focus loss
     } cases[] = {
-        {1, true, "2", 200, "2.00"},   {1, true, "2.3", 224, "2.24"},  {0, true, "5", 192, "4.87"},
-        {2, true, "850", 848, "848"},  {0, false, "", 848, ""},        {0, false, "-1", 848, "-1"},
-        {0, false, "-0.01", 848, "-0.01"}, {0, true, "abc", 8, "0.20"}, {2, true, "1.5", 8, "8"},
+        {1, true, "2", 200, "2.00"},          {1, true, "2.3", 224, "2.24"}, {0, true, "5", 192, "4.87"},
+        {2, true, "850", 848, "848"},         {0, false, "", 848, ""},       {0, false, "-1", 848, "-1"},
+        {0, false, "-0.01", 848, "-0.01"},    {0, true, "abc", 8, "0.20"},   {2, true, "1.5", 8, "8"},
         {0, true, "999999999", 848, "21.53"}, {0, true, "-1", 8, "-1"},   // "-" alone reads as 0
     };
     for (const Case& c : cases) {
@@ -48,7 +48,7 @@ TEST_F(SetupFixture, TypedOutputSizesBecomePixelsAndAreShownAgainOnFocusLoss) {
 
 TEST_F(SetupFixture, TypedHeightsAreClampedToTheTableButNotRoundedToEight) {
     start("KD-7310");
-    type(ids_.outputHeight, "1001");     // dots
+    type(ids_.outputHeight, "1001");   // dots
     leave();
     type(ids_.outputHeight, "2");
     leave();
@@ -94,10 +94,10 @@ TEST_P(SetupDialogTest, SlidersStepByTheirCodesAndStopAtTheirEnds) {
         int16_t edit;
         const char* shown;
     } steps[] = {
-        {ids.zoomX, SB_PAGERIGHT, 0, ids.zoomYEdit, "110"},    // linked zoom: both move
-        {ids.zoomX, SB_THUMBTRACK, 170, ids.zoomXEdit, "110"}, // tracking does not count
+        {ids.zoomX, SB_PAGERIGHT, 0, ids.zoomYEdit, "110"},      // linked zoom: both move
+        {ids.zoomX, SB_THUMBTRACK, 170, ids.zoomXEdit, "110"},   // tracking does not count
         {ids.zoomX, SB_THUMBPOSITION, 190, ids.zoomXEdit, "190"},
-        {ids.zoomY, SB_PAGERIGHT, 0, ids.zoomYEdit, "200"},    // clamped at 200
+        {ids.zoomY, SB_PAGERIGHT, 0, ids.zoomYEdit, "200"},   // clamped at 200
         {static_cast<int16_t>(ids.brightnessEdit - 1), SB_PAGELEFT, 0, ids.brightnessEdit, "2"},
         {static_cast<int16_t>(ids.brightnessEdit - 1), SB_PAGELEFT, 0, ids.brightnessEdit, "1"},
     };
@@ -124,7 +124,7 @@ TEST_P(SetupDialogTest, InvalidTypedValuesBeepAndAreUndoneOnFocusLoss) {
         EXPECT_EQ(PlatformBeepCount() - beeps, 3u) << "one beep per keystroke";
         EXPECT_EQ(setupText(ids.zoomXEdit), "100");
     });
-    type(ids.resolutionXEdit, "123");    // no model offers 123 dpi
+    type(ids.resolutionXEdit, "123");   // no model offers 123 dpi
     leave();
     call([ids] { EXPECT_EQ(setupText(ids.resolutionXEdit), "100"); });
     type(ids.pageCount, "150");
@@ -151,15 +151,15 @@ TEST_P(SetupDialogTest, AnEmptyPageCountBecomesOne) {
 
 TEST_P(SetupDialogTest, UnlinkedAxesMoveAloneAndLinkingCopiesHToV) {
     const Ids& ids = ids_;
-    click(ids.zoomLink);                       // off
-    scroll(ids.zoomY, SB_PAGELEFT);            // V alone: 90
+    click(ids.zoomLink);              // off
+    scroll(ids.zoomY, SB_PAGELEFT);   // V alone: 90
     call([ids] {
         EXPECT_EQ(setupText(ids.zoomXEdit), "100");
         EXPECT_EQ(setupText(ids.zoomYEdit), "90");
     });
-    click(ids.zoomLink);                       // on again: V takes H
+    click(ids.zoomLink);   // on again: V takes H
     call([ids] { EXPECT_EQ(setupText(ids.zoomYEdit), "100"); });
-    click(ids.resolutionLink);                 // off
+    click(ids.resolutionLink);   // off
     ok();
     ASSERT_EQ(open(defaults()), 0);
     std::vector<BYTE> p = current();
@@ -176,9 +176,9 @@ TEST_F(SetupFixture, OnTheKd7310HalftonedTypesLimitTheWidthTo4096AtOnce) {
     putWordAt(block, 0x11, 5104);
     putWordAt(block, 0x13, 7016);
     const Ids& ids = ids_;
-    chooseLast(ids.colourType);                // monochrome
+    chooseLast(ids.colourType);   // monochrome
     call([ids] { EXPECT_EQ(setupText(ids.outputWidth), "4096"); });
-    choose(ids.colourType, 0);                 // full colour: the width stays
+    choose(ids.colourType, 0);   // full colour: the width stays
     call([ids] { EXPECT_EQ(setupText(ids.outputWidth), "4096"); });
     ok();
     ASSERT_EQ(open(block), 0);
@@ -212,7 +212,7 @@ TEST_F(SetupFixture, OnTheKd7320ZoomHasNoMaximumAndTheSelectionStays) {
     type(ids.zoomXEdit, "200");
     leave();
     call([ids] {
-        EXPECT_EQ(setupText(ids.outputWidth), "1696");     // Floor8(6800 x 100 / 800 x 200 / 100)
+        EXPECT_EQ(setupText(ids.outputWidth), "1696");   // Floor8(6800 x 100 / 800 x 200 / 100)
         EXPECT_EQ(setupText(ids.outputHeight), "2340");
     });
     ok();

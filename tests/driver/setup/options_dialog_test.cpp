@@ -15,7 +15,7 @@ protected:
     void openOptions() { press(ids_.optionsButton); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(OptionsTest, WithoutOptionUnitsTheButtonIsDisabled) {
     start("KD-7310", OptionUnit::None);
@@ -34,7 +34,7 @@ TEST_F(OptionsTest, AFeederWithoutTransparencyUnitShowsOnlyThePaperFeed) {
         EXPECT_EQ(PlatformFindItem(OptionsTitle, 112), 0);
         EXPECT_EQ(PlatformFindItem(OptionsTitle, 113), 0);
     });
-    click(111, OptionsTitle);     // ADF, then Cancel: nothing changes
+    click(111, OptionsTitle);   // ADF, then Cancel: nothing changes
     click(IDCANCEL, OptionsTitle);
     const Ids& ids = ids_;
     call([ids] { EXPECT_TRUE(IsWindowEnabled(setupItem(ids.previewButton))); });
@@ -123,7 +123,7 @@ TEST_F(OptionsTest, AForcedSequenceKeepsTheHalftoneListAndItsEntryTogether) {
     const Ids& ids = ids_;
     choose(ids.colourType, 3);
     click(ids.pageSequential);
-    choose(ids.halftone, 3);          // dither A
+    choose(ids.halftone, 3);   // dither A
     openOptions();
     click(111, OptionsTitle);
     click(IDOK, OptionsTitle);

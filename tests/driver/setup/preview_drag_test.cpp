@@ -53,7 +53,7 @@ void expectArea(const Area& got, const Area& want) {
     EXPECT_EQ(got.height, want.height);
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(PreviewDrag, ANewSelectionBecomesTheAreaAndTheSizesInCentimetres) {
     start("KD-7310");
@@ -72,9 +72,9 @@ TEST_F(PreviewDrag, ASelectionAcrossTheWholeControlIsTheWholeTable) {
         const char* width;
         const char* height;
     } cases[] = {
-        {212, 292, "5104", "7016"},    // not Out(292) = 7008
+        {212, 292, "5104", "7016"},   // not Out(292) = 7008
         {211, 292, "5064", "7016"},
-        {400, 500, "5104", "7016"},    // beyond the control: stopped at its edges
+        {400, 500, "5104", "7016"},   // beyond the control: stopped at its edges
     };
     for (const Case& c : cases) {
         drag(0, 0, c.x, c.y);
@@ -92,7 +92,7 @@ TEST_F(PreviewDrag, TheOutputLimitBoundsTheDraggedWidth) {
         SCOPED_TRACE(model);
         start(model);
         std::vector<BYTE> block = blockWithArea(defaults(), 600, 2, {2400, 2400, 800, 800});
-        putWordAt(block, 0x00, 0x0001);    // monochrome: limited on the KD-7310 too
+        putWordAt(block, 0x00, 0x0001);   // monochrome: limited on the KD-7310 too
         drag(0, 0, 212, 100);
         expectSizes("4080", "2400");
         cancel();
@@ -104,8 +104,8 @@ TEST_F(PreviewDrag, TheOutputLimitBoundsTheDraggedWidth) {
 TEST_F(PreviewDrag, AMovedFrameStopsAtTheBorderAndFollowsThePointerBack) {
     start("KD-7310");
     std::vector<BYTE> block = blockWithArea(defaults(), 100, 2, {400, 400, 200, 200});   // selection 100..150
-    drag(125, 125, 105, 125, 1);           // left by 20
-    drag(90, 125, -100, 125, 1);           // would pass the left border: refused
+    drag(125, 125, 105, 125, 1);                                                         // left by 20
+    drag(90, 125, -100, 125, 1);   // would pass the left border: refused
     expectArea(okAndOpen(block), {320, 400, 200, 200});
     // The same block again (selection 100..150): refused, then 10 back at once.
     PlatformScriptMouse(PLATFORM_MOUSE_DOWN, SetupTitle, ids_.preview, 120, 110);
@@ -151,8 +151,9 @@ TEST_F(PreviewDrag, TheCursorShowsWhatAPressWouldDo) {
     std::vector<BYTE> block = blockWithArea(defaults(), 100, 2, {400, 400, 200, 200});   // selection 100..150
     struct Case {
         int16_t x, y;
-        WORD systemId;     // 0: the library's own hand
-    } cases[] = {{125, 125, 0}, {100, 100, 32642}, {150, 100, 32643}, {100, 125, 32644}, {125, 150, 32645}, {20, 20, 32515}};
+        WORD systemId;   // 0: the library's own hand
+    } cases[] = {{125, 125, 0},     {100, 100, 32642}, {150, 100, 32643},
+                 {100, 125, 32644}, {125, 150, 32645}, {20, 20, 32515}};
     for (const Case& c : cases) {
         PlatformScriptMouse(PLATFORM_MOUSE_MOVE, SetupTitle, ids_.preview, c.x, c.y);
         Case expected = c;
@@ -188,7 +189,7 @@ TEST_F(PreviewDrag, OnTheTransparencyUnitTheKd7320StopsTheDragAtTheLargestSelect
         press(ids_.optionsButton);
         click(113, OptionsTitle);
         click(IDOK, OptionsTitle);
-        drag(10, 250, 250, 0);     // right edge limited to 10 + 200, then stopped at the bound
+        drag(10, 250, 250, 0);   // right edge limited to 10 + 200, then stopped at the bound
         expectSizes(c.width, "500");
         cancel();
         EXPECT_EQ(open(block), 129);

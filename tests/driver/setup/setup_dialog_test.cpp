@@ -9,12 +9,12 @@ namespace {
 INSTANTIATE_TEST_SUITE_P(Models, SetupDialogTest, ::testing::ValuesIn(allModels()),
                          [](const auto& info) { return info.param.substr(3); });
 
-}  // namespace
+}   // namespace
 
 TEST_P(SetupDialogTest, TheDefaultBlockShowsFullColourAndTheWholeTableAndOkKeepsIt) {
     std::vector<BYTE> block = defaults();
-    block[0x21] = 0x5A;      // the reserved tail passes through
-    block[0x15] = 7;         // the spare byte is cleared
+    block[0x21] = 0x5A;   // the reserved tail passes through
+    block[0x15] = 7;      // the spare byte is cleared
     const Ids& ids = ids_;
     std::string model_ = this->model_;
     call([ids, model_] {
@@ -77,11 +77,11 @@ TEST_P(SetupDialogTest, OkStoresTheCodesOfTheChosenEntries) {
 TEST_P(SetupDialogTest, TheHalftoneListFollowsTheTypeAndTheSequence) {
     struct Case {
         const char* model;
-        int typeEntry;      // 2: 64 colours, 3: 8 colours, 6: 4-level grey, 7: monochrome
+        int typeEntry;   // 2: 64 colours, 3: 8 colours, 6: 4-level grey, 7: monochrome
         bool pageSequential;
         LRESULT entries;
     } cases[] = {
-        {"KD-7310", 2, false, 6}, {"KD-7310", 3, false, 6}, {"KD-7310", 3, true, 8}, {"KD-7310", 7, false, 8},
+        {"KD-7310", 2, false, 6}, {"KD-7310", 3, false, 6}, {"KD-7310", 3, true, 8},  {"KD-7310", 7, false, 8},
         {"KD-7310", 6, false, 6}, {"KD-7320", 2, false, 8}, {"KD-7320", 6, false, 8}, {"KD-5210", 2, false, 2},
         {"KD-5210", 7, false, 4}, {"KD-5220", 6, false, 2},
     };
@@ -136,17 +136,17 @@ TEST_P(SetupDialogTest, AHalftoneChoiceSurvivesOkAndReopening) {
 TEST_F(SetupFixture, OnTheKd7310SwitchingTheSequenceOfEightColoursResetsTheHalftoneOnlyWhereTheListChanges) {
     start("KD-7310");
     const Ids& ids = ids_;
-    choose(ids_.colourType, 3);          // 8 colours, line-sequential: shortened list
+    choose(ids_.colourType, 3);   // 8 colours, line-sequential: shortened list
     choose(ids_.halftone, 2);
     click(ids_.pageSequential);
     call([ids] { EXPECT_EQ(SendMessage(setupItem(ids.halftone), CB_GETCURSEL, 0, 0), 0); });
-    choose(ids_.colourType, 2);          // 64 colours: shortened with either sequence
+    choose(ids_.colourType, 2);   // 64 colours: shortened with either sequence
     choose(ids_.halftone, 2);
     click(ids_.lineSequential);
     call([ids] { EXPECT_EQ(SendMessage(setupItem(ids.halftone), CB_GETCURSEL, 0, 0), 2); });
     ok();
     ASSERT_EQ(open(defaults()), 0);
-    EXPECT_EQ(current()[0x18], 0x90);    // dither B, entry 2 of the shortened list
+    EXPECT_EQ(current()[0x18], 0x90);   // dither B, entry 2 of the shortened list
     EXPECT_EQ(current()[0x17], 2);
 }
 
@@ -161,7 +161,7 @@ TEST_P(SetupDialogTest, PageSequentialIsStoredAndDisablesColourCorrection) {
 
 TEST_P(SetupDialogTest, GreyTypesEnableTheDropoutAndDisableTheColourControls) {
     const Ids& ids = ids_;
-    choose(ids_.colourType, 5);     // 16-level grey: not halftoned
+    choose(ids_.colourType, 5);   // 16-level grey: not halftoned
     call([ids] {
         EXPECT_TRUE(IsWindowEnabled(setupItem(ids.dropout)));
         EXPECT_FALSE(IsWindowEnabled(setupItem(ids.colourCorrection)));
@@ -176,7 +176,7 @@ namespace {
 
 HGLOBAL shownPicture(int16_t previewId) { return GetWindowWord(setupItem(previewId), 0); }
 
-}  // namespace
+}   // namespace
 
 TEST_F(SetupFixture, APreviewIsShownAndShownAgainAtTheNextOpening) {
     start("KD-7310");
@@ -184,7 +184,7 @@ TEST_F(SetupFixture, APreviewIsShownAndShownAgainAtTheNextOpening) {
     static HGLOBAL picture;
     picture = 0;
     call([ids] { EXPECT_EQ(shownPicture(ids.preview), 0); });
-    press(ids.previewButton);     // from the keyboard: the enlarged preview lies over the button
+    press(ids.previewButton);   // from the keyboard: the enlarged preview lies over the button
     whenIdle([this, ids] {
         picture = shownPicture(ids.preview);
         EXPECT_NE(picture, 0);
@@ -239,7 +239,8 @@ TEST_F(SetupFixture, WhenTheCurrentBlockCannotBeHadTheDialogStoresNothing) {
     block[0x20] = 4;
     HGLOBAL handle = blockWith(block);
     const Ids& ids = ids_;
-    call([ids] { EXPECT_EQ(SendMessage(setupItem(ids.colourType), CB_GETCOUNT, 0, 0), 0) << "controls left unfilled"; });
+    call(
+        [ids] { EXPECT_EQ(SendMessage(setupItem(ids.colourType), CB_GETCOUNT, 0, 0), 0) << "controls left unfilled"; });
     ok();
     // Validation locks the host's block, the copy both blocks; the dialog's own lock fails.
     PlatformClearFaults();
@@ -254,7 +255,8 @@ TEST_P(SetupDialogTest, TheDialogAndWindowProceduresAreExportedWithTheirOrdinals
     struct Export {
         WORD ordinal;
         const char* name;
-    } exports[] = {{6, "SCANSETUPDIALOG"}, {7, "IMAGEWNDFN"}, {10, "HRULERWNDFN"}, {11, "VRULERWNDFN"}, {12, "OPTIONDIALOG"}};
+    } exports[] = {
+        {6, "SCANSETUPDIALOG"}, {7, "IMAGEWNDFN"}, {10, "HRULERWNDFN"}, {11, "VRULERWNDFN"}, {12, "OPTIONDIALOG"}};
     HINSTANCE instance = driver_->instance();
     for (const Export& e : exports) {
         bool present = e.ordinal != 12 || isOptionUnitModel(model_);

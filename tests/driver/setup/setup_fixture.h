@@ -18,8 +18,8 @@
 #include "simulator/virtual_scanner.h"
 #include "test_window.h"
 
-const char* const SetupTitle = "\x90\xdd\x92\xe8";                                    // "設定"
-const char* const OptionsTitle = "\x90\xdd\x92\xe8[\xb5\xcc\xdf\xbc\xae\xdd]";         // "設定[ｵﾌﾟｼｮﾝ]"
+const char* const SetupTitle = "\x90\xdd\x92\xe8";                               // "設定"
+const char* const OptionsTitle = "\x90\xdd\x92\xe8[\xb5\xcc\xdf\xbc\xae\xdd]";   // "設定[ｵﾌﾟｼｮﾝ]"
 
 /* Control ids of the two templates. */
 struct Ids {
@@ -31,8 +31,10 @@ struct Ids {
 
 inline Ids idsFor(const std::string& model) {
     if (isOptionUnitModel(model))
-        return {150, 151, 152, 154, 156, 157, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 177, 3, 4};
-    return {150, 151, 152, 154, 201, 200, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 170, 174, 171, 0};
+        return {150, 151, 152, 154, 156, 157, 161, 162, 163, 164, 165, 166,
+                167, 168, 169, 170, 171, 172, 173, 174, 177, 3,   4};
+    return {150, 151, 152, 154, 201, 200, 156, 157, 158, 159, 160, 161,
+            162, 163, 164, 165, 166, 167, 168, 170, 174, 171, 0};
 }
 
 inline HWND setupItem(int16_t id) { return PlatformFindItem(SetupTitle, id); }
@@ -83,7 +85,9 @@ protected:
         PlatformClearFaults();
     }
 
-    static HWND createHost() { return createTestWindow("KdSetupHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480); }
+    static HWND createHost() {
+        return createTestWindow("KdSetupHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480);
+    }
 
     std::vector<BYTE> defaults() { return blockBytes(driver_->entry().getScannerParms(0), 64); }
     std::vector<BYTE> current() { return blockBytes(driver_->entry().getScannerParms(1), 64); }
@@ -131,7 +135,8 @@ protected:
             HWND control = PlatformFindItem(t.c_str(), id);
             ASSERT_NE(control, 0) << "control " << id;
             SetFocus(control);
-            if (lstrcmpi(PlatformWindowClass(control), "edit") == 0) SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+            if (lstrcmpi(PlatformWindowClass(control), "edit") == 0)
+                SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
         });
     }
     /* Home, then the arrow down to the entry: every entry passed notifies the dialog. */

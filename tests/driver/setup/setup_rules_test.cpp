@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "core/working_params.h"
 #include "platform_testing.h"
 #include "preview/image_selection.h"
 #include "preview/image_window.h"
 #include "setup/area_arithmetic.h"
-#include "core/working_params.h"
 #include "setup/setup_state.h"
 
 namespace {
@@ -32,15 +32,15 @@ std::string formatted(LONG value) {
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(OutputSizeText, HundredthsAreShownWithTwoDecimalsAndDotsAsWholePixels) {
     struct Case {
         BYTE unit;
         LONG value;
         const char* text;
-    } cases[] = {{0, 5, "0.05"}, {0, 34, "0.34"}, {1, 1234, "12.34"}, {0, 0, "0.00"}, {1, 100, "1.00"},
-                 {2, 84800, "848"}, {2, 0, "0"}, {2, 99, "0"}};
+    } cases[] = {{0, 5, "0.05"},   {0, 34, "0.34"},   {1, 1234, "12.34"}, {0, 0, "0.00"},
+                 {1, 100, "1.00"}, {2, 84800, "848"}, {2, 0, "0"},        {2, 99, "0"}};
     for (const Case& c : cases) {
         useTwoDecimals(c.unit);
         EXPECT_EQ(formatted(c.value), c.text) << c.value;
@@ -53,9 +53,18 @@ TEST(OutputSizeText, TextsAreReadAsHundredthsAsFarAsTheyAreNumbers) {
         const char* text;
         bool read;
         LONG value;
-    } cases[] = {{"1.5", true, 150},  {"1.", true, 100},     {"1.234", true, 123}, {"2", true, 200},
-                 {" 12", true, 1200}, {"abc", true, 0},      {"3x", true, 300},    {"", false, 0},
-                 {"-1", false, 0},    {"-0.01", false, 0},   {"-2", true, -200},   {".5", true, 50},
+    } cases[] = {{"1.5", true, 150},
+                 {"1.", true, 100},
+                 {"1.234", true, 123},
+                 {"2", true, 200},
+                 {" 12", true, 1200},
+                 {"abc", true, 0},
+                 {"3x", true, 300},
+                 {"", false, 0},
+                 {"-1", false, 0},
+                 {"-0.01", false, 0},
+                 {"-2", true, -200},
+                 {".5", true, 50},
                  {"99999999999", true, 1000000000}};
     for (const Case& c : cases) {
         LONG value = -12345;
@@ -71,10 +80,10 @@ TEST(SelectionZones, EachPointFindsTheFirstZoneThatHolds) {
         int16_t x, y;
         HitZone zone;
     } cases[] = {
-        {10, 10, ZoneTopLeft},     {8, 8, ZoneTopLeft},       {50, 12, ZoneTopRight},  {10, 42, ZoneBottomLeft},
-        {50, 40, ZoneBottomRight}, {51, 41, ZoneBottomRight}, {50, 42, ZoneOutside},   {10, 25, ZoneLeft},
-        {52, 27, ZoneRight},       {30, 8, ZoneTop},          {28, 40, ZoneBottom},    {30, 25, ZoneInside},
-        {13, 25, ZoneInside},      {100, 100, ZoneOutside},   {10, 30, ZoneOutside},   {30, 45, ZoneOutside},
+        {10, 10, ZoneTopLeft},     {8, 8, ZoneTopLeft},       {50, 12, ZoneTopRight}, {10, 42, ZoneBottomLeft},
+        {50, 40, ZoneBottomRight}, {51, 41, ZoneBottomRight}, {50, 42, ZoneOutside},  {10, 25, ZoneLeft},
+        {52, 27, ZoneRight},       {30, 8, ZoneTop},          {28, 40, ZoneBottom},   {30, 25, ZoneInside},
+        {13, 25, ZoneInside},      {100, 100, ZoneOutside},   {10, 30, ZoneOutside},  {30, 45, ZoneOutside},
     };
     for (const Case& c : cases) {
         RECT r = {10, 10, 50, 40};
@@ -98,7 +107,7 @@ TEST(SelectionFrame, InvertsEdgesAndHandlesAndASecondDrawingRestores) {
     RECT all = {0, 0, 80, 60};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
-    RECT frame = {50, 40, 10, 10};      // stored un-normalised: drawn all the same
+    RECT frame = {50, 40, 10, 10};   // stored un-normalised: drawn all the same
     drawSelectionFrame(dc, frame);
     struct Pixel {
         int16_t x, y;
@@ -107,8 +116,8 @@ TEST(SelectionFrame, InvertsEdgesAndHandlesAndASecondDrawingRestores) {
         {20, 10, black}, {10, 20, black}, {49, 20, black}, {20, 39, black},   // the four edges
         {20, 40, white}, {50, 20, white}, {20, 11, white},                    // just outside them
         {8, 8, black},   {11, 11, black}, {10, 10, black},                    // corner handle (three layers at 10,10)
-        {30, 10, white}, {31, 11, black},                                     // top edge and its handle: twice, then once
-        {47, 37, black}, {52, 42, white},                                     // bottom-right handle from R-3, B-3
+        {30, 10, white}, {31, 11, black},   // top edge and its handle: twice, then once
+        {47, 37, black}, {52, 42, white},   // bottom-right handle from R-3, B-3
     };
     for (const Pixel& p : pixels) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
     drawSelectionFrame(dc, frame);

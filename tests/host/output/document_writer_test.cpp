@@ -6,11 +6,10 @@
 #include "document_writer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "host/output/output_fixture.h"
 
@@ -24,8 +23,9 @@ using host::output::WriteOptions;
 // resolutions, each one page of the document.
 const std::vector<PageRecipe>& fiveSheets() {
     static const std::vector<PageRecipe> sheets = {
-        {0x0001, 97, 41, 300, 300, 100, 100}, {0x0008, 64, 30, 200, 200, 100, 100}, {0x0108, 40, 52, 150, 150, 200, 100},
-        {0x0102, 33, 20, 100, 100, 100, 100}, {0x0001, 200, 10, 600, 600, 50, 50},
+        {0x0001, 97, 41, 300, 300, 100, 100}, {0x0008, 64, 30, 200, 200, 100, 100},
+        {0x0108, 40, 52, 150, 150, 200, 100}, {0x0102, 33, 20, 100, 100, 100, 100},
+        {0x0001, 200, 10, 600, 600, 50, 50},
     };
     return sheets;
 }
@@ -47,9 +47,9 @@ const char* extensionFor(Format format) { return host::output::extensionOf(forma
 struct Expected {
     Format format;
     uint16_t dataType;
-    const char* pillow;       // format and mode
-    const char* identify;     // ImageMagick's magick and colour space
-    double meanAllowed = -1;  // lossy formats: the mean difference allowed (the pattern is noisy), else exact
+    const char* pillow;        // format and mode
+    const char* identify;      // ImageMagick's magick and colour space
+    double meanAllowed = -1;   // lossy formats: the mean difference allowed (the pattern is noisy), else exact
 };
 
 const Expected Table[] = {
@@ -261,16 +261,17 @@ TEST_F(DocumentWriterTest, FiveSheetsMakeAFivePageTiff) {
     EXPECT_EQ(count(info.out, "Compression Scheme: CCITT Group 4"), 2);
     EXPECT_EQ(count(info.out, "Compression Scheme: AdobeDeflate"), 3);
     EXPECT_EQ(count(info.out, "Resolution: 300, 300 pixels/inch"), 2);
-    for (const char* line : {"Image Width: 97 Image Length: 41",
-                             "Image Width: 40 Image Length: 52", "Resolution: 300, 150 pixels/inch",
-                             "Image Width: 200 Image Length: 10", "Page Number: 4-0"})
+    for (const char* line :
+         {"Image Width: 97 Image Length: 41", "Image Width: 40 Image Length: 52", "Resolution: 300, 150 pixels/inch",
+          "Image Width: 200 Image Length: 10", "Page Number: 4-0"})
         EXPECT_EQ(count(info.out, line), 1) << line << "\n" << info.out;
 
     EXPECT_EQ(runChecker({"describe", output}).out,
               "TIFF 97x41 1 dpi=300,300\nTIFF 64x30 L dpi=200,200\nTIFF 40x52 RGB dpi=300,150\n"
               "TIFF 33x20 P dpi=100,100\nTIFF 200x10 1 dpi=300,300\n");
     for (int page = 1; page <= 5; ++page) {
-        const Checked pixels = runChecker({"same-pixels", output, std::to_string(page), path("page" + std::to_string(page - 1) + ".bmp")});
+        const Checked pixels =
+            runChecker({"same-pixels", output, std::to_string(page), path("page" + std::to_string(page - 1) + ".bmp")});
         EXPECT_EQ(pixels.status, 0) << "page " << page << ": " << pixels.out;
     }
 }
@@ -282,14 +283,14 @@ std::vector<std::string> pdfImages(const std::string& file) {
     std::vector<std::string> images;
     std::istringstream lines(list.out);
     std::string line;
-    for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {
-    }
+    for (int skip = 0; skip < 2 && std::getline(lines, line); ++skip) {}
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string page, num, type, width, height, colour, comp, bpc, enc, interp, object, gen, xppi, yppi;
-        words >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> gen >> xppi >> yppi;
-        images.push_back(page + " " + width + "x" + height + " " + colour + " " + comp + " " + bpc + " " + enc + " " + xppi +
-                         "," + yppi);
+        words >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> gen >>
+            xppi >> yppi;
+        images.push_back(page + " " + width + "x" + height + " " + colour + " " + comp + " " + bpc + " " + enc + " " +
+                         xppi + "," + yppi);
     }
     return images;
 }
@@ -302,7 +303,8 @@ std::vector<std::string> pdfPageSizes(const std::string& file, int pages) {
     std::string line;
     while (std::getline(lines, line))
         if (line.rfind("Page ", 0) == 0 && line.find(" size:") != std::string::npos)
-            sizes.push_back(line.substr(line.find("size:") + 5 + line.substr(line.find("size:") + 5).find_first_not_of(' ')));
+            sizes.push_back(
+                line.substr(line.find("size:") + 5 + line.substr(line.find("size:") + 5).find_first_not_of(' ')));
     return sizes;
 }
 
@@ -335,7 +337,8 @@ TEST_F(DocumentWriterTest, PdfPagesCarryTheirImagesAsChosen) {
             SCOPED_TRACE("page " + std::to_string(i + 1));
             EXPECT_EQ(images[i], std::to_string(i + 1) + " 37x29 " + (jpeg ? cases[i].jpegImage : cases[i].flateImage) +
                                      " 300,200");
-            std::vector<std::string> check = {"same-pixels", output, std::to_string(i + 1), path("page" + std::to_string(i) + ".bmp")};
+            std::vector<std::string> check = {"same-pixels", output, std::to_string(i + 1),
+                                              path("page" + std::to_string(i) + ".bmp")};
             if (images[i].find("jpeg") != std::string::npos) check.push_back("10");
             const Checked pixels = runChecker(check);
             EXPECT_EQ(pixels.status, 0) << pixels.out;
@@ -352,16 +355,19 @@ TEST_F(DocumentWriterTest, FiveSheetsMakeAFivePagePdf) {
     EXPECT_NE(info.out.find("CreationDate:    Mon Dec 22 10:40:00 2025 UTC\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << info.out;
     // 97 px at 300 dpi = 23.28 pt; 40 px at 300 dpi by 52 px at 150 dpi; 200 px at 300 dpi.
-    EXPECT_EQ(pdfPageSizes(output, 5), (std::vector<std::string>{"23.28 x 9.84 pts", "23.04 x 10.8 pts",
-                                                                 "9.6 x 24.96 pts", "23.76 x 14.4 pts", "48 x 2.4 pts"}));
-    EXPECT_EQ(pdfImages(output), (std::vector<std::string>{"1 97x41 gray 1 1 ccitt 300,300", "2 64x30 gray 1 8 jpeg 200,200",
-                                                           "3 40x52 rgb 3 8 jpeg 300,150", "4 33x20 rgb 3 8 image 100,100",
-                                                           "5 200x10 gray 1 1 ccitt 300,300"}));
+    EXPECT_EQ(pdfPageSizes(output, 5),
+              (std::vector<std::string>{"23.28 x 9.84 pts", "23.04 x 10.8 pts", "9.6 x 24.96 pts", "23.76 x 14.4 pts",
+                                        "48 x 2.4 pts"}));
+    EXPECT_EQ(pdfImages(output),
+              (std::vector<std::string>{"1 97x41 gray 1 1 ccitt 300,300", "2 64x30 gray 1 8 jpeg 200,200",
+                                        "3 40x52 rgb 3 8 jpeg 300,150", "4 33x20 rgb 3 8 image 100,100",
+                                        "5 200x10 gray 1 1 ccitt 300,300"}));
     for (int page : {1, 4, 5}) {
-        const Checked pixels = runChecker({"same-pixels", output, std::to_string(page), path("page" + std::to_string(page - 1) + ".bmp")});
+        const Checked pixels =
+            runChecker({"same-pixels", output, std::to_string(page), path("page" + std::to_string(page - 1) + ".bmp")});
         EXPECT_EQ(pixels.status, 0) << "page " << page << ": " << pixels.out;
     }
 }
 
-}  // namespace
-}  // namespace outputtest
+}   // namespace
+}   // namespace outputtest

@@ -54,11 +54,12 @@ TEST(FormatNames, OnlyJpegRefusesTypesAndOnlyMonochromeAndPalettes) {
     const uint16_t types[] = {0x0001, 0x0002, 0x0004, 0x0008, 0x0101, 0x0102, 0x0104, 0x0108};
     for (Format format : {Format::Scan, Format::Bmp, Format::Pnm, Format::Png, Format::Tiff, Format::Jpeg, Format::Pdf})
         for (uint16_t type : types) {
-            const bool refused = format == Format::Jpeg && (type == 0x0001 || type == 0x0101 || type == 0x0102 || type == 0x0104);
+            const bool refused =
+                format == Format::Jpeg && (type == 0x0001 || type == 0x0101 || type == 0x0102 || type == 0x0104);
             EXPECT_EQ(host::output::formatRefusal(format, type).empty(), !refused) << int(format) << " " << type;
         }
     EXPECT_EQ(host::output::formatRefusal(Format::Jpeg, 0x0001).rfind("JPEG cannot hold a monochrome page; ", 0), 0u);
     EXPECT_EQ(host::output::formatRefusal(Format::Jpeg, 0x0102).rfind("JPEG cannot hold a palette page", 0), 0u);
 }
 
-}  // namespace
+}   // namespace

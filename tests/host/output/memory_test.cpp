@@ -4,11 +4,10 @@
  * written by a process of its own (bench/output_bench), whose peak resident
  * memory the kernel reports when it ends.
  */
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "host/output/output_fixture.h"
 
@@ -53,5 +52,5 @@ TEST_F(WriterMemoryTest, AnA4PageTakesNoMoreMemoryThanAThumbnail) {
     }
 }
 
-}  // namespace
-}  // namespace outputtest
+}   // namespace
+}   // namespace outputtest

@@ -8,6 +8,7 @@
 #define TESTS_HOST_OUTPUT_OUTPUT_FIXTURE_H
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "document_writer.h"
 #include "host/output/scan_page_builder.h"
@@ -86,7 +85,8 @@ protected:
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) return "cannot create " + output;
         std::string error;
-        std::unique_ptr<host::output::DocumentWriter> writer = host::output::openDocumentWriter(format, fd, options, error);
+        std::unique_ptr<host::output::DocumentWriter> writer =
+            host::output::openDocumentWriter(format, fd, options, error);
         bool ok = writer != nullptr;
         for (size_t i = 0; ok && i < pages.size(); ++i) {
             host::output::ScanFileReader reader;
@@ -101,6 +101,6 @@ protected:
     std::string dir_;
 };
 
-}  // namespace outputtest
+}   // namespace outputtest
 
 #endif

@@ -5,9 +5,8 @@
  */
 #include "scan_file_reader.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "host/output/output_fixture.h"
 
@@ -131,11 +130,13 @@ TEST_F(ScanFileReaderTest, RefusesWhatIsNotAWholeScanFile) {
         {"bit count", [](Bytes& b, uint32_t) { put16(b, 28, 16); }, "bit count 16"},
         {"compressed", [](Bytes& b, uint32_t) { put32(b, 30, 2); }, "compressed"},
         {"cut short", [](Bytes& b, uint32_t) { b.resize(b.size() - 3); }, "shorter than its headers declare"},
-        {"plain bitmap", [](Bytes& b, uint32_t p) {
+        {"plain bitmap",
+         [](Bytes& b, uint32_t p) {
              b.erase(b.begin() + p, b.begin() + p + 64);
              put32(b, 2, static_cast<uint32_t>(b.size()));
              put32(b, 10, p);
-         }, "no parameter block"},
+         },
+         "no parameter block"},
         {"width against image size", [](Bytes& b, uint32_t) { put32(b, 18, 40); }, "does not match its width"},
         {"unknown type", [](Bytes& b, uint32_t p) { put16(b, p, 0x0203); }, "unknown image type 0x0203"},
         {"type against bit count", [](Bytes& b, uint32_t p) { put16(b, p, 0x0008); },
@@ -184,5 +185,5 @@ TEST_F(ScanFileReaderTest, RefusesAPixelBeyondTheColourTable) {
         << error;
 }
 
-}  // namespace
-}  // namespace outputtest
+}   // namespace
+}   // namespace outputtest

@@ -37,7 +37,7 @@ struct TypeCase {
 };
 inline const std::vector<TypeCase>& everyType() {
     static const std::vector<TypeCase> types = {
-        {"mono", 0x0001, 1},    {"grey4", 0x0002, 4}, {"grey16", 0x0004, 4},   {"grey256", 0x0008, 8},
+        {"mono", 0x0001, 1},    {"grey4", 0x0002, 4},    {"grey16", 0x0004, 4},    {"grey256", 0x0008, 8},
         {"colour8", 0x0101, 4}, {"colour64", 0x0102, 8}, {"colour256", 0x0104, 8}, {"full", 0x0108, 24},
     };
     return types;
@@ -64,7 +64,8 @@ inline std::vector<Colour> makeTable(uint16_t dataType) {
     case 0x0004: grey(16, 17); break;
     case 0x0008: grey(256, 1); break;
     case 0x0101:
-        table = {{0, 0, 0}, {255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
+        table = {{0, 0, 0},   {255, 255, 255}, {0, 0, 255},   {0, 255, 0},
+                 {255, 0, 0}, {0, 255, 255},   {255, 0, 255}, {255, 255, 0}};
         break;
     case 0x0102:
         for (int r = 0; r < 4; ++r)
@@ -122,7 +123,8 @@ inline Bytes buildScanFile(const PageRecipe& s) {
     const uint32_t tableBytes = tableBytesOf(s), rowBytes = rowBytesOf(s), image = rowBytes * s.height;
     // biClrUsed as a driver sets it: only where the table is shorter than the bit count's.
     const uint32_t clrUsed = (s.dataType == 0x0002 || s.dataType == 0x0101 || s.dataType == 0x0102)
-                                 ? static_cast<uint32_t>(table.size()) : 0;
+                                 ? static_cast<uint32_t>(table.size())
+                                 : 0;
     Bytes b(118 + tableBytes + image, 0);
     put16(b, 0, 0x4D42);
     put32(b, 2, 118 + tableBytes + image);
@@ -180,6 +182,6 @@ inline Bytes readBytes(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace outputtest
+}   // namespace outputtest
 
 #endif

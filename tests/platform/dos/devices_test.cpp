@@ -1,10 +1,9 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform_testing.h"
 
@@ -20,7 +19,10 @@ struct Recorder {
     DeviceTransport transport() {
         DeviceTransport t = {};
         t.context = this;
-        t.open = [](void* c) -> BOOL { static_cast<Recorder*>(c)->opens++; return TRUE; };
+        t.open = [](void* c) -> BOOL {
+            static_cast<Recorder*>(c)->opens++;
+            return TRUE;
+        };
         t.close = [](void* c) { static_cast<Recorder*>(c)->closes++; };
         t.read = [](void*, void* buffer, WORD count) -> LONG {
             for (WORD i = 0; i < count && i < 3; i++) static_cast<BYTE*>(buffer)[i] = static_cast<BYTE>(0xA0 + i);
@@ -42,7 +44,7 @@ struct Recorder {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(Devices, AnInstalledDeviceOpensReadsWritesAndGoesRaw) {
     Recorder recorder;
@@ -62,7 +64,10 @@ TEST(Devices, AnInstalledDeviceOpensReadsWritesAndGoesRaw) {
     EXPECT_EQ(info & DEVINFO_RAW, DEVINFO_RAW);
     EXPECT_FALSE(DosSetDeviceInfo(handle, 0x0120, &result)) << "the high byte must be 0";
 
-    EXPECT_TRUE(DosWrite(handle, "\x1b" "Q", 2, &result));
+    EXPECT_TRUE(DosWrite(handle,
+                         "\x1b"
+                         "Q",
+                         2, &result));
     EXPECT_EQ(result, 2);
     BYTE reply[8];
     EXPECT_TRUE(DosRead(handle, reply, 8, &result));

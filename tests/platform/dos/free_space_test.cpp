@@ -1,6 +1,5 @@
-#include <sys/statvfs.h>
-
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include "platform_testing.h"
 

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -7,8 +8,6 @@
 
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform_testing.h"
 
@@ -36,7 +35,7 @@ struct SocketPeer {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(Transports, ASocketReadWaitsForTheWholeCountOrTheTimeOut) {
     SocketPeer peer;
@@ -58,7 +57,9 @@ TEST(Transports, ASocketReadWaitsForTheWholeCountOrTheTimeOut) {
     char reply[3];
     ASSERT_TRUE(DosRead(handle, reply, 3, &result));
     EXPECT_EQ(result, 3);
-    EXPECT_EQ(std::string(reply, 3), "\x06" "ab");
+    EXPECT_EQ(std::string(reply, 3),
+              "\x06"
+              "ab");
     answer.join();
 
     ASSERT_TRUE(DosRead(handle, reply, 3, &result)) << "nothing comes: the time-out ends the read";

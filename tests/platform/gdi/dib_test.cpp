@@ -7,8 +7,8 @@
 namespace {
 
 const COLORREF White = RGB(255, 255, 255);
-const std::map<char, COLORREF> Colours = {{'.', White},          {'k', RGB(0, 0, 0)},     {'r', RGB(255, 0, 0)},
-                                          {'g', RGB(0, 255, 0)}, {'b', RGB(0, 0, 255)},   {'y', RGB(255, 255, 0)},
+const std::map<char, COLORREF> Colours = {{'.', White},           {'k', RGB(0, 0, 0)},   {'r', RGB(255, 0, 0)},
+                                          {'g', RGB(0, 255, 0)},  {'b', RGB(0, 0, 255)}, {'y', RGB(255, 255, 0)},
                                           {'c', RGB(0, 128, 128)}};
 
 // A packed bitmap: header, colour table, then the rows, bottom row first.
@@ -42,8 +42,8 @@ protected:
         clear(White);
     }
     int16_t show(const Dib& dib, int x, int y, int width, int height) {
-        return SetDIBitsToDevice(dc, int16_t(x), int16_t(y), int16_t(width), int16_t(height), 0, 0, 0,
-                                 UINT(height), dib.bits.data(), dib.bitmapInfo(), DIB_RGB_COLORS);
+        return SetDIBitsToDevice(dc, int16_t(x), int16_t(y), int16_t(width), int16_t(height), 0, 0, 0, UINT(height),
+                                 dib.bits.data(), dib.bitmapInfo(), DIB_RGB_COLORS);
     }
 };
 
@@ -54,8 +54,8 @@ TEST_F(Dibs, EachDepthShowsItsColoursTopRowLast) {
                  0xFF, 0x00, 0, 0};   // top: yyyyyyyyk
     // 4 bits, 3 x 2, table of 3 used entries.
     Dib nibbles(3, 2, 4, {Red, Green, Blue}, 3);
-    nibbles.bits = {0x01, 0x20, 0, 0,   // bottom: r g b
-                    0x22, 0x10, 0, 0};  // top: b b g
+    nibbles.bits = {0x01, 0x20, 0, 0,    // bottom: r g b
+                    0x22, 0x10, 0, 0};   // top: b b g
     // 8 bits, 2 x 2.
     Dib bytes(2, 2, 8, {Black, Black, Black, Black, Black, Teal, Black, Black, Black, Black, Black, Red}, 12);
     bytes.bits = {5, 11, 0, 0, 11, 5, 0, 0};
@@ -67,22 +67,10 @@ TEST_F(Dibs, EachDepthShowsItsColoursTopRowLast) {
     EXPECT_EQ(show(nibbles, 0, 3, 3, 2), 2);
     EXPECT_EQ(show(bytes, 0, 6, 2, 2), 2);
     EXPECT_EQ(show(full, 0, 9, 2, 1), 1);
-    EXPECT_TRUE(screenShows({"yyyyyyyyk.......",
-                             "ykykykyky.......",
-                             "................",
-                             "bbg.............",
-                             "rgb.............",
-                             "................",
-                             "rc..............",
-                             "cr..............",
-                             "................",
-                             "by..............",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................"},
+    EXPECT_TRUE(screenShows({"yyyyyyyyk.......", "ykykykyky.......", "................", "bbg.............",
+                             "rgb.............", "................", "rc..............", "cr..............",
+                             "................", "by..............", "................", "................",
+                             "................", "................", "................", "................"},
                             Colours));
 }
 
@@ -131,10 +119,9 @@ TEST_F(Dibs, PaletteIndexTablesAndRefusedHeaders) {
     EXPECT_EQ(pixel(0, 0), RGB(40, 50, 60));
     EXPECT_EQ(pixel(1, 0), RGB(1, 2, 3));
 
-    for (auto spoil : {+[](BITMAPINFOHEADER* h) { h->biBitCount = 16; },
-                       +[](BITMAPINFOHEADER* h) { h->biCompression = 1; },
-                       +[](BITMAPINFOHEADER* h) { h->biHeight = -1; },
-                       +[](BITMAPINFOHEADER* h) { h->biWidth = 0; }}) {
+    for (auto spoil :
+         {+[](BITMAPINFOHEADER* h) { h->biBitCount = 16; }, +[](BITMAPINFOHEADER* h) { h->biCompression = 1; },
+          +[](BITMAPINFOHEADER* h) { h->biHeight = -1; }, +[](BITMAPINFOHEADER* h) { h->biWidth = 0; }}) {
         Dib bad(2, 1, 8, {Black});
         bad.bits = {0, 0, 0, 0};
         spoil(reinterpret_cast<BITMAPINFOHEADER*>(bad.info.data()));
@@ -145,4 +132,4 @@ TEST_F(Dibs, PaletteIndexTablesAndRefusedHeaders) {
     DeleteObject(palette);
 }
 
-}  // namespace
+}   // namespace

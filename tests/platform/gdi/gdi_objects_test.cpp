@@ -30,7 +30,7 @@ TEST_F(GdiObjects, AnObjectStillSelectedCannotBeDeletedUntilDeselectedOrReleased
     EXPECT_TRUE(platform::releaseWindowDC(dc));   // releasing lets go of the brush
     dc = 0;
     EXPECT_TRUE(DeleteObject(brush));
-    EXPECT_FALSE(DeleteObject(brush));            // a deleted handle is refused
+    EXPECT_FALSE(DeleteObject(brush));   // a deleted handle is refused
 }
 
 TEST_F(GdiObjects, HandlesOfTheWrongKindAreRefused) {
@@ -40,10 +40,10 @@ TEST_F(GdiObjects, HandlesOfTheWrongKindAreRefused) {
     HPALETTE palette = CreatePalette(&logical);
     ASSERT_NE(palette, 0);
 
-    EXPECT_EQ(SelectPalette(dc, pen, FALSE), 0);       // a pen is no palette
-    EXPECT_EQ(SelectObject(dc, palette), 0);          // palettes go through SelectPalette
-    EXPECT_EQ(SelectObject(dc, dc), 0);               // a context is no object
-    EXPECT_EQ(SelectObject(pen, pen), 0);             // and an object no context
+    EXPECT_EQ(SelectPalette(dc, pen, FALSE), 0);   // a pen is no palette
+    EXPECT_EQ(SelectObject(dc, palette), 0);       // palettes go through SelectPalette
+    EXPECT_EQ(SelectObject(dc, dc), 0);            // a context is no object
+    EXPECT_EQ(SelectObject(pen, pen), 0);          // and an object no context
     RECT r = {0, 0, 2, 2};
     EXPECT_EQ(FillRect(dc, &r, pen), 0);
     EXPECT_EQ(GetNearestPaletteIndex(pen, 0), 0xFFFF);
@@ -77,4 +77,4 @@ TEST_F(GdiObjects, CountsShowContextsAndObjectsLeftBehind) {
     EXPECT_TRUE(DeleteObject(brush));
 }
 
-}  // namespace
+}   // namespace

@@ -26,7 +26,7 @@ TEST_F(Palettes, NearestIndexFindsExactHitsNearColoursAndBreaksTiesLow) {
                         {200, 0, 0, 0},
                         {0, 0, 200, 0},
                         {100, 100, 100, 0},
-                        {200, 0, 0, 0},      // a duplicate of entry 2
+                        {200, 0, 0, 0},   // a duplicate of entry 2
                         {110, 100, 100, 0}});
     HPALETTE palette = CreatePalette(block.logical());
     ASSERT_NE(palette, 0);
@@ -34,19 +34,14 @@ TEST_F(Palettes, NearestIndexFindsExactHitsNearColoursAndBreaksTiesLow) {
         COLORREF colour;
         UINT index;
     } cases[] = {
-        {RGB(0, 0, 0), 0},
-        {RGB(255, 255, 255), 1},
-        {RGB(200, 0, 0), 2},          // exact, and the duplicate at 5 loses
-        {RGB(110, 100, 100), 6},
-        {RGB(250, 10, 10), 2},        // near red
-        {RGB(10, 5, 230), 3},         // near blue
-        {RGB(105, 100, 100), 4},      // halfway between 4 and 6: the lower index
-        {RGB(50, 50, 50), 0},         // 7500 from black and from grey 100: the lower
-        {RGB(230, 230, 240), 1},
-        {PALETTEINDEX(3), 0},         // the flag byte is ignored: RGB(3, 0, 0) is nearest black
+        {RGB(0, 0, 0), 0},       {RGB(255, 255, 255), 1}, {RGB(200, 0, 0), 2},   // exact, and the duplicate at 5 loses
+        {RGB(110, 100, 100), 6}, {RGB(250, 10, 10), 2},                          // near red
+        {RGB(10, 5, 230), 3},                                                    // near blue
+        {RGB(105, 100, 100), 4},                         // halfway between 4 and 6: the lower index
+        {RGB(50, 50, 50), 0},                            // 7500 from black and from grey 100: the lower
+        {RGB(230, 230, 240), 1}, {PALETTEINDEX(3), 0},   // the flag byte is ignored: RGB(3, 0, 0) is nearest black
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetNearestPaletteIndex(palette, c.colour), c.index) << std::hex << c.colour;
+    for (const Case& c : cases) EXPECT_EQ(GetNearestPaletteIndex(palette, c.colour), c.index) << std::hex << c.colour;
     EXPECT_TRUE(DeleteObject(palette));
     EXPECT_EQ(GetNearestPaletteIndex(palette, 0), 0xFFFF);
 }
@@ -71,10 +66,10 @@ TEST_F(Palettes, EntriesReadBackAndPaletteIndexColoursDrawThroughTheSelectedPale
     HPALETTE previous = SelectPalette(dc, palette, FALSE);
     EXPECT_EQ(previous, GetStockObject(DEFAULT_PALETTE));
     EXPECT_EQ(RealizePalette(dc), 3);
-    EXPECT_FALSE(DeleteObject(palette));                  // still selected
+    EXPECT_FALSE(DeleteObject(palette));   // still selected
     EXPECT_EQ(SetPixel(dc, 0, 0, PALETTEINDEX(2)), RGB(70, 80, 90));
     EXPECT_EQ(SelectPalette(dc, previous, FALSE), palette);
     EXPECT_TRUE(DeleteObject(palette));
 }
 
-}  // namespace
+}   // namespace

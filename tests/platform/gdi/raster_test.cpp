@@ -1,6 +1,7 @@
 // Writing through a window's surface: origin, visible pieces, and pieces
 // that overlap (each pixel is still written once).
 #include "gdi/raster.h"
+
 #include "picture.h"
 
 namespace {
@@ -27,27 +28,15 @@ TEST_F(Raster, DrawingLandsAtTheOriginOnlyInTheVisiblePiecesAndInvertsOnce) {
     Surface surface = window();
     fillRect(surface, -10, -10, 100, 100, PixelOp::Xor, Rgb{255, 255, 255});
     Rgb red{255, 0, 0};
-    copyRow(surface, -1, 0, &red, 1);          // left of the window: clipped
-    setPixel(surface, 0, 0, red);              // the window's own (0, 0) is screen (3, 2)
+    copyRow(surface, -1, 0, &red, 1);   // left of the window: clipped
+    setPixel(surface, 0, 0, red);       // the window's own (0, 0) is screen (3, 2)
     Rgb seen;
     EXPECT_FALSE(getPixel(surface, 8, 0, &seen));   // screen (11, 2) is not in a piece
-    EXPECT_TRUE(screenShows({"................",
-                             "................",
-                             "...Rkkkkk.......",
-                             "...kkkkkk.......",
-                             "...kkkkkkkkk....",
-                             "...kkkkkkkkk....",
-                             "......kkkkkk....",
-                             "......kkkkkk....",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................"},
+    EXPECT_TRUE(screenShows({"................", "................", "...Rkkkkk.......", "...kkkkkk.......",
+                             "...kkkkkkkkk....", "...kkkkkkkkk....", "......kkkkkk....", "......kkkkkk....",
+                             "................", "................", "................", "................",
+                             "................", "................", "................", "................"},
                             {{'.', RGB(255, 255, 255)}, {'k', RGB(0, 0, 0)}, {'R', RGB(255, 0, 0)}}));
 }
 
-}  // namespace
+}   // namespace

@@ -44,4 +44,4 @@ TEST_F(Screenshots, FailsForAWindowNotShownOrAPathNotWritable) {
     EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
 }
 
-}  // namespace
+}   // namespace

@@ -32,86 +32,50 @@ protected:
 TEST_F(Shapes, RectangleOutlinesWithThePenFillsWithTheBrushAndExcludesRightAndBottom) {
     ASSERT_TRUE(Rectangle(dc, 2, 1, 8, 6));
     ASSERT_TRUE(Rectangle(dc, 13, 12, 10, 9));   // given right-to-left and bottom-up
-    EXPECT_TRUE(screenShows({"................",
-                             "..RRRRRR........",
-                             "..RBBBBR........",
-                             "..RBBBBR........",
-                             "..RBBBBR........",
-                             "..RRRRRR........",
-                             "................",
-                             "................",
-                             "................",
-                             "..........RRR...",
-                             "..........RBR...",
-                             "..........RRR...",
-                             "................",
-                             "................",
-                             "................",
-                             "................"},
+    EXPECT_TRUE(screenShows({"................", "..RRRRRR........", "..RBBBBR........", "..RBBBBR........",
+                             "..RBBBBR........", "..RRRRRR........", "................", "................",
+                             "................", "..........RRR...", "..........RBR...", "..........RRR...",
+                             "................", "................", "................", "................"},
                             Colours));
 }
 
 TEST_F(Shapes, RectangleWithoutPenOrBrush) {
     SelectObject(dc, GetStockObject(NULL_PEN));
-    Rectangle(dc, 1, 1, 5, 4);           // the brush alone covers one column and row less
+    Rectangle(dc, 1, 1, 5, 4);   // the brush alone covers one column and row less
     SelectObject(dc, pen);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, 7, 1, 11, 5);          // the outline alone leaves the inside as it was
-    Rectangle(dc, 12, 1, 13, 4);         // one pixel wide: a line of pen
-    EXPECT_TRUE(screenShows({"................",
-                             ".BBB...RRRR.R...",
-                             ".BBB...R..R.R...",
-                             ".......R..R.R...",
-                             ".......RRRR.....",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................"},
+    Rectangle(dc, 7, 1, 11, 5);    // the outline alone leaves the inside as it was
+    Rectangle(dc, 12, 1, 13, 4);   // one pixel wide: a line of pen
+    EXPECT_TRUE(screenShows({"................", ".BBB...RRRR.R...", ".BBB...R..R.R...", ".......R..R.R...",
+                             ".......RRRR.....", "................", "................", "................",
+                             "................", "................", "................", "................",
+                             "................", "................", "................", "................"},
                             Colours));
 }
 
 TEST_F(Shapes, LinesLeaveOutTheirEndPointAndMoveTheCurrentPosition) {
     EXPECT_EQ(MoveTo(dc, 1, 1), DWORD(MAKELONG(0, 0)));
     ASSERT_TRUE(LineTo(dc, 6, 1));
-    ASSERT_TRUE(LineTo(dc, 6, 4));          // continues from (6, 1)
-    ASSERT_TRUE(LineTo(dc, 3, 7));          // a diagonal, ending short of (3, 7)
+    ASSERT_TRUE(LineTo(dc, 6, 4));   // continues from (6, 1)
+    ASSERT_TRUE(LineTo(dc, 3, 7));   // a diagonal, ending short of (3, 7)
     EXPECT_EQ(MoveTo(dc, 10, 14), DWORD(MAKELONG(3, 7)));
-    ASSERT_TRUE(LineTo(dc, 14, 12));        // shallow: one continuous step per column
+    ASSERT_TRUE(LineTo(dc, 14, 12));   // shallow: one continuous step per column
     MoveTo(dc, 9, 9);
-    LineTo(dc, 9, 9);                       // zero length draws nothing
-    EXPECT_TRUE(screenShows({"................",
-                             ".RRRRRR.........",
-                             "......R.........",
-                             "......R.........",
-                             "......R.........",
-                             ".....R..........",
-                             "....R...........",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             ".............R..",
-                             "...........RR...",
-                             "..........R.....",
-                             "................"},
+    LineTo(dc, 9, 9);   // zero length draws nothing
+    EXPECT_TRUE(screenShows({"................", ".RRRRRR.........", "......R.........", "......R.........",
+                             "......R.........", ".....R..........", "....R...........", "................",
+                             "................", "................", "................", "................",
+                             ".............R..", "...........RR...", "..........R.....", "................"},
                             Colours));
 }
 
 TEST_F(Shapes, PolylineDrawsEverySegmentButTheLastPoint) {
     POINT points[] = {{1, 1}, {4, 1}, {4, 4}, {1, 4}};
     ASSERT_TRUE(Polyline(dc, points, 4));
-    EXPECT_EQ(pixel(1, 4), White);          // the last point
+    EXPECT_EQ(pixel(1, 4), White);   // the last point
     EXPECT_EQ(pixel(2, 4), Red);
     EXPECT_EQ(pixel(1, 1), Red);
-    EXPECT_EQ(pixel(1, 3), White);          // no closing segment
+    EXPECT_EQ(pixel(1, 3), White);   // no closing segment
     EXPECT_EQ(MoveTo(dc, 0, 0), DWORD(MAKELONG(0, 0)));
 }
 
@@ -175,7 +139,8 @@ TEST_F(Shapes, PatBltExtentsInEveryDirection) {
         {6, 3, -4, 2, {2, 3, 6, 5}},
         {2, 5, 4, -2, {2, 3, 6, 5}},
         {6, 5, -4, -2, {2, 3, 6, 5}},
-        {4, 4, 1, -3, {4, 1, 5, 4}},   // a frame's left edge: the column from the top to below the bottom
+        {4, 4, 1, -3, {4, 1, 5, 4}},   // a frame's left edge: the column from the top to
+                                       // below the bottom
         {4, 4, 0, 3, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -236,9 +201,9 @@ TEST_F(Shapes, AContextWhoseWindowIsGoneDrawsNothing) {
 
 TEST_F(Shapes, EllipseStaysInsideItsBoxWithOutlineAndInside) {
     ASSERT_TRUE(Ellipse(dc, 2, 2, 12, 12));
-    EXPECT_EQ(pixel(2, 2), White);      // corners are outside
+    EXPECT_EQ(pixel(2, 2), White);   // corners are outside
     EXPECT_EQ(pixel(11, 11), White);
-    EXPECT_EQ(pixel(2, 7), Red);        // the left and right extremes are outline
+    EXPECT_EQ(pixel(2, 7), Red);   // the left and right extremes are outline
     EXPECT_EQ(pixel(11, 7), Red);
     EXPECT_EQ(pixel(7, 2), Red);
     EXPECT_EQ(pixel(7, 7), Blue);
@@ -248,4 +213,4 @@ TEST_F(Shapes, EllipseStaysInsideItsBoxWithOutlineAndInside) {
     }
 }
 
-}  // namespace
+}   // namespace

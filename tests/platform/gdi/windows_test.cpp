@@ -57,22 +57,10 @@ TEST_F(Windows, DrawingIsClippedToWhatOfTheWindowShows) {
     paintAll(0, RGB(255, 255, 255));
     paintAll(below, RGB(255, 0, 0));
     paintAll(child, RGB(0, 0, 255));
-    EXPECT_TRUE(screenShows({"................",
-                             ".RRRRRRRRRR.....",
-                             ".RRRRRRBBBB.....",
-                             ".RRRRRRBBBB.....",
-                             ".RRRRRRRRRR.....",
-                             ".RRRRRR.........",
-                             ".RRRRRR.........",
-                             ".RRRRRR.........",
-                             ".RRRRRR.........",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................",
-                             "................"},
+    EXPECT_TRUE(screenShows({"................", ".RRRRRRRRRR.....", ".RRRRRRBBBB.....", ".RRRRRRBBBB.....",
+                             ".RRRRRRRRRR.....", ".RRRRRR.........", ".RRRRRR.........", ".RRRRRR.........",
+                             ".RRRRRR.........", "................", "................", "................",
+                             "................", "................", "................", "................"},
                             {{'.', RGB(255, 255, 255)}, {'R', RGB(255, 0, 0)}, {'B', RGB(0, 0, 255)}}));
     DestroyWindow(above);
     DestroyWindow(below);
@@ -94,4 +82,4 @@ TEST_F(Windows, AContextOutlivingItsWindowDrawsNothingUntilReleased) {
     ReleaseDC(window, dc);
 }
 
-}  // namespace
+}   // namespace

@@ -31,7 +31,7 @@ private:
     std::string directory_;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(FilesTest, CreateWriteSeekReadAndSetLength) {
     OFSTRUCT info;

@@ -14,7 +14,7 @@ struct TestModule {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ModulesTest, LoadsByNameAndFindsExportsByNameAndOrdinal) {
     TestModule module;

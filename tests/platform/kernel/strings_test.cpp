@@ -13,12 +13,13 @@ std::string format(const char* pattern, ...) {
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Strings, FormatsTheOldConversions) {
     EXPECT_EQ(format("%d|%5d|%-5d|%05d", 42, -7, 3, -12), "42|   -7|3    |-0012");
     EXPECT_EQ(format("%u %x %X %04x", 65535u, 0xbeef, 0xbeef, 0xa), "65535 beef BEEF 000a");
-    EXPECT_EQ(format("%ld %lu %lX", static_cast<int32_t>(-100000), static_cast<uint32_t>(4000000000u), static_cast<uint32_t>(0xDEADBEEF)),
+    EXPECT_EQ(format("%ld %lu %lX", static_cast<int32_t>(-100000), static_cast<uint32_t>(4000000000u),
+                     static_cast<uint32_t>(0xDEADBEEF)),
               "-100000 4000000000 DEADBEEF");
     EXPECT_EQ(format("%d", 70000), "4464") << "a plain %d is 16 bits wide";
     EXPECT_EQ(format("%s=%c%%", "a", 'b'), "a=b%");

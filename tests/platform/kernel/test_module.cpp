@@ -16,7 +16,7 @@ BOOL start(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLin
     return LocalInit(dataSegment, 0, heapSize);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -30,7 +30,6 @@ EXPORT int16_t* EXITCOUNTER(void) { return &exitCalls; }
 // A local block of this module, for the foreign-handle checks.
 EXPORT HLOCAL MAKELOCAL(void) { return LocalAlloc(LHND, 16); }
 EXPORT void FREELOCAL(HLOCAL block) { LocalFree(block); }
-
 }
 
 namespace {
@@ -49,7 +48,7 @@ const ResourceString strings[] = {
 
 const ResourceTable resources = {2, strings, 0, nullptr, 0, nullptr};
 
-}  // namespace
+}   // namespace
 
 extern "C" EXPORT const ModuleDescriptor kdModuleDescriptor = {
     MODULE_DESCRIPTOR_VERSION, "KTEST", "loader test module", start, 4, exports, &resources, 2048, 0,

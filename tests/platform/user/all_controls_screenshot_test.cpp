@@ -66,7 +66,9 @@ void shootDialogWithOpenList(void*) {
 
 int16_t messageBoxAnswer = 0;
 
-void showMessageBox(void*) { messageBoxAnswer = MessageBox(theDialog(), BoxText, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION); }
+void showMessageBox(void*) {
+    messageBoxAnswer = MessageBox(theDialog(), BoxText, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION);
+}
 
 void shootMessageBox(void*) {
     paintEverything();
@@ -92,4 +94,4 @@ TEST_F(AllControls, ScreenshotsOfEveryControlKindAndAMessageBox) {
     EXPECT_EQ(PlatformLiveGdiObjects(), 0u);
 }
 
-}  // namespace
+}   // namespace

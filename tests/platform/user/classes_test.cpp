@@ -16,7 +16,7 @@ WNDCLASS classNamed(const char* name, HINSTANCE instance) {
     return c;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(UserTest, ClassNamesIgnoreCaseAndBelongToTheirInstance) {
     char name[] = "Image";

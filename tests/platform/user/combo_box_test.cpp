@@ -9,15 +9,15 @@ BOOL listsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         for (WORD id : {FirstList, SecondList, ThirdList}) {
-            for (const char* item : {"Line", "Page", "Photo"}) SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, PointerToLParam(item));
+            for (const char* item : {"Line", "Page", "Photo"})
+                SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, PointerToLParam(item));
             SendDlgItemMessage(dialog, id, CB_SETCURSEL, 1, 0);
         }
         return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL) EndDialog(dialog, static_cast<int16_t>(wParam));
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -28,7 +28,8 @@ int highlightedPixels(HWND control) {
     HDC dc = GetDC(0);
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, int16_t(x), int16_t(y)) == GetSysColor(COLOR_HIGHLIGHT);
+        for (int x = r.left; x < r.right; ++x)
+            n += GetPixel(dc, int16_t(x), int16_t(y)) == GetSysColor(COLOR_HIGHLIGHT);
     ReleaseDC(0, dc);
     return n;
 }
@@ -87,8 +88,9 @@ TEST_F(UserTest, F4AndAltWithAnArrowOpenAndCloseTheFocusedList) {
     PlatformScriptKey(VK_DOWN, FALSE);
     PlatformScriptKey(VK_RETURN, FALSE);   // closes the list, keeps the dialog
     PlatformScriptCall(recordDropped, &afterEnter);
-    PlatformScriptCall([](void*) { selection = (int)SendDlgItemMessage(PlatformFindItem("Lists", 0), FirstList, CB_GETCURSEL, 0, 0); },
-                       nullptr);
+    PlatformScriptCall(
+        [](void*) { selection = (int)SendDlgItemMessage(PlatformFindItem("Lists", 0), FirstList, CB_GETCURSEL, 0, 0); },
+        nullptr);
     PlatformScriptKeyDown(VK_ESCAPE, FALSE);
     EXPECT_EQ(DialogBox(host, "Lists", 0, listsProc), IDCANCEL);
     EXPECT_TRUE(afterF4);
@@ -99,4 +101,4 @@ TEST_F(UserTest, F4AndAltWithAnArrowOpenAndCloseTheFocusedList) {
     EXPECT_EQ(selection, 2);
 }
 
-}  // namespace
+}   // namespace

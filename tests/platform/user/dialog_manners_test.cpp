@@ -13,8 +13,7 @@ std::vector<std::string> clicks;
 
 BOOL mnemonicsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL) {
             EndDialog(dialog, static_cast<int16_t>(wParam));
@@ -22,8 +21,7 @@ BOOL mnemonicsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (HIWORD(lParam) == BN_CLICKED) clicks.push_back(std::to_string(wParam));
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -35,7 +33,8 @@ std::vector<std::string> inkOf(HWND control) {
     std::vector<std::string> rows;
     for (int y = r.top; y < r.bottom; ++y) {
         std::string row;
-        for (int x = r.left; x < r.right; ++x) row += GetPixel(dc, int16_t(x), int16_t(y)) == GetSysColor(COLOR_BTNTEXT) ? '#' : '.';
+        for (int x = r.left; x < r.right; ++x)
+            row += GetPixel(dc, int16_t(x), int16_t(y)) == GetSysColor(COLOR_BTNTEXT) ? '#' : '.';
         rows.push_back(row);
     }
     ReleaseDC(0, dc);
@@ -64,7 +63,8 @@ TEST_F(DialogManners, AnAmpersandUnderlinesTheNextCharacterAndTakesNoRoom) {
         WORD prefixed, plain;
         int underlinedCell;   // -1: no underline
     };
-    const Case cases[] = {{NameLabel, PlainName, 0}, {AmpersandLabel, PlainAmpersand, -1}, {MiddleLabel, PlainMiddle, 2}};
+    const Case cases[] = {
+        {NameLabel, PlainName, 0}, {AmpersandLabel, PlainAmpersand, -1}, {MiddleLabel, PlainMiddle, 2}};
     HWND dialog = openModeless();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefixed);
@@ -111,26 +111,33 @@ TEST_F(DialogManners, AltAndAMarkedLetterMovesToOrPressesItsControl) {
     failures.clear();
     PlatformScriptCall([](void*) { SetFocus(GetDlgItem(PlatformFindItem("Mnemonics", 0), LastField)); }, nullptr);
     for (const Step& step : steps) {
-        PlatformScriptCall([](void*) {
-            clicks.clear();
-            beepsBefore = PlatformBeepCount();
-        }, nullptr);
-        if (step.alt) PlatformScriptAltKey(step.key);
-        else PlatformScriptType(std::string(1, static_cast<char>(step.key + 'a' - 'A')).c_str());
-        PlatformScriptCall([](void*) {
-            const Step& s = steps[at++];
-            std::string clicked = clicks.empty() ? "" : clicks.back();
-            if (focusId() != s.focusAfter || clicked != s.clicked || PlatformBeepCount() - beepsBefore != s.beeps)
-                failures.push_back(std::string(s.what) + ": focus " + std::to_string(focusId()) + ", clicked \"" + clicked + "\", beeps " +
-                                   std::to_string(PlatformBeepCount() - beepsBefore));
-        }, nullptr);
+        PlatformScriptCall(
+            [](void*) {
+                clicks.clear();
+                beepsBefore = PlatformBeepCount();
+            },
+            nullptr);
+        if (step.alt)
+            PlatformScriptAltKey(step.key);
+        else
+            PlatformScriptType(std::string(1, static_cast<char>(step.key + 'a' - 'A')).c_str());
+        PlatformScriptCall(
+            [](void*) {
+                const Step& s = steps[at++];
+                std::string clicked = clicks.empty() ? "" : clicks.back();
+                if (focusId() != s.focusAfter || clicked != s.clicked || PlatformBeepCount() - beepsBefore != s.beeps)
+                    failures.push_back(std::string(s.what) + ": focus " + std::to_string(focusId()) + ", clicked \"" +
+                                       clicked + "\", beeps " + std::to_string(PlatformBeepCount() - beepsBefore));
+            },
+            nullptr);
     }
     // In an edit a plain letter is typed, and Alt and a letter is not.
     static char typed[16];
     PlatformScriptCall([](void*) { SetFocus(GetDlgItem(PlatformFindItem("Mnemonics", 0), RawField)); }, nullptr);
     PlatformScriptType("g");
     PlatformScriptAltKey('N');
-    PlatformScriptCall([](void*) { GetDlgItemText(PlatformFindItem("Mnemonics", 0), RawField, typed, sizeof typed); }, nullptr);
+    PlatformScriptCall([](void*) { GetDlgItemText(PlatformFindItem("Mnemonics", 0), RawField, typed, sizeof typed); },
+                       nullptr);
     PlatformScriptKeyDown(VK_ESCAPE, FALSE);
     EXPECT_EQ(DialogBox(host, "Mnemonics", 0, mnemonicsProc), IDCANCEL);
     EXPECT_EQ(failures, std::vector<std::string>{});
@@ -143,24 +150,28 @@ TEST_F(DialogManners, AltAndAMarkedLetterMovesToOrPressesItsControl) {
 TEST_F(DialogManners, TheFocusADisabledControlGaveUpComesBackWhenItIsEnabled) {
     static int standIn = 0, afterEnable = 0, afterUserMove = 0;
     static const WORD controls[] = {NameField, RawField, GoButton, CheckButton, FrameRadio, LastField, IDOK};
-    PlatformScriptCall([](void*) {
-        HWND d = PlatformFindItem("Mnemonics", 0);
-        SetFocus(GetDlgItem(d, GoButton));
-        for (WORD id : controls) EnableWindow(GetDlgItem(d, id), FALSE);   // as a dialog does while it is busy
-        SetFocus(d);
-        standIn = GetDlgCtrlID(GetFocus());
-        for (WORD id : controls) EnableWindow(GetDlgItem(d, id), TRUE);
-        afterEnable = GetDlgCtrlID(GetFocus());
-    }, nullptr);
+    PlatformScriptCall(
+        [](void*) {
+            HWND d = PlatformFindItem("Mnemonics", 0);
+            SetFocus(GetDlgItem(d, GoButton));
+            for (WORD id : controls) EnableWindow(GetDlgItem(d, id), FALSE);   // as a dialog does while it is busy
+            SetFocus(d);
+            standIn = GetDlgCtrlID(GetFocus());
+            for (WORD id : controls) EnableWindow(GetDlgItem(d, id), TRUE);
+            afterEnable = GetDlgCtrlID(GetFocus());
+        },
+        nullptr);
     PlatformScriptKey(VK_RETURN, FALSE);   // presses Go
-    PlatformScriptCall([](void*) {
-        HWND d = PlatformFindItem("Mnemonics", 0);
-        EnableWindow(GetDlgItem(d, GoButton), FALSE);
-        SetFocus(d);
-        SetFocus(GetDlgItem(d, CheckButton));   // the user goes elsewhere
-        EnableWindow(GetDlgItem(d, GoButton), TRUE);
-        afterUserMove = GetDlgCtrlID(GetFocus());
-    }, nullptr);
+    PlatformScriptCall(
+        [](void*) {
+            HWND d = PlatformFindItem("Mnemonics", 0);
+            EnableWindow(GetDlgItem(d, GoButton), FALSE);
+            SetFocus(d);
+            SetFocus(GetDlgItem(d, CheckButton));   // the user goes elsewhere
+            EnableWindow(GetDlgItem(d, GoButton), TRUE);
+            afterUserMove = GetDlgCtrlID(GetFocus());
+        },
+        nullptr);
     PlatformScriptKeyDown(VK_ESCAPE, FALSE);
     EXPECT_EQ(DialogBox(host, "Mnemonics", 0, mnemonicsProc), IDCANCEL);
     EXPECT_EQ(standIn, IDCANCEL) << "the only control left to take it";
@@ -216,4 +227,4 @@ TEST_F(DialogManners, AnEditShowsTextSetByTheProgramAtOnce) {
     DestroyWindow(dialog);
 }
 
-}  // namespace
+}   // namespace

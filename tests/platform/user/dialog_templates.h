@@ -51,8 +51,20 @@ static const DialogItemTemplate listsItems[] = {
 // Texts with mnemonics: each prefixed static beside a SS_NOPREFIX one that
 // shows what the first should show.
 enum MnemonicIds : WORD {
-    NameLabel = 130, NameField, PlainName, AmpersandLabel, PlainAmpersand, MiddleLabel, PlainMiddle, RawLabel, RawField,
-    GoButton, CheckButton, FrameBox, FrameRadio, LastField,
+    NameLabel = 130,
+    NameField,
+    PlainName,
+    AmpersandLabel,
+    PlainAmpersand,
+    MiddleLabel,
+    PlainMiddle,
+    RawLabel,
+    RawField,
+    GoButton,
+    CheckButton,
+    FrameBox,
+    FrameRadio,
+    LastField,
 };
 
 static const DialogItemTemplate mnemonicItems[] = {

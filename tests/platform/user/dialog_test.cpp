@@ -18,7 +18,8 @@ void note(const char* format, int a, int b) {
 BOOL settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        for (const char* mode : {"Line", "Page", "Photo"}) SendDlgItemMessage(dialog, ModeList, CB_ADDSTRING, 0, PointerToLParam(mode));
+        for (const char* mode : {"Line", "Page", "Photo"})
+            SendDlgItemMessage(dialog, ModeList, CB_ADDSTRING, 0, PointerToLParam(mode));
         SendDlgItemMessage(dialog, ModeList, CB_SETCURSEL, 0, 0);
         SetScrollRange(GetDlgItem(dialog, Slider), SB_CTL, 0, 10, FALSE);
         SetScrollPos(GetDlgItem(dialog, Slider), SB_CTL, 5, FALSE);
@@ -40,8 +41,7 @@ BOOL settingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         note("scroll %d at %d", wParam, GetScrollPos(bar, SB_CTL));
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(DialogTest, EditsAndTabOrderNotifyInOrderAndEnterEndsWithOne) {
     static HWND initialFocus, afterShiftTab;
@@ -69,22 +69,22 @@ TEST_F(DialogTest, EditsAndTabOrderNotifyInOrderAndEnterEndsWithOne) {
     PlatformScriptType("42");
     PlatformScriptKey(VK_BACK, FALSE);
     PlatformScriptType("7");
-    PlatformScriptKey(VK_TAB, FALSE);           // to the list
-    PlatformScriptKey(VK_TAB, TRUE);            // and back
+    PlatformScriptKey(VK_TAB, FALSE);   // to the list
+    PlatformScriptKey(VK_TAB, TRUE);    // and back
     PlatformScriptCall(recordFocus, &afterShiftTab);
-    PlatformScriptCall([](void*) { GetDlgItemText(PlatformFindItem("Settings", 0), SizeEdit, typed, sizeof typed); }, nullptr);
+    PlatformScriptCall([](void*) { GetDlgItemText(PlatformFindItem("Settings", 0), SizeEdit, typed, sizeof typed); },
+                       nullptr);
     PlatformScriptKeyDown(VK_RETURN, FALSE);   // the dialog is gone before the key comes up
 
     EXPECT_EQ(DialogBox(host, "Settings", 0, settingsProc), IDOK);
     EXPECT_STREQ(typed, "47");
     EXPECT_EQ(GetDlgCtrlID(initialFocus), 0) << "the handle is gone by now";
-    EXPECT_EQ(notes, (std::vector<std::string>{
-                         "101:256",             // EN_SETFOCUS of the first tab stop
-                         "101:512", "102:256",  // Tab: kill before set
-                         "102:768", "102:768", "102:768", "102:768",   // '4', '2', Backspace, '7'
-                         "102:512", "103:3",    // to the list: CBN_SETFOCUS
-                         "103:4", "102:256",    // Shift+Tab back
-                         "102:512"}))           // the dialog goes
+    EXPECT_EQ(notes, (std::vector<std::string>{"101:256",              // EN_SETFOCUS of the first tab stop
+                                               "101:512", "102:256",   // Tab: kill before set
+                                               "102:768", "102:768", "102:768", "102:768",   // '4', '2', Backspace, '7'
+                                               "102:512", "103:3",   // to the list: CBN_SETFOCUS
+                                               "103:4", "102:256",   // Shift+Tab back
+                                               "102:512"}))          // the dialog goes
         << "notifications";
 }
 
@@ -98,11 +98,24 @@ TEST_F(DialogTest, DropDownListByKeyboardAndMouse) {
     PlatformScriptKey(VK_TAB, FALSE);
     PlatformScriptKey(VK_TAB, FALSE);
     PlatformScriptKey(VK_DOWN, FALSE);
-    PlatformScriptCall([](void*) { afterKey = (int)SendDlgItemMessage(PlatformFindItem("Settings", 0), ModeList, CB_GETCURSEL, 0, 0); }, nullptr);
-    PlatformScriptMouse(PLATFORM_MOUSE_CLICK, "Settings", ModeList, 20, 10);           // the box drops the list
-    PlatformScriptCall([](void*) { droppedBetween = (BOOL)SendDlgItemMessage(PlatformFindItem("Settings", 0), ModeList, CB_GETDROPPEDSTATE, 0, 0); }, nullptr);
+    PlatformScriptCall(
+        [](void*) {
+            afterKey = (int)SendDlgItemMessage(PlatformFindItem("Settings", 0), ModeList, CB_GETCURSEL, 0, 0);
+        },
+        nullptr);
+    PlatformScriptMouse(PLATFORM_MOUSE_CLICK, "Settings", ModeList, 20, 10);   // the box drops the list
+    PlatformScriptCall(
+        [](void*) {
+            droppedBetween =
+                (BOOL)SendDlgItemMessage(PlatformFindItem("Settings", 0), ModeList, CB_GETDROPPEDSTATE, 0, 0);
+        },
+        nullptr);
     PlatformScriptMouse(PLATFORM_MOUSE_CLICK, "Settings", ModeList, 20, 20 + 2 * 16 + 8);   // the third item
-    PlatformScriptCall([](void*) { afterMouse = (int)SendDlgItemMessage(PlatformFindItem("Settings", 0), ModeList, CB_GETCURSEL, 0, 0); }, nullptr);
+    PlatformScriptCall(
+        [](void*) {
+            afterMouse = (int)SendDlgItemMessage(PlatformFindItem("Settings", 0), ModeList, CB_GETCURSEL, 0, 0);
+        },
+        nullptr);
     PlatformScriptKeyDown(VK_ESCAPE, FALSE);
 
     EXPECT_EQ(DialogBox(host, "Settings", owner, settingsProc), IDCANCEL);
@@ -121,8 +134,8 @@ TEST_F(DialogTest, DropDownListByKeyboardAndMouse) {
 
 TEST_F(DialogTest, ScrollBarArrowsShaftAndThumbReportToTheParent) {
     // the bar is 200 x 12 pixels: arrows and thumb 12 wide, 164 pixels of travel for 0..10
-    PlatformScriptMouse(PLATFORM_MOUSE_CLICK, "Settings", Slider, 3, 6);      // left arrow: 5 -> 4
-    PlatformScriptMouse(PLATFORM_MOUSE_CLICK, "Settings", Slider, 170, 6);    // shaft right of the thumb: 4 -> 7
+    PlatformScriptMouse(PLATFORM_MOUSE_CLICK, "Settings", Slider, 3, 6);     // left arrow: 5 -> 4
+    PlatformScriptMouse(PLATFORM_MOUSE_CLICK, "Settings", Slider, 170, 6);   // shaft right of the thumb: 4 -> 7
     // the thumb at 7 starts at 12 + 7 * 164 / 10 = 126; drag it 33 pixels left, past the dialog's edge and back
     PlatformScriptDrag("Settings", Slider, 130, 6, 97, 40, 1);
     PlatformScriptKeyDown(VK_ESCAPE, FALSE);
@@ -140,12 +153,14 @@ TEST_F(DialogTest, RadioButtonsAndCheckBoxesFollowClicksAndArrows) {
     PlatformScriptClickItem("Settings", AutoCheck);
     PlatformScriptClickItem("Settings", RadioA);
     PlatformScriptKey(VK_RIGHT, FALSE);   // arrows move within the group and check the automatic radio
-    PlatformScriptCall([](void*) {
-        HWND d = PlatformFindItem("Settings", 0);
-        a = IsDlgButtonChecked(d, RadioA);
-        b = IsDlgButtonChecked(d, RadioB);
-        check = IsDlgButtonChecked(d, AutoCheck);
-    }, nullptr);
+    PlatformScriptCall(
+        [](void*) {
+            HWND d = PlatformFindItem("Settings", 0);
+            a = IsDlgButtonChecked(d, RadioA);
+            b = IsDlgButtonChecked(d, RadioB);
+            check = IsDlgButtonChecked(d, AutoCheck);
+        },
+        nullptr);
     PlatformScriptKeyDown(VK_ESCAPE, FALSE);
     EXPECT_EQ(DialogBox(host, "Settings", 0, settingsProc), IDCANCEL);
     EXPECT_EQ(check, 1u);
@@ -156,9 +171,16 @@ TEST_F(DialogTest, RadioButtonsAndCheckBoxesFollowClicksAndArrows) {
 TEST_F(DialogTest, DialogItemNumbersAndTemplatesThatCannotBeMade) {
     HWND dialog = CreateDialog(host, "Settings", 0, settingsProc);
     ASSERT_NE(dialog, 0);
-    struct { const char* text; BOOL isSigned; UINT value; BOOL ok; } cases[] = {
-        {"123", FALSE, 123, TRUE}, {" 65535", FALSE, 65535, TRUE}, {"65536", FALSE, 0, FALSE},
-        {"-5", TRUE, static_cast<UINT>(-5), TRUE}, {"-5", FALSE, 0, FALSE}, {"12a", FALSE, 0, FALSE}, {"", FALSE, 0, FALSE},
+    struct {
+        const char* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL ok;
+    } cases[] = {
+        {"123", FALSE, 123, TRUE},  {" 65535", FALSE, 65535, TRUE},
+        {"65536", FALSE, 0, FALSE}, {"-5", TRUE, static_cast<UINT>(-5), TRUE},
+        {"-5", FALSE, 0, FALSE},    {"12a", FALSE, 0, FALSE},
+        {"", FALSE, 0, FALSE},
     };
     for (const auto& c : cases) {
         SetDlgItemText(dialog, SizeEdit, c.text);

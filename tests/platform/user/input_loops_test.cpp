@@ -38,7 +38,7 @@ LRESULT dragProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(UserTest, ModelessCancelStopsALoopThatPumpsOneMessageAtATime) {
     cancelRequested = false;
@@ -86,14 +86,16 @@ TEST_F(UserTest, DragWithCaptureIsReadInANestedLoopAndEndsOutsideTheWindow) {
 TEST_F(UserTest, MessageBoxTakesTheOwnersTitleAndAnswersWithTheButtonPressed) {
     HWND owner = CreateWindow("static", "Scanner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, host, nullptr);
     static std::string caption, line2;
-    PlatformScriptCall([](void*) {
-        HWND box = GetActiveWindow();
-        char text[32];
-        GetWindowText(box, text, sizeof text);
-        caption = text;
-        GetDlgItemText(box, 101, text, sizeof text);
-        line2 = text;
-    }, nullptr);
+    PlatformScriptCall(
+        [](void*) {
+            HWND box = GetActiveWindow();
+            char text[32];
+            GetWindowText(box, text, sizeof text);
+            caption = text;
+            GetDlgItemText(box, 101, text, sizeof text);
+            line2 = text;
+        },
+        nullptr);
     PlatformScriptClickItem("Scanner", IDCANCEL);
     EXPECT_EQ(MessageBox(owner, "first\nsecond", nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
     EXPECT_EQ(caption, "Scanner");
@@ -114,16 +116,22 @@ TEST_F(UserTest, MessageBoxButtonsAreLabelledInTheChosenLanguage) {
         std::string untitled;
     };
     const Case cases[] = {
-        {PLATFORM_TEXTS_JAPANESE, MB_OKCANCEL, {{IDOK, "\x97\xB9\x89\xF0"}, {IDCANCEL, "\x8E\xE6\x8F\xC1"}},
+        {PLATFORM_TEXTS_JAPANESE,
+         MB_OKCANCEL,
+         {{IDOK, "\x97\xB9\x89\xF0"}, {IDCANCEL, "\x8E\xE6\x8F\xC1"}},
          "\x83\x47\x83\x89\x81\x5B"},
-        {PLATFORM_TEXTS_JAPANESE, MB_ABORTRETRYIGNORE,
+        {PLATFORM_TEXTS_JAPANESE,
+         MB_ABORTRETRYIGNORE,
          {{IDABORT, "\x92\x86\x8E\x7E"}, {IDRETRY, "\x8D\xC4\x8E\x8E\x8D\x73"}, {IDIGNORE, "\x96\xB3\x8E\x8B"}},
          "\x83\x47\x83\x89\x81\x5B"},
-        {PLATFORM_TEXTS_JAPANESE, MB_YESNOCANCEL,
+        {PLATFORM_TEXTS_JAPANESE,
+         MB_YESNOCANCEL,
          {{IDYES, "\x82\xCD\x82\xA2"}, {IDNO, "\x82\xA2\x82\xA2\x82\xA6"}, {IDCANCEL, "\x8E\xE6\x8F\xC1"}},
          "\x83\x47\x83\x89\x81\x5B"},
         {PLATFORM_TEXTS_ENGLISH, MB_OKCANCEL, {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, "Error"},
-        {PLATFORM_TEXTS_ENGLISH, MB_ABORTRETRYIGNORE, {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
+        {PLATFORM_TEXTS_ENGLISH,
+         MB_ABORTRETRYIGNORE,
+         {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
          "Error"},
         {PLATFORM_TEXTS_ENGLISH, MB_YESNOCANCEL, {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}, "Error"},
     };
@@ -135,17 +143,19 @@ TEST_F(UserTest, MessageBoxButtonsAreLabelledInTheChosenLanguage) {
         PlatformSetTextLanguage(c.language);
         current = &c;
         shown.clear();
-        PlatformScriptCall([](void*) {
-            HWND box = GetActiveWindow();
-            char text[32];
-            GetWindowText(box, text, sizeof text);
-            caption = text;
-            for (const auto& button : current->buttons) {
-                GetDlgItemText(box, static_cast<int16_t>(button.first), text, sizeof text);
-                shown.push_back(text);
-            }
-            PostMessage(box, WM_COMMAND, current->buttons.front().first, 0);
-        }, nullptr);
+        PlatformScriptCall(
+            [](void*) {
+                HWND box = GetActiveWindow();
+                char text[32];
+                GetWindowText(box, text, sizeof text);
+                caption = text;
+                for (const auto& button : current->buttons) {
+                    GetDlgItemText(box, static_cast<int16_t>(button.first), text, sizeof text);
+                    shown.push_back(text);
+                }
+                PostMessage(box, WM_COMMAND, current->buttons.front().first, 0);
+            },
+            nullptr);
         EXPECT_EQ(MessageBox(0, "text", nullptr, c.type), c.buttons.front().first);
         std::vector<std::string> expected;
         for (const auto& button : c.buttons) expected.push_back(button.second);

@@ -64,4 +64,4 @@ TEST_F(ModuleUnload, TakesAwayTheModulesClassesWindowsCursorsAndHooks) {
     EXPECT_TRUE(UnregisterClass("UnloadHost", host));
 }
 
-}  // namespace
+}   // namespace

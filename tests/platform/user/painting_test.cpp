@@ -217,4 +217,4 @@ TEST_F(Painting, MessageBoxIconsAreDrawn) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -7,10 +7,10 @@
 
 namespace {
 
-using platform::display::CursorShape;
 using platform::display::audibleBellCount;
 using platform::display::currentCursorShape;
 using platform::display::cursorSerial;
+using platform::display::CursorShape;
 
 // 'T' transparent, 'B' black, 'W' white, 'I' inverted.
 char pixelOf(const CursorShape& shape, int x, int y) {
@@ -57,8 +57,8 @@ TEST_F(UserTest, TheSerialMovesOnlyWhenTheShownCursorChanges) {
 }
 
 TEST_F(UserTest, EverySystemCursorHasItsOwnPictureAndHotSpotInsideIt) {
-    const LPCSTR ids[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZE,
-                          IDC_ICON, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS};
+    const LPCSTR ids[] = {IDC_ARROW, IDC_IBEAM,    IDC_WAIT,     IDC_CROSS,  IDC_UPARROW, IDC_SIZE,
+                          IDC_ICON,  IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS};
     std::vector<std::vector<uint8_t>> seen;
     for (LPCSTR id : ids) {
         SetCursor(LoadCursor(0, id));
@@ -141,4 +141,4 @@ TEST_F(UserTest, EveryMessageBeepRingsTheBell) {
     EXPECT_EQ(audibleBellCount(), before + 2);
 }
 
-}  // namespace
+}   // namespace

@@ -84,13 +84,10 @@ TEST_F(SliderTest, AThumbClickedWithoutMovingKeepsItsPositionAtEveryWidth) {
         int width, height, minimum, maximum;
     };
     const Case cases[] = {
-        {54, 20, 1, 19},     // arrows and thumb fill the bar: no travel at all
-        {52, 22, 1, 7},
-        {74, 22, 1, 23},     // 8 pixels of travel for 23 positions
-        {74, 22, 50, 200},   // a position per pixel fraction the other way
-        {74, 20, 1, 5},
-        {200, 12, 0, 10},
-        {161, 13, 0, 150},
+        {54, 20, 1, 19},                      // arrows and thumb fill the bar: no travel at all
+        {52, 22, 1, 7},    {74, 22, 1, 23},   // 8 pixels of travel for 23 positions
+        {74, 22, 50, 200},                    // a position per pixel fraction the other way
+        {74, 20, 1, 5},    {200, 12, 0, 10}, {161, 13, 0, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " px, " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum));
@@ -220,8 +217,8 @@ TEST_F(SliderTest, KeysStepPageAndJumpAndAHeldKeyRepeats) {
 
 TEST_F(SliderTest, OnlyTheFocusedSliderMarksItsThumb) {
     HWND first = makeSlider(100, 16, 0, 10);
-    HWND second = CreateWindow("scrollbar", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 10, 40, 100, 16, parent, 2,
-                               host, nullptr);
+    HWND second = CreateWindow("scrollbar", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 10, 40, 100, 16, parent,
+                               2, host, nullptr);
     SetScrollRange(second, SB_CTL, 0, 10, FALSE);
     // the thumb is the bar's middle part at position 5: count its dark pixels
     auto darkInThumb = [&](HWND bar) {
@@ -232,7 +229,8 @@ TEST_F(SliderTest, OnlyTheFocusedSliderMarksItsThumb) {
         HDC dc = GetDC(0);
         int n = 0;
         for (int y = r.top + 3; y < r.bottom - 3; ++y)
-            for (int x = r.left + 16 + 3; x < r.right - 16 - 3; ++x) n += GetPixel(dc, int16_t(x), int16_t(y)) == RGB(0, 0, 0);
+            for (int x = r.left + 16 + 3; x < r.right - 16 - 3; ++x)
+                n += GetPixel(dc, int16_t(x), int16_t(y)) == RGB(0, 0, 0);
         ReleaseDC(0, dc);
         return n;
     };
@@ -248,4 +246,4 @@ TEST_F(SliderTest, OnlyTheFocusedSliderMarksItsThumb) {
     DestroyWindow(first);
 }
 
-}  // namespace
+}   // namespace

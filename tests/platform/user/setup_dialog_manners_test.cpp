@@ -220,7 +220,8 @@ TEST_P(SetupManners, AtMostOneListLooksFocusedWhileTheFocusGoesRound) {
             HWND focus = GetFocus();
             bool onList = lstrcmpi(PlatformWindowClass(focus), "combobox") == 0;
             if (highlighted != (onList ? 1 : 0))
-                failures.push_back("focus on " + std::to_string(GetDlgCtrlID(focus)) + ": " + std::to_string(highlighted) + " lists highlighted");
+                failures.push_back("focus on " + std::to_string(GetDlgCtrlID(focus)) + ": " +
+                                   std::to_string(highlighted) + " lists highlighted");
         });
     }
     cancel();
@@ -270,4 +271,4 @@ TEST_P(SetupManners, TheLayoutKeepsTextsWholeAndThePreviewClear) {
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
-}  // namespace
+}   // namespace

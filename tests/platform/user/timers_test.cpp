@@ -72,4 +72,4 @@ TEST_F(TimerTest, ADueTimerALoopPassedOverIsNothingToWaitFor) {
     KillTimer(window, 1);
 }
 
-}  // namespace
+}   // namespace

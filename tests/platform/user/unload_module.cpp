@@ -31,7 +31,7 @@ const BYTE cursorXor[32 * 4] = {0};
 const CursorResource cursors[] = {{"HandCursor", 32, 32, 8, 0, cursorAnd, cursorXor}};
 const ResourceTable resources = {0, nullptr, 0, nullptr, 1, cursors};
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -58,7 +58,6 @@ EXPORT int16_t* SETHOOK(void) {
     hook = SetWindowsHookEx(WH_GETMESSAGE, countingHook, moduleInstance, 0);
     return hook ? &hookCalls : nullptr;
 }
-
 }
 
 namespace {
@@ -71,7 +70,7 @@ const ModuleExport exports[] = {
     {5, "SETHOOK", reinterpret_cast<FARPROC>(SETHOOK)},
 };
 
-}  // namespace
+}   // namespace
 
 extern "C" EXPORT const ModuleDescriptor kdModuleDescriptor = {
     MODULE_DESCRIPTOR_VERSION, "UTEST", "window system unload test module", start, 5, exports, &resources, 2048, 0,

@@ -19,8 +19,12 @@ LRESULT journalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: journal.push_back("create " + windowName(hwnd)); break;
     case WM_DESTROY: journal.push_back("destroy " + windowName(hwnd)); break;
-    case WM_SETFOCUS: if (recordFocus) journal.push_back("setfocus " + windowName(hwnd)); break;
-    case WM_KILLFOCUS: if (recordFocus) journal.push_back("killfocus " + windowName(hwnd)); break;
+    case WM_SETFOCUS:
+        if (recordFocus) journal.push_back("setfocus " + windowName(hwnd));
+        break;
+    case WM_KILLFOCUS:
+        if (recordFocus) journal.push_back("killfocus " + windowName(hwnd));
+        break;
     default: break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -48,7 +52,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(WindowsTest, DestroyingAWindowDestroysItsChildrenFirst) {
     HWND top = make("top", 0, WS_POPUP | WS_VISIBLE | WS_CAPTION);
@@ -82,7 +86,8 @@ TEST_F(WindowsTest, AStaleHandleGetsEveryCallsFailureValue) {
     EXPECT_FALSE(IsWindowEnabled(top));
     EXPECT_EQ(SetFocus(top), 0);
     EXPECT_EQ(GetFocus(), 0);
-    EXPECT_EQ(CreateWindow("Journal", "", WS_CHILD, 0, 0, 1, 1, top, 0, host, nullptr), 0) << "a child needs a live parent";
+    EXPECT_EQ(CreateWindow("Journal", "", WS_CHILD, 0, 0, 1, 1, top, 0, host, nullptr), 0)
+        << "a child needs a live parent";
 }
 
 TEST_F(WindowsTest, WindowWordsTextAndGeometry) {

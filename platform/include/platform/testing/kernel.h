@@ -11,16 +11,16 @@ typedef enum PlatformFault {
     FAULT_GLOBAL_LOCK,
     FAULT_LOCAL_ALLOC,
     FAULT_LOCAL_LOCK,
-    FAULT_FILE_OPEN,        /* OpenFile and _lopen/_lcreat, any mode (not OF_DELETE) */
-    FAULT_FILE_CREATE,      /* OpenFile with OF_CREATE and _lcreat only */
-    FAULT_FILE_READ,        /* the read fails (HFILE_ERROR) */
-    FAULT_FILE_READ_SHORT,  /* the read moves half the bytes asked (rounded down) */
+    FAULT_FILE_OPEN,       /* OpenFile and _lopen/_lcreat, any mode (not OF_DELETE) */
+    FAULT_FILE_CREATE,     /* OpenFile with OF_CREATE and _lcreat only */
+    FAULT_FILE_READ,       /* the read fails (HFILE_ERROR) */
+    FAULT_FILE_READ_SHORT, /* the read moves half the bytes asked (rounded down) */
     FAULT_FILE_WRITE,
     FAULT_FILE_WRITE_SHORT,
     FAULT_FILE_SEEK,
-    FAULT_FILE_SET_LENGTH,  /* a write of 0 bytes, or DosSetFileLength */
+    FAULT_FILE_SET_LENGTH, /* a write of 0 bytes, or DosSetFileLength */
     FAULT_FILE_DELETE,
-    FAULT_FILE_CLOSE,       /* the close reports failure; the handle is released all the same */
+    FAULT_FILE_CLOSE, /* the close reports failure; the handle is released all the same */
     FAULT_COUNT
 } PlatformFault;
 
@@ -36,12 +36,12 @@ void PlatformSetFreeSpace(BOOL enable, WORD sectorsPerCluster, WORD availableClu
 
 /* Counts of what is live, for leak checks. */
 DWORD PlatformLiveGlobalBlocks(void);
-DWORD PlatformHeldGlobalLocks(void);           /* sum of lock counts */
-DWORD PlatformLiveLocalBlocks(WORD segment);   /* 0 as segment: all heaps */
+DWORD PlatformHeldGlobalLocks(void);         /* sum of lock counts */
+DWORD PlatformLiveLocalBlocks(WORD segment); /* 0 as segment: all heaps */
 DWORD PlatformHeldLocalLocks(WORD segment);
-DWORD PlatformOpenDosHandles(void);            /* files and devices */
+DWORD PlatformOpenDosHandles(void); /* files and devices */
 DWORD PlatformOpenDevices(void);
-DWORD PlatformLoadedModules(void);             /* not counting the host */
+DWORD PlatformLoadedModules(void); /* not counting the host */
 
 /* Moving mode: every global block whose lock count drops to 0 moves to a new
    address and its old bytes are poisoned and released, so code that keeps a
