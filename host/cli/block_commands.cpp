@@ -3,6 +3,7 @@
 
 #include "command_line.h"
 #include "device_probe.h"
+#include "front_options.h"
 #include "param_check.h"
 #include "param_file.h"
 #include "saved_settings.h"
@@ -11,8 +12,6 @@
 namespace host {
 
 namespace {
-
-constexpr int ExitFailure = 1, ExitUsage = 2;
 
 int writeRaw(const Bytes& bytes, FILE* out, FILE* err) {
     if (fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || fflush(out) != 0) {
@@ -40,17 +39,6 @@ bool openSession(const ParsedOptions& options, const std::string& model, ScanSes
 }
 
 }   // namespace
-
-std::string chosenModel(const std::string& requested, FILE* err) {
-    if (requested.empty()) return defaultModel();
-    std::string model = canonicalModel(requested);
-    if (model.empty()) {
-        std::string list;
-        for (const std::string& m : knownModels()) list += (list.empty() ? "" : ", ") + m;
-        fprintf(err, "kdscan: unknown model '%s'; the models are %s\n", requested.c_str(), list.c_str());
-    }
-    return model;
-}
 
 int runInfoCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     static const char* Usage = "kdscan info [--model M] [-d DEVICE] [--raw]";

@@ -15,8 +15,6 @@ namespace host {
 int runInfoCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
 int runParamsCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
 int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err);
-// The --model option's value checked against the four models; "" after printing the error.
-std::string chosenModel(const std::string& requested, FILE* err);
 
 }   // namespace host
 

@@ -11,6 +11,7 @@
 
 #include "batch_pattern.h"
 #include "device_probe.h"
+#include "front_options.h"
 #include "param_file.h"
 #include "saved_settings.h"
 #include "scan_job.h"
@@ -23,8 +24,6 @@ extern char** environ;
 namespace host {
 
 namespace {
-
-constexpr int ExitFailure = 1, ExitUsage = 2;
 
 int usage(FILE* err, const std::string& message) {
     fprintf(err, "kdscan: scan: %s\n(see kdscan scan --help)\n", message.c_str());

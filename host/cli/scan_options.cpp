@@ -10,6 +10,7 @@
 
 #include "batch_pattern.h"
 #include "driver_session.h"
+#include "failure.h"
 #include "param_check.h"
 
 namespace host {
@@ -55,7 +56,7 @@ bool setWordOption(const ParsedOptions& o, const char* name, Bytes& p, unsigned 
     if (!o.has(name)) return true;
     long value = 0;
     if (!parseLong(o.value(name), value) || value < 0 || value > 0xFFFF)
-        return error = std::string(name) + " needs a whole number, not '" + o.value(name) + "'", false;
+        return fail(error, std::string(name) + " needs a whole number, not '" + o.value(name) + "'");
     setWord(p, offset, static_cast<unsigned>(value));
     return true;
 }
@@ -65,7 +66,7 @@ bool setSignedOption(const ParsedOptions& o, const char* name, Bytes& p, unsigne
     if (!o.has(name)) return true;
     long value = 0;
     if (!parseLong(o.value(name), value) || value < -128 || value > 127)
-        return error = std::string(name) + " needs a small whole number, not '" + o.value(name) + "'", false;
+        return fail(error, std::string(name) + " needs a small whole number, not '" + o.value(name) + "'");
     setByte(p, offset, static_cast<unsigned>(value) & 0xFF);
     return true;
 }
@@ -73,7 +74,7 @@ bool setSignedOption(const ParsedOptions& o, const char* name, Bytes& p, unsigne
 bool setNamedValue(const char* name, const std::string& value, const std::vector<CodeName>& names, Bytes& p,
                    unsigned offset, bool word, std::string& error) {
     const CodeName* found = findByName(names, value);
-    if (!found) return error = std::string(name) + " is one of " + nameList(names) + ", not '" + value + "'", false;
+    if (!found) return fail(error, std::string(name) + " is one of " + nameList(names) + ", not '" + value + "'");
     if (word)
         setWord(p, offset, found->code);
     else
@@ -121,7 +122,7 @@ bool setPixelArea(const ParsedOptions& o, Bytes& p, std::string& error) {
         values.push_back(v);
     }
     if (!readable || values.size() != 4)
-        return error = "--area is LEFT,TOP,WIDTH,HEIGHT in output pixels, not '" + o.value("--area") + "'", false;
+        return fail(error, "--area is LEFT,TOP,WIDTH,HEIGHT in output pixels, not '" + o.value("--area") + "'");
     const unsigned offsets[4] = {params::AreaLeft, params::AreaTop, params::AreaWidth, params::AreaHeight};
     for (int i = 0; i < 4; ++i) setWord(p, offsets[i], static_cast<unsigned>(values[i]));
     return true;
@@ -134,8 +135,8 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
     const char* names[4] = {"-l", "-t", "-x", "-y"};
     for (int i = 0; i < 4; ++i)
         if (o.has(names[i]) && !parseMillimetres(o.value(names[i]), mm[i]))
-            return error = std::string(names[i]) + " needs a distance in millimetres, not '" + o.value(names[i]) + "'",
-                   false;
+            return fail(error,
+                        std::string(names[i]) + " needs a distance in millimetres, not '" + o.value(names[i]) + "'");
     const unsigned rx = wordAt(p, params::ResolutionX), ry = wordAt(p, params::ResolutionY);
     const unsigned zx = wordAt(p, params::ZoomX), zy = wordAt(p, params::ZoomY);
     const Extent extent = sourceExtent(p, info);
@@ -145,8 +146,8 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
         std::string("the ") + sourceName(p) + "'s " + millimetreText(sourceW) + " x " + millimetreText(sourceH) + " mm";
     const unsigned left = millimetresToPixels(mm[0], rx, zx), top = millimetresToPixels(mm[1], ry, zy);
     const unsigned minW = wordAt(info, info::MinAreaWidth), minH = wordAt(info, info::MinAreaHeight);
-    if (left + minW > extent.width) return error = "-l " + o.value("-l") + " mm starts beyond " + source, false;
-    if (top + minH > extent.height) return error = "-t " + o.value("-t") + " mm starts beyond " + source, false;
+    if (left + minW > extent.width) return fail(error, "-l " + o.value("-l") + " mm starts beyond " + source);
+    if (top + minH > extent.height) return fail(error, "-t " + o.value("-t") + " mm starts beyond " + source);
     const unsigned widthLimit = wordAt(info, info::OutputWidthLimit),
                    heightLimit = wordAt(info, info::OutputHeightLimit);
     const unsigned maxW = cappedExtent(extent.width, left, widthLimit),
@@ -160,17 +161,15 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
                                 millimetreText(room) + " mm " + from + " " + start + " mm";
     };
     if (o.has("-x") && (width > maxW || width / 8 * 8 < minW))
-        return error = "-x " + o.value("-x") + " mm is outside " + millimetreText(toMm(minW, rx, zx)) + ".." +
-                       millimetreText(toMm(maxW, rx, zx)) + " mm: " +
-                       limitText(widthLimit != 0xFFFF && maxW == widthLimit, "width", toMm(maxW, rx, zx), "right of -l",
-                                 o.value("-l", "0")),
-               false;
+        return fail(error, "-x " + o.value("-x") + " mm is outside " + millimetreText(toMm(minW, rx, zx)) + ".." +
+                               millimetreText(toMm(maxW, rx, zx)) + " mm: " +
+                               limitText(widthLimit != 0xFFFF && maxW == widthLimit, "width", toMm(maxW, rx, zx),
+                                         "right of -l", o.value("-l", "0")));
     if (o.has("-y") && (height > maxH || height < minH))
-        return error = "-y " + o.value("-y") + " mm is outside " + millimetreText(toMm(minH, ry, zy)) + ".." +
-                       millimetreText(toMm(maxH, ry, zy)) + " mm: " +
-                       limitText(heightLimit != 0xFFFF && maxH == heightLimit, "height", toMm(maxH, ry, zy), "below -t",
-                                 o.value("-t", "0")),
-               false;
+        return fail(error, "-y " + o.value("-y") + " mm is outside " + millimetreText(toMm(minH, ry, zy)) + ".." +
+                               millimetreText(toMm(maxH, ry, zy)) + " mm: " +
+                               limitText(heightLimit != 0xFFFF && maxH == heightLimit, "height", toMm(maxH, ry, zy),
+                                         "below -t", o.value("-t", "0")));
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
     setWord(p, params::AreaWidth, width / 8 * 8);
@@ -206,7 +205,7 @@ bool rescaleArea(const Bytes& before, Bytes& p, std::string& notes) {
 bool typeFromMode(const std::string& modeText, const std::string& depthText, std::string& type, std::string& error) {
     const std::string mode = lower(modeText);
     long depth = 0;
-    if (!depthText.empty() && !parseLong(depthText, depth)) return error = "--depth needs a number of bits", false;
+    if (!depthText.empty() && !parseLong(depthText, depth)) return fail(error, "--depth needs a number of bits");
     struct Row {
         const char* mode;
         long depth;
@@ -218,32 +217,32 @@ bool typeFromMode(const std::string& modeText, const std::string& depthText, std
     };
     const std::string canonical = mode == "gray" ? "grey" : mode == "color" ? "colour" : mode;
     if (canonical != "lineart" && canonical != "grey" && canonical != "colour")
-        return error = "--mode is lineart, grey or colour, not '" + modeText + "'", false;
+        return fail(error, "--mode is lineart, grey or colour, not '" + modeText + "'");
     if (depthText.empty()) depth = canonical == "lineart" ? 1 : canonical == "grey" ? 8 : 24;
     for (const Row& row : rows)
         if (canonical == row.mode && depth == row.depth) return type = row.type, true;
     std::string allowed;
     for (const Row& row : rows)
         if (canonical == row.mode) allowed += (allowed.empty() ? "" : ", ") + std::to_string(row.depth);
-    return error = "--depth for --mode " + canonical + " is " + allowed + ", not " + depthText, false;
+    return fail(error, "--depth for --mode " + canonical + " is " + allowed + ", not " + depthText);
 }
 
 bool readPageCount(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     long value = 0;
     if (o.has("--batch-start")) {
         if (!parseLong(o.value("--batch-start"), value) || value < -1000000000 || value > 1000000000)
-            return error = "--batch-start needs a page number", false;
+            return fail(error, "--batch-start needs a page number");
         r.batchStart = value;
     }
     if (o.has("--batch-increment")) {
         if (!parseLong(o.value("--batch-increment"), value) || value == 0 || value < -1000000 || value > 1000000)
-            return error = "--batch-increment needs a whole number other than 0", false;
+            return fail(error, "--batch-increment needs a whole number other than 0");
         r.batchIncrement = value;
     }
     if (o.has("--batch-double")) r.batchIncrement = 2;
     if (o.has("--batch-count")) {
         if (!parseLong(o.value("--batch-count"), value) || value < 1 || value > MaxPages)
-            return error = "--batch-count is 1.." + std::to_string(MaxPages) + " pages", false;
+            return fail(error, "--batch-count is 1.." + std::to_string(MaxPages) + " pages");
         r.pageLimit = value;
         r.countGiven = true;
     }
@@ -251,24 +250,23 @@ bool readPageCount(const ParsedOptions& o, ScanRequest& r, std::string& error) {
 }
 
 bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
-    if (o.operands.size() > 1) return error = "more than one FILE", false;
-    if (o.has("-o") && o.has("--output-file")) return error = "give -o or --output-file once", false;
+    if (o.operands.size() > 1) return fail(error, "more than one FILE");
+    if (o.has("-o") && o.has("--output-file")) return fail(error, "give -o or --output-file once");
     const std::string named = o.value("-o", o.value("--output-file"));
     if ((o.has("-o") || o.has("--output-file")) && !o.operands.empty())
-        return error = "give FILE or -o FILE, not both", false;
+        return fail(error, "give FILE or -o FILE, not both");
     std::string file = o.operands.empty() ? named : o.operands[0];
     const bool fileGiven = !o.operands.empty() || o.has("-o") || o.has("--output-file");
-    if (fileGiven && file.empty()) return error = "the output file name is empty", false;
+    if (fileGiven && file.empty()) return fail(error, "the output file name is empty");
     const bool formatGiven = o.has("--format");
     if (formatGiven && !output::formatFromName(o.value("--format"), r.format))
-        return error = "--format is scan, bmp, pnm, png, tiff, jpeg or pdf, not '" + o.value("--format") + "'", false;
+        return fail(error, "--format is scan, bmp, pnm, png, tiff, jpeg or pdf, not '" + o.value("--format") + "'");
     if (o.has("--batch")) {
         // --batch=PATTERN, --batch PATTERN (the pattern as FILE), or the default pattern.
         r.batchPattern = o.values.count("--batch") ? o.value("--batch") : file;
         if (r.batchPattern.empty())
             r.batchPattern = defaultBatchPattern(output::extensionOf(formatGiven ? r.format : output::Format::Pnm));
-        if (o.values.count("--batch") && fileGiven)
-            return error = "give either FILE or --batch=PATTERN, not both", false;
+        if (o.values.count("--batch") && fileGiven) return fail(error, "give either FILE or --batch=PATTERN, not both");
     } else if (hasPageNumber(file)) {
         r.batchPattern = file;
     }
@@ -278,8 +276,8 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     }
     r.file = r.batchPattern.empty() ? file : "";
     if (r.file.empty() && r.batchPattern.empty() && isatty(STDOUT_FILENO) && !r.dontScan && !r.allOptions)
-        return error = "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe",
-               false;
+        return fail(error,
+                    "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe");
     // A name of no extension of ours (page.dib, page.scan) gets the driver's own scan file, as it always did.
     if (!formatGiven && !file.empty() && !output::formatFromExtension(file, r.format)) r.format = output::Format::Scan;
     return true;
@@ -366,7 +364,7 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     if (r.model.empty()) {
         std::string list;
         for (const std::string& m : knownModels()) list += (list.empty() ? "" : ", ") + m;
-        return error = "unknown model '" + model + "'; the models are " + list, false;
+        return fail(error, "unknown model '" + model + "'; the models are " + list);
     }
     r.help = o.has("--help") || o.has("-h");
     r.forceProgress = o.has("-p") || o.has("--progress");
@@ -379,8 +377,8 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     r.saveParams = o.value("--save-params");
     r.paramsFile = o.value("--params");
     r.script = o.value("--script");
-    if (o.has("--script") && r.script.empty()) return error = "--script needs a program", false;
-    if (o.has("--params") && r.useDefaults) return error = "give --params FILE or --defaults, not both", false;
+    if (o.has("--script") && r.script.empty()) return fail(error, "--script needs a program");
+    if (o.has("--params") && r.useDefaults) return fail(error, "give --params FILE or --defaults, not both");
     if (r.help) return true;
     const std::string source = o.value("--source", "flatbed");
     if (source == "flatbed")
@@ -390,25 +388,25 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     else if (source == "tpu")
         r.source = 2;
     else
-        return error = "--source is flatbed, adf or tpu, not '" + source + "'", false;
+        return fail(error, "--source is flatbed, adf or tpu, not '" + source + "'");
     r.sourceGiven = o.has("--source");
     if (o.has("--type") && (o.has("--mode") || o.has("--depth")))
-        return error = "give --type or --mode/--depth, not both", false;
-    if (o.has("--depth") && !o.has("--mode")) return error = "--depth goes with --mode", false;
+        return fail(error, "give --type or --mode/--depth, not both");
+    if (o.has("--depth") && !o.has("--mode")) return fail(error, "--depth goes with --mode");
     r.typeName = o.value("--type");
     if (o.has("--mode") && !typeFromMode(o.value("--mode"), o.value("--depth"), r.typeName, error)) return false;
     if (o.has("--area") && (o.has("-l") || o.has("-t") || o.has("-x") || o.has("-y")))
-        return error = "give the area either with --area or with -l -t -x -y", false;
+        return fail(error, "give the area either with --area or with -l -t -x -y");
     if (!readPageCount(o, r, error) || !readOutput(o, r, error)) return false;
     if (o.has("--jpeg-quality")) {
         long quality = 0;
         if (!parseLong(o.value("--jpeg-quality"), quality) || quality < 1 || quality > 100)
-            return error = "--jpeg-quality is 1..100", false;
+            return fail(error, "--jpeg-quality is 1..100");
         r.writeOptions.jpegQuality = static_cast<int>(quality);
     }
     if (o.has("--pdf-compression")) {
         const std::string c = o.value("--pdf-compression");
-        if (c != "jpeg" && c != "flate") return error = "--pdf-compression is jpeg or flate", false;
+        if (c != "jpeg" && c != "flate") return fail(error, "--pdf-compression is jpeg or flate");
         r.writeOptions.pdfJpeg = c == "jpeg";
     }
     r.writeOptions.title = o.value("--title", "Scanned with kdscan");
@@ -421,10 +419,9 @@ bool decidePageCount(ScanRequest& r, std::string& error) {
                             (r.file.empty() && r.format == output::Format::Pnm);
     if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
     if (r.pageLimit != 1 && !manyPlaces)
-        return error = std::string("a ") + output::nameOf(r.format) +
-                       " file holds one page: give a name with %d "
-                       "(one file per page), or choose tiff or pdf for one document",
-               false;
+        return fail(error, std::string("a ") + output::nameOf(r.format) +
+                               " file holds one page: give a name with %d "
+                               "(one file per page), or choose tiff or pdf for one document");
     return true;
 }
 
@@ -434,23 +431,23 @@ bool checkModelHasOptions(const ParsedOptions& o, const ScanRequest& r, const By
     std::string has = units == 0 ? "it scans from the document table only"
                                  : std::string("it has the document table") + (units & 1 ? ", a feeder" : "") +
                                        (units & 2 ? ", a transparency unit" : "");
-    if (r.source == 1 && !(units & 1)) return error = "--source adf: " + model + " has no feeder; " + has, false;
+    if (r.source == 1 && !(units & 1)) return fail(error, "--source adf: " + model + " has no feeder; " + has);
     if (r.source == 2 && !(units & 2))
-        return error = "--source tpu: " + model + " has no transparency unit; " + has, false;
+        return fail(error, "--source tpu: " + model + " has no transparency unit; " + has);
     if (o.has("--sharpness") && byteAt(info, info::SharpnessLevels) == 0)
         return error =
                    "--sharpness: " + model + " has no sharpness setting (see kdscan scan --help --model " + model + ")",
                false;
     if (o.has("--scan-mode") && byteAt(info, info::ScanModeCount) == 0)
-        return error = "--scan-mode: " + model + " has no scan modes (see kdscan scan --help --model " + model + ")",
-               false;
+        return fail(error,
+                    "--scan-mode: " + model + " has no scan modes (see kdscan scan --help --model " + model + ")");
     if (!r.typeName.empty()) {
         const CodeName* type = findByName(dataTypeNames(), r.typeName);
         bool offered = false;
         for (unsigned i = 0; type && i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
             offered = offered || wordAt(info, info::DataTypes + 2 * i) == type->code;
         if (type && !offered)
-            return error = "--type " + r.typeName + ": " + model + " does not offer " + type->description, false;
+            return fail(error, "--type " + r.typeName + ": " + model + " does not offer " + type->description);
     }
     return true;
 }
@@ -471,7 +468,7 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
     }
     if (o.has("--sequence")) {
         const std::string sequence = o.value("--sequence");
-        if (sequence != "line" && sequence != "page") return error = "--sequence is line or page", false;
+        if (sequence != "line" && sequence != "page") return fail(error, "--sequence is line or page");
         setByte(p, params::ColourSequence, sequence == "line" ? 2 : 1);
     }
     if (!setNamedOption(o, "--halftone", halftoneNames(), p, params::Halftone, false, error) ||
@@ -483,7 +480,7 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
         return false;
     if (o.has("--scan-mode")) {
         const std::string mode = o.value("--scan-mode");
-        if (mode != "normal" && mode != "fast") return error = "--scan-mode is normal or fast", false;
+        if (mode != "normal" && mode != "fast") return fail(error, "--scan-mode is normal or fast");
         setByte(p, params::ScanMode, mode == "fast" ? 1 : 0);
     }
     if (o.has("--area")) {

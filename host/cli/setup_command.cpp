@@ -12,10 +12,10 @@
 
 #include <iconv.h>
 
-#include "block_commands.h"
 #include "command_line.h"
 #include "device_choice.h"
 #include "driver_session.h"
+#include "front_options.h"
 #include "host_window.h"
 #include "param_file.h"
 #include "platform/automation.h"
@@ -26,7 +26,6 @@ namespace host {
 
 namespace {
 
-constexpr int ExitFailure = 1, ExitUsage = 2;
 constexpr WORD ResultCancelled = 129;
 const char* const SetupTitle = "\x90\xdd\x92\xe8";   // the dialog's caption, code page 932
 constexpr int16_t OptionUnitPreviewButton = 3, EarlierPreviewButton = 171;

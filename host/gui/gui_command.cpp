@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 
-#include "block_commands.h"
 #include "command_line.h"
+#include "front_options.h"
 #include "host_app.h"
 #include "platform.h"
 #include "screen_recorder.h"
@@ -18,8 +18,6 @@
 namespace host {
 
 namespace {
-
-constexpr int ExitFailure = 1, ExitUsage = 2;
 
 void printGuiHelp(FILE* out) {
     fprintf(out,
@@ -40,17 +38,12 @@ void endRequested(void* context, BOOL connectionLost) {
 }   // namespace
 
 int runGuiCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    ParsedOptions o =
-        parseOptions(args, {{"--model", "-m", "-d", "--scale", "--screenshot", "--language"}, {"--help", "-h"}, {}});
-    if (!o.error.empty() || !o.operands.empty()) {
-        fprintf(err, "kdscan: gui: %s\n(see kdscan gui --help)\n",
-                o.error.empty() ? ("unexpected argument '" + o.operands.front() + "'").c_str() : o.error.c_str());
-        return ExitUsage;
-    }
-    if (o.has("--help") || o.has("-h")) {
-        printGuiHelp(out);
-        return 0;
-    }
+    ParsedOptions o;
+    int exitCode = 0;
+    if (!readFrontOptions("gui", args,
+                          {{"--model", "-m", "-d", "--scale", "--screenshot", "--language"}, {"--help", "-h"}, {}},
+                          printGuiHelp, out, err, o, exitCode))
+        return exitCode;
     gui::AppOptions options;
     options.model = chosenModel(o.value("--model", o.value("-m")), err);
     if (options.model.empty()) return ExitUsage;

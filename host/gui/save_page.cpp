@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "failure.h"
 #include "format.h"
 #include "page_output.h"
 #include "page_placement.h"
@@ -25,14 +26,14 @@ const char* const SaveAsClass = "KdSaveAs";
 
 bool copyFile(const std::string& from, int fd, std::string& error) {
     std::ifstream in(from, std::ios::binary);
-    if (!in) return error = "cannot read " + from, false;
+    if (!in) return fail(error, "cannot read " + from);
     std::vector<char> buffer(64 * 1024);
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         std::streamsize n = in.gcount();
         for (std::streamsize done = 0; done < n;) {
             ssize_t w = write(fd, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) return error = std::strerror(errno), false;
+            if (w < 0) return fail(error, std::strerror(errno));
             done += w;
         }
     }

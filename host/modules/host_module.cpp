@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "failure.h"
+
 namespace host {
 
 namespace {
@@ -44,12 +46,12 @@ void* hostModuleEntry(const char* module, const char* entry, std::string& error)
             if (access(file.c_str(), R_OK) != 0) continue;
             handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!handle)
-                return error = std::string("cannot load kdscan's module ") + module + ": " + dlerror(), nullptr;
+                return failNull(error, std::string("cannot load kdscan's module ") + module + ": " + dlerror());
             break;
         }
         if (!handle)
-            return error = std::string("kdscan's module ") + module + " is not installed (looked for " + looked + ")",
-                   nullptr;
+            return failNull(error,
+                            std::string("kdscan's module ") + module + " is not installed (looked for " + looked + ")");
     }
     void* address = dlsym(handle, entry);
     if (!address)

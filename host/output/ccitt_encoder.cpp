@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "failure.h"
+
 namespace host::output {
 
 namespace {
@@ -89,7 +91,7 @@ bool CcittEncoder::start(uint32_t width, uint32_t height, std::string& why) {
     s.tiff = TIFFClientOpenExt("fax", "w", &s.file, memoryRead, memoryWrite, memorySeek, memoryClose, memorySize,
                                memoryMap, memoryUnmap, options);
     TIFFOpenOptionsFree(options);
-    if (!s.tiff) return why = s.cause(), false;
+    if (!s.tiff) return host::fail(why, s.cause());
     TIFFSetField(s.tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(s.tiff, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(s.tiff, TIFFTAG_BITSPERSAMPLE, 1);
@@ -104,18 +106,18 @@ bool CcittEncoder::start(uint32_t width, uint32_t height, std::string& why) {
 bool CcittEncoder::addRow(const uint8_t* row, std::string& why) {
     State& s = *state_;
     std::memcpy(s.scratch.data(), row, s.scratch.size());
-    if (TIFFWriteScanline(s.tiff, s.scratch.data(), s.row++, 0) != 1) return why = s.cause(), false;
+    if (TIFFWriteScanline(s.tiff, s.scratch.data(), s.row++, 0) != 1) return host::fail(why, s.cause());
     return true;
 }
 
 bool CcittEncoder::finish(std::vector<uint8_t>& data, std::string& why) {
     State& s = *state_;
-    if (!TIFFFlushData(s.tiff)) return why = s.cause(), false;
+    if (!TIFFFlushData(s.tiff)) return host::fail(why, s.cause());
     uint64_t* offsets = nullptr;
     uint64_t* counts = nullptr;
     if (!TIFFGetField(s.tiff, TIFFTAG_STRIPOFFSETS, &offsets) ||
         !TIFFGetField(s.tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) || offsets[0] + counts[0] > s.file.bytes.size())
-        return why = "the fax encoder left no strip", false;
+        return host::fail(why, "the fax encoder left no strip");
     data.assign(s.file.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[0]),
                 s.file.bytes.begin() + static_cast<std::ptrdiff_t>(offsets[0] + counts[0]));
     return true;

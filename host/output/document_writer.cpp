@@ -1,6 +1,7 @@
 /* The one way in to the document writers: a writer for a format. */
 #include "document_writer.h"
 
+#include "failure.h"
 #include "host_module.h"
 #include "module_entries.h"
 #include "writer_base.h"
@@ -33,9 +34,9 @@ bool writerAvailable(Format format, std::string& error) {
 
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
                                                    std::string& error) {
-    if (fd < 0) return error = "no file to write to", nullptr;
+    if (fd < 0) return failNull(error, "no file to write to");
     if ((format == Format::Jpeg || format == Format::Pdf) && (options.jpegQuality < 1 || options.jpegQuality > 100))
-        return error = "the JPEG quality " + std::to_string(options.jpegQuality) + " is not within 1..100", nullptr;
+        return failNull(error, "the JPEG quality " + std::to_string(options.jpegQuality) + " is not within 1..100");
     switch (format) {
     case Format::Pnm: return makePnmWriter(fd, options);
     case Format::Png: return makePngWriter(fd, options);

@@ -6,14 +6,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "failure.h"
+
 namespace host::output {
 
 bool writeAllTo(int fd, const uint8_t* data, size_t count, std::string& why) {
     while (count > 0) {
         const ssize_t n = ::write(fd, data, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return why = std::strerror(errno), false;
-        if (n == 0) return why = "the file takes no more bytes", false;
+        if (n < 0) return host::fail(why, std::strerror(errno));
+        if (n == 0) return host::fail(why, "the file takes no more bytes");
         data += n;
         count -= static_cast<size_t>(n);
     }

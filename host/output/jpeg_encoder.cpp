@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "failure.h"
+
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -109,7 +111,7 @@ JpegEncoder::~JpegEncoder() {
 bool JpegEncoder::start(const PageInfo& page, int quality, std::string& why) {
     State& s = *state_;
     if (page.kind != PixelKind::Grey8 && page.kind != PixelKind::Rgb24)
-        return why = "JPEG holds grey and colour pages only", false;
+        return host::fail(why, "JPEG holds grey and colour pages only");
     if (!s.guarded([&s] { jpeg_create_compress(&s.info); }, why)) return false;
     s.created = true;
     return s.guarded(

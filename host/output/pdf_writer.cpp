@@ -26,6 +26,7 @@
 #include <ctime>
 
 #include "ccitt_encoder.h"
+#include "failure.h"
 #include "jpeg_encoder.h"
 #include "writer_base.h"
 
@@ -48,7 +49,7 @@ bool attach(cairo_surface_t* surface, const char* mimeType, std::vector<uint8_t>
         cairo_surface_set_mime_data(surface, mimeType, image->bytes.data(), image->bytes.size(), freeEncoded, image);
     if (status != CAIRO_STATUS_SUCCESS) {
         delete image;
-        return why = cairo_status_to_string(status), false;
+        return host::fail(why, cairo_status_to_string(status));
     }
     return true;
 }
@@ -75,8 +76,8 @@ public:
         // The first page's size is set when it comes.
         pdf_ = cairo_pdf_surface_create_for_stream(onWrite, this, PointsPerInch, PointsPerInch);
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS)
-            return error = std::string("cannot write the PDF: ") + cairo_status_to_string(cairo_surface_status(pdf_)),
-                   false;
+            return host::fail(
+                error, std::string("cannot write the PDF: ") + cairo_status_to_string(cairo_surface_status(pdf_)));
         if (!options().title.empty())
             cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, options().title.c_str());
         if (options().created)
@@ -138,7 +139,7 @@ private:
         source.surface =
             cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(p.width), static_cast<int>(p.height));
         if (cairo_surface_status(source.surface) != CAIRO_STATUS_SUCCESS)
-            return why = cairo_status_to_string(cairo_surface_status(source.surface)), false;
+            return host::fail(why, cairo_status_to_string(cairo_surface_status(source.surface)));
         cairo_surface_flush(source.surface);
         uint8_t* pixels = cairo_image_surface_get_data(source.surface);
         const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(source.surface));
@@ -189,16 +190,16 @@ private:
         const cairo_status_t status = cairo_status(cr);
         cairo_destroy(cr);
         const cairo_status_t surfaceStatus = cairo_surface_status(pdf_);
-        if (status != CAIRO_STATUS_SUCCESS) return why = cairoCause(status), false;
-        if (surfaceStatus != CAIRO_STATUS_SUCCESS) return why = cairoCause(surfaceStatus), false;
+        if (status != CAIRO_STATUS_SUCCESS) return host::fail(why, cairoCause(status));
+        if (surfaceStatus != CAIRO_STATUS_SUCCESS) return host::fail(why, cairoCause(surfaceStatus));
         return true;
     }
 
     bool writeEnd(std::string& why) override {
-        if (pagesWritten() == 0) return why = "the document has no page", false;
+        if (pagesWritten() == 0) return host::fail(why, "the document has no page");
         cairo_surface_finish(pdf_);
         const cairo_status_t status = cairo_surface_status(pdf_);
-        if (status != CAIRO_STATUS_SUCCESS) return why = cairoCause(status), false;
+        if (status != CAIRO_STATUS_SUCCESS) return host::fail(why, cairoCause(status));
         return BufferedWriter::writeEnd(why);
     }
 

@@ -5,6 +5,7 @@
  */
 #include <cstdio>
 
+#include "failure.h"
 #include "writer_base.h"
 
 namespace host::output {
@@ -23,7 +24,7 @@ private:
         const int length =
             std::snprintf(header, sizeof header, info.kind == PixelKind::Mono1 ? "%s\n%u %u\n" : "%s\n%u %u\n255\n",
                           magic, info.width, info.height);
-        if (!out_.write(header, static_cast<size_t>(length))) return why = out_.error(), false;
+        if (!out_.write(header, static_cast<size_t>(length))) return host::fail(why, out_.error());
         std::vector<uint8_t> rgb(info.kind == PixelKind::Palette8 ? 3 * static_cast<size_t>(info.width) : 0);
         const size_t rowBytes = rowBytesOf(info);
         return streamRows(
@@ -36,10 +37,10 @@ private:
                         rgb[3 * x + 1] = c.g;
                         rgb[3 * x + 2] = c.b;
                     }
-                    if (!out_.write(rgb.data(), rgb.size())) return rowWhy = out_.error(), false;
+                    if (!out_.write(rgb.data(), rgb.size())) return host::fail(rowWhy, out_.error());
                     return true;
                 }
-                if (!out_.write(row, rowBytes)) return rowWhy = out_.error(), false;
+                if (!out_.write(row, rowBytes)) return host::fail(rowWhy, out_.error());
                 return true;
             },
             why);

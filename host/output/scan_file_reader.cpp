@@ -16,6 +16,7 @@
 #include <cstring>
 #include <utility>
 
+#include "failure.h"
 #include "hdrtrim/scan_file.h"
 
 namespace host::output {
@@ -64,8 +65,8 @@ bool readAt(int fd, uint8_t* buffer, size_t count, uint64_t offset, std::string&
     while (count > 0) {
         const ssize_t n = pread(fd, buffer, count, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return why = std::strerror(errno), false;
-        if (n == 0) return why = "the file ends early", false;
+        if (n < 0) return host::fail(why, std::strerror(errno));
+        if (n == 0) return host::fail(why, "the file ends early");
         buffer += n;
         count -= static_cast<size_t>(n);
         offset += static_cast<uint64_t>(n);
@@ -202,7 +203,7 @@ bool ScanFileReader::fillBuffer(std::string& error) {
 
 bool ScanFileReader::nextRow(std::vector<uint8_t>& row, std::string& error) {
     error.clear();
-    if (fd_ < 0) return error = "no scan file is open", false;
+    if (fd_ < 0) return host::fail(error, "no scan file is open");
     if (rowsRead_ >= info_.height) return false;
     if (rowsRead_ >= bufferTop_ + bufferedRows_ && !fillBuffer(error)) return false;
     const uint32_t inBuffer = bufferedRows_ - 1 - (rowsRead_ - bufferTop_);

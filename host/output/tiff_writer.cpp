@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "failure.h"
 #include "writer_base.h"
 
 namespace host::output {
@@ -106,12 +107,13 @@ public:
 
     bool start(std::string& error) {
         const int flags = fcntl(io_.fd, F_GETFL);
-        if (flags < 0) return error = std::string("cannot write the TIFF: ") + std::strerror(errno), false;
+        if (flags < 0) return host::fail(error, std::string("cannot write the TIFF: ") + std::strerror(errno));
         if ((flags & O_ACCMODE) == O_WRONLY) {
             const std::string self = "/proc/self/fd/" + std::to_string(io_.fd);
             ownFd_ = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
             if (ownFd_ < 0)
-                return error = std::string("cannot read back the TIFF being written: ") + std::strerror(errno), false;
+                return host::fail(error,
+                                  std::string("cannot read back the TIFF being written: ") + std::strerror(errno));
             io_.fd = ownFd_;
         }
         TIFFOpenOptions* openOptions = TIFFOpenOptionsAlloc();
@@ -190,19 +192,19 @@ private:
             [&](const uint8_t* row, std::string& rowWhy) {
                 std::memcpy(scratch.data(), row, scratch.size());
                 if (TIFFWriteScanline(tiff_, scratch.data(), y++, 0) == 1) return true;
-                return rowWhy = cause(), false;
+                return host::fail(rowWhy, cause());
             },
             why);
         if (!rows) return false;
-        if (!TIFFWriteDirectory(tiff_) || !io_.ioError.empty()) return why = cause(), false;
+        if (!TIFFWriteDirectory(tiff_) || !io_.ioError.empty()) return host::fail(why, cause());
         return true;
     }
 
     bool writeEnd(std::string& why) override {
-        if (pagesWritten() == 0) return why = "the document has no page", false;
+        if (pagesWritten() == 0) return host::fail(why, "the document has no page");
         TIFFClose(tiff_);
         tiff_ = nullptr;
-        if (!io_.ioError.empty()) return why = io_.ioError, false;
+        if (!io_.ioError.empty()) return host::fail(why, io_.ioError);
         return true;
     }
 

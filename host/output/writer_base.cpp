@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "failure.h"
+
 namespace host::output {
 
 namespace {
@@ -15,33 +17,33 @@ std::string upper(const char* name) {
 
 }   // namespace
 
-bool WriterBase::fail(const std::string& why, std::string& error) {
+bool WriterBase::keepFailure(const std::string& why, std::string& error) {
     if (failure_.empty()) failure_ = "cannot write the " + upper(nameOf(format_)) + ": " + why;
     error = failure_;
     return false;
 }
 
 bool WriterBase::addPage(ScanFileReader& page, std::string& error) {
-    if (!failure_.empty()) return error = failure_, false;
-    if (finished_) return error = "the document is already finished", false;
-    if (!page.isOpen()) return error = "the page's scan file is not open", false;
+    if (!failure_.empty()) return host::fail(error, failure_);
+    if (finished_) return host::fail(error, "the document is already finished");
+    if (!page.isOpen()) return host::fail(error, "the page's scan file is not open");
     const std::string refusal = formatRefusal(format_, page.info().dataType);
     // A refused page leaves the document as it was: nothing of it was written.
-    if (!refusal.empty()) return error = refusal, false;
+    if (!refusal.empty()) return host::fail(error, refusal);
     if (pages_ > 0 && !formatHoldsManyPages(format_))
-        return error = upper(nameOf(format_)) + " holds one page; write one file per page", false;
-    if (page.rowsRead() != 0) return error = "the page's rows have been read already", false;
+        return host::fail(error, upper(nameOf(format_)) + " holds one page; write one file per page");
+    if (page.rowsRead() != 0) return host::fail(error, "the page's rows have been read already");
     std::string why;
-    if (!writePage(page, why)) return fail(why, error);
+    if (!writePage(page, why)) return keepFailure(why, error);
     ++pages_;
     return true;
 }
 
 bool WriterBase::finish(std::string& error) {
-    if (!failure_.empty()) return error = failure_, false;
+    if (!failure_.empty()) return host::fail(error, failure_);
     if (finished_) return true;
     std::string why;
-    if (!writeEnd(why)) return fail(why, error);
+    if (!writeEnd(why)) return keepFailure(why, error);
     finished_ = true;
     return true;
 }
@@ -50,7 +52,8 @@ bool WriterBase::streamRows(ScanFileReader& page, const RowSink& sink, std::stri
     std::vector<uint8_t> row;
     for (uint32_t y = 0; y < page.info().height; ++y) {
         if (options_.keepGoing && !options_.keepGoing())
-            return why = "stopped at row " + std::to_string(y + 1) + " of " + std::to_string(page.info().height), false;
+            return host::fail(why,
+                              "stopped at row " + std::to_string(y + 1) + " of " + std::to_string(page.info().height));
         if (!page.nextRow(row, why)) {
             if (why.empty()) why = "the page ended early";
             return false;
@@ -72,8 +75,8 @@ std::string timeText(std::time_t when, const char* format, bool utc) {
 }
 
 bool BufferedWriter::writeEnd(std::string& why) {
-    if (pagesWritten() == 0) return why = "the document has no page", false;
-    if (!out_.flush()) return why = out_.error(), false;
+    if (pagesWritten() == 0) return host::fail(why, "the document has no page");
+    if (!out_.flush()) return host::fail(why, out_.error());
     return true;
 }
 

@@ -41,7 +41,7 @@ protected:
     uint32_t pagesWritten() const { return pages_; }
 
 private:
-    bool fail(const std::string& why, std::string& error);
+    bool keepFailure(const std::string& why, std::string& error);
 
     Format format_;
     WriteOptions options_;

@@ -11,6 +11,7 @@
 #include <avahi-common/thread-watch.h>
 
 #include "escl_documents.h"
+#include "failure.h"
 
 namespace serve {
 
@@ -49,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> txtRecordOf(const Announcement&
 bool DnsSdAnnouncer::start(const Announcement& announcement, std::string& why) {
     announcement_ = announcement;
     poll_ = avahi_threaded_poll_new();
-    if (!poll_) return why = "cannot start the DNS-SD event loop", false;
+    if (!poll_) return host::fail(why, "cannot start the DNS-SD event loop");
     int error = 0;
     avahi_threaded_poll_lock(poll_);
     // Without a daemon this fails at once, which is what the server needs to say so.

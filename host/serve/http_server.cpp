@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "failure.h"
 #include "serve_limits.h"
 
 namespace serve {
@@ -214,18 +215,18 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 bool parseListenAddress(const std::string& text, ListenAddress& address, std::string& error) {
     size_t colon = text.rfind(':');
-    if (colon == std::string::npos) return error = "--listen is ADDR:PORT, not '" + text + "'", false;
+    if (colon == std::string::npos) return host::fail(error, "--listen is ADDR:PORT, not '" + text + "'");
     std::string host = text.substr(0, colon), port = text.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     if (host.empty()) host = "127.0.0.1";
     char* end = nullptr;
     unsigned long number = std::strtoul(port.c_str(), &end, 10);
     if (port.empty() || *end || number > 65535)
-        return error = "--listen needs a port number 0..65535, not '" + port + "'", false;
+        return host::fail(error, "--listen needs a port number 0..65535, not '" + port + "'");
     in6_addr probe6;
     in_addr probe4;
     if (inet_pton(AF_INET, host.c_str(), &probe4) != 1 && inet_pton(AF_INET6, host.c_str(), &probe6) != 1)
-        return error = "--listen needs a numeric address (127.0.0.1, 0.0.0.0, ::1, ...), not '" + host + "'", false;
+        return host::fail(error, "--listen needs a numeric address (127.0.0.1, 0.0.0.0, ::1, ...), not '" + host + "'");
     address.host = host;
     address.port = static_cast<uint16_t>(number);
     return true;
@@ -261,11 +262,11 @@ bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std
         v6->sin6_port = htons(address.port);
         flags |= MHD_USE_IPv6;
     } else {
-        return error = "not a numeric address: " + address.host, false;
+        return host::fail(error, "not a numeric address: " + address.host);
     }
     if (tls) {
         if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
-            return error = "this libmicrohttpd was built without TLS", false;
+            return host::fail(error, "this libmicrohttpd was built without TLS");
         flags |= MHD_USE_TLS;
     }
     daemon_ = MHD_start_daemon(

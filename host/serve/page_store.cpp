@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "document_writer.h"
+#include "failure.h"
 #include "scan_file_reader.h"
 
 namespace serve {
@@ -18,14 +19,14 @@ namespace {
 
 bool copyAll(int from, int to, std::string& error) {
     char buffer[1 << 16];
-    if (lseek(from, 0, SEEK_SET) != 0) return error = std::strerror(errno), false;
+    if (lseek(from, 0, SEEK_SET) != 0) return host::fail(error, std::strerror(errno));
     for (;;) {
         const ssize_t n = read(from, buffer, sizeof buffer);
         if (n == 0) return true;
-        if (n < 0) return error = std::strerror(errno), false;
+        if (n < 0) return host::fail(error, std::strerror(errno));
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
-            if (w <= 0) return error = std::strerror(errno), false;
+            if (w <= 0) return host::fail(error, std::strerror(errno));
             done += w;
         }
     }
@@ -65,7 +66,8 @@ bool PageStore::keep(int fd, KeptPage& page, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pages_.size() >= MaxKeptPages) {
         close(fd);
-        return error = "the scanner keeps at most " + std::to_string(MaxKeptPages) + " pages; delete some first", false;
+        return host::fail(error,
+                          "the scanner keeps at most " + std::to_string(MaxKeptPages) + " pages; delete some first");
     }
     page.id = nextId_++;
     if (!store(fd, directory_ + "/kept-" + std::to_string(page.id) + ".scan", page, error)) return false;
@@ -105,10 +107,10 @@ bool PageStore::render(const std::vector<unsigned>& ids, host::output::Format fo
             bool found = false;
             for (const KeptPage& page : pages_)
                 if (page.id == id) chosen.push_back(page), found = true;
-            if (!found) return error = "there is no page " + std::to_string(id), false;
+            if (!found) return host::fail(error, "there is no page " + std::to_string(id));
         }
     }
-    if (chosen.empty()) return error = "no pages were chosen", false;
+    if (chosen.empty()) return host::fail(error, "no pages were chosen");
     return renderPages(chosen, format, document, error);
 }
 
@@ -118,7 +120,7 @@ bool PageStore::renderPreview(ScannedPage& picture, std::string& error) const {
         std::lock_guard<std::mutex> lock(mutex_);
         preview = preview_;
     }
-    if (preview.path.empty()) return error = "there is no preview yet", false;
+    if (preview.path.empty()) return host::fail(error, "there is no preview yet");
     return renderPages({preview}, host::output::Format::Png, picture, error);
 }
 
@@ -126,7 +128,7 @@ bool PageStore::renderPages(const std::vector<KeptPage>& pages, host::output::Fo
                             std::string& error) const {
     for (const KeptPage& page : pages) {
         const std::string refusal = host::output::formatRefusal(format, static_cast<uint16_t>(page.dataType));
-        if (!refusal.empty()) return error = refusal, false;
+        if (!refusal.empty()) return host::fail(error, refusal);
     }
     std::string path;
     {
@@ -134,7 +136,7 @@ bool PageStore::renderPages(const std::vector<KeptPage>& pages, host::output::Fo
         path = directory_ + "/render-" + std::to_string(++renders_);
     }
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return error = std::string("cannot make the document: ") + std::strerror(errno), false;
+    if (fd < 0) return host::fail(error, std::string("cannot make the document: ") + std::strerror(errno));
     unlink(path.c_str());
     host::output::WriteOptions options;
     options.title = "Scanned pages";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "failure.h"
 #include "format.h"
 #include "param_check.h"
 #include "xml_input.h"
@@ -72,7 +73,7 @@ bool readSigned(const pugi::xml_node& node, int& value, std::string& error) {
     char* end = nullptr;
     long number = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
     if (text.empty() || !end || *end || number < -128 || number > 127)
-        return error = localName(node) + " must be a small whole number, not '" + text + "'", false;
+        return host::fail(error, localName(node) + " must be a small whole number, not '" + text + "'");
     value = static_cast<int>(number);
     return true;
 }
@@ -82,8 +83,8 @@ bool readRegion(const pugi::xml_node& regions, EsclScanRequest& request, std::st
     for (pugi::xml_node region = regions.first_child(); region; region = region.next_sibling()) {
         if (region.type() != pugi::node_element) continue;
         if (localName(region) != "ScanRegion")
-            return error = "unknown element " + localName(region) + " in ScanRegions", false;
-        if (++count > 1) return error = "only one ScanRegion is accepted", false;
+            return host::fail(error, "unknown element " + localName(region) + " in ScanRegions");
+        if (++count > 1) return host::fail(error, "only one ScanRegion is accepted");
         bool width = false, height = false;
         for (pugi::xml_node field = region.first_child(); field; field = field.next_sibling()) {
             if (field.type() != pugi::node_element) continue;
@@ -102,13 +103,13 @@ bool readRegion(const pugi::xml_node& regions, EsclScanRequest& request, std::st
                 std::string units = textOf(field);
                 size_t colon = units.find(':');
                 if ((colon == std::string::npos ? units : units.substr(colon + 1)) != "ThreeHundredthsOfInches")
-                    return error = "ContentRegionUnits must be escl:ThreeHundredthsOfInches, not '" + units + "'",
-                           false;
+                    return host::fail(error,
+                                      "ContentRegionUnits must be escl:ThreeHundredthsOfInches, not '" + units + "'");
             } else {
-                return error = "unknown element " + name + " in ScanRegion", false;
+                return host::fail(error, "unknown element " + name + " in ScanRegion");
             }
         }
-        if (!width || !height) return error = "a ScanRegion needs its Width and Height", false;
+        if (!width || !height) return host::fail(error, "a ScanRegion needs its Width and Height");
     }
     request.hasRegion = count == 1;
     return true;
@@ -122,9 +123,9 @@ bool readSource(const std::string& text, Source& source, std::string& error) {
     else if (text == "Transparency")
         source = Source::Transparency;
     else if (text == "Camera")
-        return error = "this scanner has no camera", false;
+        return host::fail(error, "this scanner has no camera");
     else
-        return error = "unknown InputSource '" + text + "'", false;
+        return host::fail(error, "unknown InputSource '" + text + "'");
     return true;
 }
 
@@ -142,11 +143,11 @@ bool sourceAvailable(Source source, const Bytes& info, const ScannerState& state
     const std::string model = modelNameOf(info);
     const unsigned supported = byteAt(info, info::OptionUnitsSupported);
     if (source == Source::Feeder) {
-        if (!(supported & 1)) return refusal = "the " + model + " has no document feeder", false;
-        if (!state.feederInstalled) return refusal = "no document feeder is attached to the scanner", false;
+        if (!(supported & 1)) return host::fail(refusal, "the " + model + " has no document feeder");
+        if (!state.feederInstalled) return host::fail(refusal, "no document feeder is attached to the scanner");
     } else if (source == Source::Transparency) {
-        if (!(supported & 2)) return refusal = "the " + model + " has no transparency unit", false;
-        if (!state.transparencyInstalled) return refusal = "no transparency unit is attached to the scanner", false;
+        if (!(supported & 2)) return host::fail(refusal, "the " + model + " has no transparency unit");
+        if (!state.transparencyInstalled) return host::fail(refusal, "no transparency unit is attached to the scanner");
     }
     return true;
 }
@@ -163,7 +164,7 @@ bool readScanSettings(const std::string& xml, EsclScanRequest& request, std::str
     if (!parseClientXml(xml, document, error)) return false;
     pugi::xml_node root = document.document_element();
     if (localName(root) != "ScanSettings")
-        return error = "the document is not ScanSettings but " + localName(root), false;
+        return host::fail(error, "the document is not ScanSettings but " + localName(root));
     std::string format, formatExt;
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element) continue;
@@ -188,10 +189,10 @@ bool readScanSettings(const std::string& xml, EsclScanRequest& request, std::str
         } else if (name == "Duplex") {
             const std::string value = textOf(node);
             if (value != "true" && value != "false" && value != "1" && value != "0")
-                return error = "Duplex must be true or false, not '" + value + "'", false;
+                return host::fail(error, "Duplex must be true or false, not '" + value + "'");
             request.duplex = value == "true" || value == "1";
         } else if (!ignoredElements().count(name)) {
-            return error = "unknown element " + name + " in ScanSettings", false;
+            return host::fail(error, "unknown element " + name + " in ScanSettings");
         }
     }
     // The extended element names the format exactly where both are given.
@@ -201,13 +202,13 @@ bool readScanSettings(const std::string& xml, EsclScanRequest& request, std::str
 
 bool buildJobSettings(const EsclScanRequest& request, const Bytes& info, const Bytes& defaults,
                       const ScannerState& state, JobSettings& job, std::string& refusal) {
-    if (request.duplex) return refusal = "the scanner cannot scan both sides (Duplex)", false;
+    if (request.duplex) return host::fail(refusal, "the scanner cannot scan both sides (Duplex)");
     if (!sourceAvailable(request.source, info, state, refusal)) return false;
     unsigned dataType = 0;
     for (const ColorModeName& mode : ColorModeTable)
         if (request.colorMode == mode.name) dataType = mode.dataType;
     if (!dataType)
-        return refusal = "the scanner offers BlackAndWhite1, Grayscale8 and RGB24, not " + request.colorMode, false;
+        return host::fail(refusal, "the scanner offers BlackAndWhite1, Grayscale8 and RGB24, not " + request.colorMode);
     job.format = PageFormat::Pdf;
     if (!request.documentFormat.empty() && !formatFromMediaType(request.documentFormat, job.format))
         return refusal =
@@ -246,8 +247,8 @@ bool buildJobSettings(const EsclScanRequest& request, const Bytes& info, const B
         height = cappedExtent(extent.height, 0, wordAt(info, info::OutputHeightLimit));
     }
     if (left > 0xFFFF || top > 0xFFFF || width > 0xFFFF || height > 0xFFFF)
-        return refusal = "the scan region is larger than the " + modelNameOf(info) + " can scan at this resolution",
-               false;
+        return host::fail(refusal,
+                          "the scan region is larger than the " + modelNameOf(info) + " can scan at this resolution");
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
     setWord(p, params::AreaWidth, width / 8 * 8);   // the driver takes whole bytes of eight pixels

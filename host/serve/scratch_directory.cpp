@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "failure.h"
+
 namespace serve {
 
 bool ScratchDirectory::create(std::string& error) {
@@ -17,7 +19,7 @@ bool ScratchDirectory::create(std::string& error) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data()))
-        return error = "cannot create a scratch directory from " + pattern + ": " + std::strerror(errno), false;
+        return host::fail(error, "cannot create a scratch directory from " + pattern + ": " + std::strerror(errno));
     path_ = name.data();
     return true;
 }

@@ -16,6 +16,8 @@
 #include "driver_backend.h"
 #include "driver_session.h"
 #include "escl_service.h"
+#include "failure.h"
+#include "front_options.h"
 #include "http_server.h"
 #include "job_manager.h"
 #include "page_store.h"
@@ -27,8 +29,6 @@
 namespace serve {
 
 namespace {
-
-constexpr int ExitFailure = 1, ExitUsage = 2;
 
 void printHelp(FILE* out) {
     fprintf(out,
@@ -46,14 +46,11 @@ void printHelp(FILE* out) {
             DefaultJobTimeoutSeconds);
 }
 
-int usage(FILE* err, const std::string& message) {
-    fprintf(err, "kdscan: serve: %s\n(see kdscan serve --help)\n", message.c_str());
-    return ExitUsage;
-}
+int usage(FILE* err, const std::string& message) { return host::usageError("serve", message, err); }
 
 bool readFile(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "cannot read " + path, false;
+    if (!in) return host::fail(error, "cannot read " + path);
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();
@@ -71,38 +68,35 @@ struct ServeOptions {
     bool verbose = false;
 };
 
-bool readOptions(const std::vector<std::string>& args, ServeOptions& o, std::string& error) {
-    host::ParsedOptions parsed = host::parseOptions(
-        args, {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help"}, {}});
-    if (!parsed.error.empty()) return error = parsed.error, false;
-    if (!parsed.operands.empty()) return error = "unexpected operand '" + parsed.operands[0] + "'", false;
+// Reads the options past the common reading (help, usage) into o.
+bool readOptions(const host::ParsedOptions& parsed, ServeOptions& o, std::string& error) {
     if (parsed.has("--model")) {
         o.model = host::canonicalModel(parsed.value("--model"));
-        if (o.model.empty()) return error = "unknown model '" + parsed.value("--model") + "'", false;
+        if (o.model.empty()) return host::fail(error, "unknown model '" + parsed.value("--model") + "'");
     }
     o.device = host::chosenDeviceText(parsed.value("-d"));
     if (parsed.has("--listen") && !parseListenAddress(parsed.value("--listen"), o.listen, error)) return false;
     o.name = parsed.value("--name", o.model);
-    if (o.name.empty() || o.name.size() > 63) return error = "--name needs 1 to 63 characters", false;
+    if (o.name.empty() || o.name.size() > 63) return host::fail(error, "--name needs 1 to 63 characters");
     if (parsed.has("--job-timeout")) {
         char* end = nullptr;
         const std::string text = parsed.value("--job-timeout");
         unsigned long seconds = std::strtoul(text.c_str(), &end, 10);
         if (text.empty() || *end || seconds < 1 || seconds > 86400)
-            return error = "--job-timeout needs 1..86400 seconds", false;
+            return host::fail(error, "--job-timeout needs 1..86400 seconds");
         o.jobTimeout = static_cast<unsigned>(seconds);
     }
     if (parsed.has("--tls")) {
         const std::string files = parsed.value("--tls");
         size_t comma = files.find(',');
-        if (comma == std::string::npos) return error = "--tls needs CERT,KEY", false;
+        if (comma == std::string::npos) return host::fail(error, "--tls needs CERT,KEY");
         if (!readFile(files.substr(0, comma), o.tlsMaterial.certificatePem, error) ||
             !readFile(files.substr(comma + 1), o.tlsMaterial.keyPem, error))
             return false;
         o.tls = true;
     }
     o.verbose = parsed.has("-v");
-    return !(parsed.has("--help") && (error = "--help", true));
+    return true;
 }
 
 bool isLoopback(const std::string& address) { return address.compare(0, 4, "127.") == 0 || address == "::1"; }
@@ -120,12 +114,16 @@ sigset_t endSignals() {
 }   // namespace
 
 int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    host::ParsedOptions parsed;
+    int exitCode = 0;
+    if (!host::readFrontOptions(
+            "serve", args,
+            {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help", "-h"}, {}}, printHelp,
+            out, err, parsed, exitCode))
+        return exitCode;
     ServeOptions options;
     std::string error;
-    if (!readOptions(args, options, error)) {
-        if (error == "--help") return printHelp(out), 0;
-        return usage(err, error);
-    }
+    if (!readOptions(parsed, options, error)) return usage(err, error);
     host::DeviceChoice choice;
     if (!host::parseDeviceChoice(options.device, choice, error)) return usage(err, error);
 
@@ -134,10 +132,10 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     signal(SIGPIPE, SIG_IGN);
 
     ScratchDirectory scratch;
-    if (!scratch.create(error)) return fprintf(err, "kdscan: serve: %s\n", error.c_str()), ExitFailure;
+    if (!scratch.create(error)) return fprintf(err, "kdscan: serve: %s\n", error.c_str()), host::ExitFailure;
     DriverBackend backend;
     if (!backend.start(choice, options.model, scratch.path(), error))
-        return fprintf(err, "kdscan: serve: %s\n", error.c_str()), ExitFailure;
+        return fprintf(err, "kdscan: serve: %s\n", error.c_str()), host::ExitFailure;
     std::string warning;
     ScannerIdentity identity;
     identity.uuid = deviceUuid(options.model, options.device, warning);
@@ -154,7 +152,7 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     WebService web(backend, jobs, escl, pages, files, options.name, identity.uuid);
     HttpServer http([&](const HttpRequest& request) { return web.handle(request); }, err, options.verbose);
     if (!http.start(options.listen, options.tls ? &options.tlsMaterial : nullptr, error))
-        return fprintf(err, "kdscan: serve: %s\n", error.c_str()), ExitFailure;
+        return fprintf(err, "kdscan: serve: %s\n", error.c_str()), host::ExitFailure;
     const bool v6 = options.listen.host.find(':') != std::string::npos;
     fprintf(err, "kdscan serve: %s (%s) at %s://%s%s%s:%u/\n", options.name.c_str(), backend.description().c_str(),
             options.tls ? "https" : "http", v6 ? "[" : "", options.listen.host.c_str(), v6 ? "]" : "", http.port());

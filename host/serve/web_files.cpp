@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "failure.h"
 #include "host_module.h"
 
 namespace serve {
@@ -32,7 +33,7 @@ bool WebFiles::load(const std::string& directory, std::string& error) {
     for (const Entry& entry : Files) {
         const std::string name = directory + "/" + entry.file;
         std::ifstream in(name, std::ios::binary);
-        if (!in) return error = "the scan page's file " + name + " is missing", false;
+        if (!in) return host::fail(error, "the scan page's file " + name + " is missing");
         std::ostringstream body;
         body << in.rdbuf();
         files[entry.path] = {entry.type, body.str()};

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "failure.h"
 #include "param_check.h"
 #include "web_text.h"
 
@@ -43,9 +44,8 @@ bool readInt(const std::map<std::string, std::string>& form, const char* name, l
     char* end = nullptr;
     const long number = std::strtol(it->second.c_str(), &end, 10);
     if (it->second.empty() || *end || number < low || number > high)
-        return error = std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high) + ", not '" + it->second + "'",
-               false;
+        return host::fail(error, std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
+                                     std::to_string(high) + ", not '" + it->second + "'");
     value = number;
     return true;
 }
@@ -55,7 +55,7 @@ bool readName(const std::map<std::string, std::string>& form, const char* name, 
     auto it = form.find(name);
     if (it == form.end()) return true;
     const CodeName* found = findByName(names, it->second);
-    if (!found) return error = "unknown " + std::string(name) + " '" + it->second + "'", false;
+    if (!found) return host::fail(error, "unknown " + std::string(name) + " '" + it->second + "'");
     code = found->code;
     return true;
 }
@@ -121,7 +121,7 @@ bool formToJob(const std::map<std::string, std::string>& form, const Bytes& info
     for (const auto& field : form) {
         bool known = false;
         for (const std::string& name : knownFields()) known = known || field.first == name;
-        if (!known) return error = "unknown setting '" + field.first + "'", false;
+        if (!known) return host::fail(error, "unknown setting '" + field.first + "'");
     }
     Bytes p = defaults;
     unsigned type = wordAt(p, params::DataType), halftone = byteAt(p, params::Halftone),
@@ -148,13 +148,13 @@ bool formToJob(const std::map<std::string, std::string>& form, const Bytes& info
     else if (source == "transparency")
         job.source = Source::Transparency;
     else
-        return error = "unknown source '" + source + "'", false;
+        return host::fail(error, "unknown source '" + source + "'");
     const std::string sequence =
         form.count("sequence") ? form.at("sequence") : (byteAt(p, params::ColourSequence) == 1 ? "page" : "line");
-    if (sequence != "line" && sequence != "page") return error = "unknown sequence '" + sequence + "'", false;
+    if (sequence != "line" && sequence != "page") return host::fail(error, "unknown sequence '" + sequence + "'");
     const std::string mode =
         form.count("mode") ? form.at("mode") : (byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
-    if (mode != "normal" && mode != "fast") return error = "unknown mode '" + mode + "'", false;
+    if (mode != "normal" && mode != "fast") return host::fail(error, "unknown mode '" + mode + "'");
 
     setWord(p, params::DataType, type);
     setWord(p, params::ResolutionX, static_cast<unsigned>(resolution));

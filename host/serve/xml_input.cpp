@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "failure.h"
 #include "serve_limits.h"
 
 namespace serve {
@@ -25,8 +26,8 @@ bool withinShape(const pugi::xml_document& document, std::string& error) {
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();
-        if (depth > MaxXmlDepth) return error = "the document is nested too deeply", false;
-        if (++elements > MaxXmlElements) return error = "the document has too many elements", false;
+        if (depth > MaxXmlDepth) return host::fail(error, "the document is nested too deeply");
+        if (++elements > MaxXmlElements) return host::fail(error, "the document has too many elements");
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
             if (child.type() == pugi::node_element) pending.push_back({child, depth + 1});
     }
@@ -36,15 +37,15 @@ bool withinShape(const pugi::xml_document& document, std::string& error) {
 }   // namespace
 
 bool parseClientXml(const std::string& text, pugi::xml_document& document, std::string& error) {
-    if (text.size() > MaxBodyBytes) return error = "the document is too large", false;
-    if (text.empty()) return error = "the request has no XML document", false;
+    if (text.size() > MaxBodyBytes) return host::fail(error, "the document is too large");
+    if (text.empty()) return host::fail(error, "the request has no XML document");
     // No DTD means no entity can be declared, internal or external.
     if (containsIgnoringCase(text, "<!DOCTYPE") || containsIgnoringCase(text, "<!ENTITY"))
-        return error = "document type declarations are not accepted", false;
+        return host::fail(error, "document type declarations are not accepted");
     const unsigned options = pugi::parse_default & ~pugi::parse_doctype;
     pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
-    if (!result) return error = std::string("the XML is not well-formed: ") + result.description(), false;
-    if (!document.document_element()) return error = "the XML document has no root element", false;
+    if (!result) return host::fail(error, std::string("the XML is not well-formed: ") + result.description());
+    if (!document.document_element()) return host::fail(error, "the XML document has no root element");
     return withinShape(document, error);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "failure.h"
 #include "platform.h"
 #include "simulator/virtual_scanner.h"
 
@@ -27,14 +28,14 @@ bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error
         sim.transparencyImage = value;
     } else if (name == "dpi") {
         sim.dpi = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end || sim.dpi <= 0) return error = "sim dpi must be a positive number", false;
+        if (value.empty() || *end || sim.dpi <= 0) return fail(error, "sim dpi must be a positive number");
     } else if (name == "sheets") {
         long sheets = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end || sheets < 0 || sheets > 100000)
-            return error = "sim sheets must be a number of sheets", false;
+            return fail(error, "sim sheets must be a number of sheets");
         sim.sheets = static_cast<int>(sheets);
     } else if (name == "unit") {
-        if (value != "none" && value != "adf" && value != "tpu") return error = "sim unit is none, adf or tpu", false;
+        if (value != "none" && value != "adf" && value != "tpu") return fail(error, "sim unit is none, adf or tpu");
         sim.unit = value;
     } else if (name == "fault") {
         sim.faults += (sim.faults.empty() ? "" : ";") + value;
@@ -74,7 +75,7 @@ bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::strin
     if (text.compare(0, 5, "unix:") == 0) {
         choice.kind = DeviceKind::Socket;
         choice.target = text.substr(5);
-        if (choice.target.empty()) return error = "unix: needs a socket path", false;
+        if (choice.target.empty()) return fail(error, "unix: needs a socket path");
         return true;
     }
     if (text.find('/') != std::string::npos) {
@@ -119,7 +120,7 @@ bool InstalledDevice::install(const DeviceChoice& choice, const std::string& mod
     std::string fault;
     while (std::getline(faults, fault, ';')) {
         std::string why;
-        if (!simulator::parseFault(fault, config.faults, &why)) return error = "sim fault: " + why, false;
+        if (!simulator::parseFault(fault, config.faults, &why)) return fail(error, "sim fault: " + why);
     }
     scanner_ = std::make_unique<simulator::VirtualScanner>(config);
     installed_ = simulator::installVirtualScanner(DeviceName, *scanner_);

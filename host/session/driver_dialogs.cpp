@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "failure.h"
+
 namespace host {
 
 namespace {
@@ -76,9 +78,9 @@ bool readDriverDialogs(HINSTANCE driver, DriverDialogs& dialogs, std::string& er
     const DialogTemplate* progress = FindDialogTemplate(driver, "Scan");
     const DialogTemplate* prompt = FindDialogTemplate(driver, "Manual");
     if (!progress || !readProgress(*progress, dialogs.progress))
-        return error = "the driver library has no progress dialog the host can follow", false;
+        return fail(error, "the driver library has no progress dialog the host can follow");
     if (!prompt || !readPrompt(*prompt, dialogs.prompt))
-        return error = "the driver library has no next-page prompt the host can answer", false;
+        return fail(error, "the driver library has no next-page prompt the host can answer");
     return true;
 }
 

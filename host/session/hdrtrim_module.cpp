@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "failure.h"
 #include "host_window.h"
 #include "platform.h"
 
@@ -72,19 +73,18 @@ bool convertWithHdrtrim(const std::string& source, const std::string& destinatio
                         std::string& error) {
     LoadedModule converter(ConverterModule);
     if (!converter.isLoaded())
-        return error = std::string("cannot load ") + ConverterModule + " (error " +
-                       std::to_string(converter.instance()) + "; is " + ConverterModule +
-                       ".so in the lib directory beside kdscan?)",
-               false;
+        return fail(error, std::string("cannot load ") + ConverterModule + " (error " +
+                               std::to_string(converter.instance()) + "; is " + ConverterModule +
+                               ".so in the lib directory beside kdscan?)");
     auto fileConvert = reinterpret_cast<FileConvertProc>(GetProcAddress(converter.instance(), "FILECONVERT"));
-    if (fileConvert == nullptr) return error = std::string(ConverterModule) + " has no FILECONVERT", false;
+    if (fileConvert == nullptr) return fail(error, std::string(ConverterModule) + " has no FILECONVERT");
     HostWindow window(ProgressClass, progressWindowProc, WS_POPUP);
-    if (window.handle() == 0) return error = "cannot create the progress window", false;
+    if (window.handle() == 0) return fail(error, "cannot create the progress window");
     ProgressState state{&progress, false};
     activeProgress = &state;
     fileConvert(window.handle(), source.c_str(), destination.c_str());
     activeProgress = nullptr;
-    if (!state.done || !completeBitmap(destination)) return error = "the conversion did not complete", false;
+    if (!state.done || !completeBitmap(destination)) return fail(error, "the conversion did not complete");
     return true;
 }
 

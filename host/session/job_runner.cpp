@@ -14,6 +14,7 @@
 #include "dialog_watch.h"
 #include "driver_dialogs.h"
 #include "driver_input.h"
+#include "failure.h"
 #include "page_output.h"
 #include "param_check.h"
 #include "result_text.h"
@@ -68,10 +69,10 @@ private:
     bool checkJob(std::string& error) {
         const bool manyPages = job_.pageLimit != 1;
         if (manyPages && !job_.pageName && !job_.destination.empty() && !output::formatHoldsManyPages(job_.format))
-            return error = "this format holds one page; give a file name with %d for a run of pages", false;
+            return host::fail(error, "this format holds one page; give a file name with %d for a run of pages");
         const std::string refusal =
             output::formatRefusal(job_.format, static_cast<uint16_t>(wordAt(job_.params, params::DataType)));
-        if (!refusal.empty()) return error = refusal, false;
+        if (!refusal.empty()) return host::fail(error, refusal);
         return output::writerAvailable(job_.format, error);
     }
 

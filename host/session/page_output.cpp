@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "failure.h"
 #include "hdrtrim_module.h"
 #include "scan_file_reader.h"
 
@@ -28,7 +29,7 @@ bool startDocument(output::Format format, const Destination& destination, const 
 
 bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& scanFile, std::string& error) {
     if (document.pages > 0 && !usesWriter(document.format))
-        return error = std::string("this format holds one page"), false;
+        return fail(error, std::string("this format holds one page"));
     if (document.format == output::Format::Scan) {
         document.file = std::move(scanFile);
         if (!document.file->reopen(error)) return false;
@@ -42,7 +43,7 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
     } else {
         output::ScanFileReader reader;
         if (!reader.open(scanFile->path(), error))
-            return error = "cannot read the page the driver wrote: " + error, false;
+            return fail(error, "cannot read the page the driver wrote: " + error);
         if (!document.writer->addPage(reader, error)) return false;
     }
     ++document.pages;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "failure.h"
+
 namespace host {
 
 namespace {
@@ -31,7 +33,7 @@ bool writeAll(int fd, const char* data, size_t count, const std::function<bool()
     while (count > 0) {
         const ssize_t n = write(fd, data, count);
         if (n < 0 && errno == EINTR) {
-            if (keepGoing && !keepGoing()) return error = "stopped while writing to " + shown, false;
+            if (keepGoing && !keepGoing()) return fail(error, "stopped while writing to " + shown);
             continue;
         }
         if (n < 0) {
@@ -47,13 +49,13 @@ bool writeAll(int fd, const char* data, size_t count, const std::function<bool()
 
 bool copyInto(int from, int to, const std::function<bool()>& keepGoing, const std::string& shown, std::string& error) {
     if (lseek(from, 0, SEEK_SET) != 0)
-        return error = std::string("cannot read the finished page: ") + std::strerror(errno), false;
+        return fail(error, std::string("cannot read the finished page: ") + std::strerror(errno));
     std::vector<char> block(1 << 16);
     for (;;) {
-        if (keepGoing && !keepGoing()) return error = "stopped while writing to " + shown, false;
+        if (keepGoing && !keepGoing()) return fail(error, "stopped while writing to " + shown);
         const ssize_t n = read(from, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return error = std::string("cannot read the finished page: ") + std::strerror(errno), false;
+        if (n < 0) return fail(error, std::string("cannot read the finished page: ") + std::strerror(errno));
         if (n == 0) return true;
         if (!writeAll(to, block.data(), static_cast<size_t>(n), keepGoing, error, shown)) return false;
     }
@@ -87,7 +89,7 @@ bool planDestination(const std::string& path, int fd, PrivateDirectory& privateD
         }
     }
     if (stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return error = path + " is a directory; give a file name", false;
+        if (S_ISDIR(info.st_mode)) return fail(error, path + " is a directory; give a file name");
         if (!S_ISREG(info.st_mode)) {
             d.by = Destination::By::Copy;
             d.path = target;
@@ -95,22 +97,21 @@ bool planDestination(const std::string& path, int fd, PrivateDirectory& privateD
         }
         d.mode = info.st_mode & 07777;
     } else if (errno == ENAMETOOLONG) {
-        return error = "the name " + path.substr(0, 40) + "... is too long for the file system", false;
+        return fail(error, "the name " + path.substr(0, 40) + "... is too long for the file system");
     } else {
         d.mode = newFileMode();
     }
     const std::string directory = directoryOf(target);
     struct stat dir;
     if (stat(directory.c_str(), &dir) != 0)
-        return error = "cannot write " + path + ": " + fileErrorText(errno, directory), false;
-    if (!S_ISDIR(dir.st_mode)) return error = "cannot write " + path + ": " + directory + " is not a directory", false;
+        return fail(error, "cannot write " + path + ": " + fileErrorText(errno, directory));
+    if (!S_ISDIR(dir.st_mode)) return fail(error, "cannot write " + path + ": " + directory + " is not a directory");
     const long nameMax = pathconf(directory.c_str(), _PC_NAME_MAX);
     const std::string base = baseNameOf(target);
     if (nameMax > 0 && base.size() > static_cast<size_t>(nameMax))
-        return error = "the file name " + base.substr(0, 40) + "... is too long: " + std::to_string(base.size()) +
-                       " bytes, where the file system of " + directory + " allows " + std::to_string(nameMax) +
-                       "; choose a shorter name",
-               false;
+        return fail(error, "the file name " + base.substr(0, 40) + "... is too long: " + std::to_string(base.size()) +
+                               " bytes, where the file system of " + directory + " allows " + std::to_string(nameMax) +
+                               "; choose a shorter name");
     d.by = Destination::By::Rename;
     d.path = target;
     d.scratchDirectory = directory;
@@ -121,7 +122,7 @@ bool placeScratch(ScratchFile& scratch, const Destination& d, const std::functio
                   std::string& error) {
     if (d.by == Destination::By::Rename) {
         if (fchmod(scratch.fd(), d.mode) != 0 || fsync(scratch.fd()) != 0)
-            return error = "cannot finish " + d.shown + ": " + fileErrorText(errno, d.scratchDirectory), false;
+            return fail(error, "cannot finish " + d.shown + ": " + fileErrorText(errno, d.scratchDirectory));
         if (rename(scratch.path().c_str(), d.path.c_str()) != 0)
             return error =
                        "cannot put the page in place as " + d.shown + ": " + fileErrorText(errno, directoryOf(d.path)),
@@ -132,11 +133,11 @@ bool placeScratch(ScratchFile& scratch, const Destination& d, const std::functio
     int to = d.fd;
     if (!d.path.empty()) {
         to = open(d.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (to < 0) return error = "cannot open " + d.shown + ": " + std::strerror(errno), false;
+        if (to < 0) return fail(error, "cannot open " + d.shown + ": " + std::strerror(errno));
     }
     const bool ok = copyInto(scratch.fd(), to, keepGoing, d.shown, error);
     if (!d.path.empty() && close(to) != 0 && ok)
-        return error = "cannot finish writing " + d.shown + ": " + std::strerror(errno), false;
+        return fail(error, "cannot finish writing " + d.shown + ": " + std::strerror(errno));
     if (ok) scratch.remove();
     return ok;
 }

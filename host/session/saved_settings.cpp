@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "failure.h"
 #include "param_file.h"
 
 namespace host {
@@ -25,7 +26,7 @@ bool makeDirectories(const std::string& path, std::string& error) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return error = "cannot make " + part + ": " + std::strerror(errno), false;
+            return fail(error, "cannot make " + part + ": " + std::strerror(errno));
         if (slash == std::string::npos) return true;
     }
 }
@@ -47,7 +48,7 @@ bool loadSavedSettings(const std::string& model, Bytes& block, std::string& erro
 
 bool saveSettings(const std::string& model, const Bytes& block, std::string& error) {
     const std::string path = savedSettingsPath(model);
-    if (path.empty()) return error = "no configuration directory: neither XDG_CONFIG_HOME nor HOME is set", false;
+    if (path.empty()) return fail(error, "no configuration directory: neither XDG_CONFIG_HOME nor HOME is set");
     return makeDirectories(configurationDirectory(), error) && writeParamsFile(path, block, error);
 }
 

@@ -1,5 +1,6 @@
 /* One driver with its device: opening, the blocks, installing a block. */
 #include "device_probe.h"
+#include "failure.h"
 #include "host_window.h"
 #include "param_check.h"
 #include "result_text.h"
@@ -21,7 +22,7 @@ bool ScanSession::open(const std::string& model, const DeviceChoice& device, int
     if (!device_.install(device, model, source, sheets, error)) return false;
     if (!driver_.load(model, error)) return false;
     window_ = std::make_unique<Window>();
-    if (!window_->window.handle()) return error = "cannot create the host window", false;
+    if (!window_->window.handle()) return fail(error, "cannot create the host window");
     return true;
 }
 
@@ -29,17 +30,17 @@ HWND ScanSession::hostWindow() const { return window_ ? window_->window.handle()
 
 bool ScanSession::readInfo(Bytes& info, std::string& error) const {
     if (driver_.readInfo(info)) return true;
-    return error = "the driver has no memory for its information block", false;
+    return fail(error, "the driver has no memory for its information block");
 }
 
 bool ScanSession::readDefaults(Bytes& params, std::string& error) const {
     if (driver_.readParams(false, params)) return true;
-    return error = "the driver has no memory for its parameter blocks", false;
+    return fail(error, "the driver has no memory for its parameter blocks");
 }
 
 bool ScanSession::readCurrent(Bytes& params, std::string& error) const {
     if (driver_.readParams(true, params)) return true;
-    return error = "the driver has no memory for its parameter blocks", false;
+    return fail(error, "the driver has no memory for its parameter blocks");
 }
 
 std::string ScanSession::mismatchText(const DeviceAnswer& answer) const {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "failure.h"
+
 namespace host {
 
 namespace {
@@ -74,7 +76,7 @@ bool ScratchFile::create(const std::string& directory, std::string& error) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return error = "cannot write the page: " + fileErrorText(errno, directory), false;
+    if (fd < 0) return fail(error, "cannot write the page: " + fileErrorText(errno, directory));
     fd_ = fd;
     path_ = name.data();
     slot_ = registerPath(path_, 1);
@@ -89,8 +91,7 @@ void ScratchFile::closeDescriptor() {
 bool ScratchFile::reopen(std::string& error) {
     closeDescriptor();
     fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0)
-        return error = "cannot open the page's scratch file again: " + std::string(std::strerror(errno)), false;
+    if (fd_ < 0) return fail(error, "cannot open the page's scratch file again: " + std::string(std::strerror(errno)));
     return true;
 }
 
@@ -129,7 +130,7 @@ bool PrivateDirectory::path(std::string& path, std::string& error) {
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (!mkdtemp(name.data()))
-            return error = "cannot make a private directory: " + fileErrorText(errno, temporaryRoot()), false;
+            return fail(error, "cannot make a private directory: " + fileErrorText(errno, temporaryRoot()));
         path_ = name.data();
         slot_ = registerPath(path_, 2);
     }

@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "block_commands.h"
 #include "driver_host.h"
+#include "front_options.h"
 #include "fuzz_oracle.h"
 #include "param_check.h"
 #include "param_file.h"

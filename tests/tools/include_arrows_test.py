@@ -10,14 +10,15 @@ import tempfile
 SCRIPT = sys.argv[1]
 
 
-def run(files):
+def run(files, host=False):
     with tempfile.TemporaryDirectory(prefix="kd-arrows-") as root:
         for path, text in files.items():
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as out:
                 out.write(text)
-        result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+        result = subprocess.run([sys.executable, SCRIPT] + (["--host"] if host else []) + [root],
+                                capture_output=True, text=True)
     return result.returncode, result.stdout, result.stderr
 
 
@@ -37,9 +38,23 @@ CASES = [
      1, [], "no floor for room: attic"),
 ]
 
+# The host names its includes by file alone; its fronts stand apart.
+HOST_CASES = [
+    ("a front over common and the session passes",
+     {"gui/w.cpp": '#include "front_options.h"\n#include "scan_job.h"\n', "common/front_options.h": "",
+      "session/scan_job.h": '#include "failure.h"\n', "base/failure.h": ""},
+     0, ["gui -> common (1)", "gui -> session (1)", "session -> base (1)"], ""),
+    ("one front including another fails",
+     {"gui/w.cpp": '#include "command_line.h"\n', "cli/command_line.h": ""},
+     1, ["gui -> cli (1)"], "between fronts: gui -> cli (gui/w.cpp)"),
+    ("the session including a front fails",
+     {"session/s.cpp": '#include "web_service.h"\n', "serve/web_service.h": ""},
+     1, [], "upward: session -> serve (session/s.cpp)"),
+]
+
 failures = 0
-for name, files, code, lines, fault in CASES:
-    rc, out, err = run(files)
+for host, (name, files, code, lines, fault) in [(False, c) for c in CASES] + [(True, c) for c in HOST_CASES]:
+    rc, out, err = run(files, host)
     problems = []
     if rc != code:
         problems.append(f"exit {rc}, expected {code}")

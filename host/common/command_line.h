@@ -2,8 +2,8 @@
  * A small option reader in the usual style: --name VALUE, --name=VALUE,
  * -x VALUE, flags, and the remaining operands in order.
  */
-#ifndef HOST_CLI_COMMAND_LINE_H
-#define HOST_CLI_COMMAND_LINE_H
+#ifndef HOST_COMMON_COMMAND_LINE_H
+#define HOST_COMMON_COMMAND_LINE_H
 
 #include <map>
 #include <set>
