@@ -19,14 +19,13 @@
 #include "host_window.h"
 #include "param_file.h"
 #include "platform/automation.h"
-#include "result_text.h"
+#include "result_codes.h"
 #include "saved_settings.h"
 
 namespace host {
 
 namespace {
 
-constexpr WORD ResultCancelled = 129;
 const char* const SetupTitle = "\x90\xdd\x92\xe8";   // the dialog's caption, code page 932
 constexpr int16_t OptionUnitPreviewButton = 3, EarlierPreviewButton = 171;
 
@@ -244,7 +243,7 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     PlatformCloseLiveScreen();
     if (script.screenshotFailed)
         fprintf(err, "kdscan: setup: could not save the screenshot to %s\n", request.screenshot.c_str());
-    if (result == ResultCancelled) {
+    if (result == DriverResult::Cancelled) {
         fprintf(out, "setup dialog cancelled: the parameter block stays as it was\n");
     } else if (result != 0) {
         fprintf(err, "kdscan: setup: %s\n", describeResult(result).c_str());

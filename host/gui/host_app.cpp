@@ -9,7 +9,7 @@
 #include "hdrtrim_module.h"
 #include "host_blocks.h"
 #include "page_picture.h"
-#include "result_text.h"
+#include "result_codes.h"
 #include "save_page.h"
 #include "screen_recorder.h"
 #include "window_class.h"
@@ -21,7 +21,6 @@ namespace {
 const char* const MainClass = "KdScanMain";
 constexpr int StatusHeight = 20;
 constexpr int16_t ScreenWidth = 800, ScreenHeight = 600;
-constexpr WORD ResultCancelled = 129, ResultPageBeyondCount = 113, ResultFeederNotReady = 81;
 constexpr unsigned RunUntilStopped = 99;   // the largest page count: a batch run the person ends
 
 HostApp* app = nullptr;
@@ -165,7 +164,7 @@ void HostApp::runSetup() {
     busy_ = false;
     if (result == 0)
         setStatus("Scanner Setup confirmed: the settings are the current ones");
-    else if (result == ResultCancelled)
+    else if (result == DriverResult::Cancelled)
         setStatus("Scanner Setup cancelled: the settings stay as they were");
     else
         showFailure("Scanner Setup", result);
@@ -206,14 +205,14 @@ bool HostApp::acquirePage(int index, bool& runOver) {
     std::string path = scratch_ + "/page-" + std::to_string(page) + ".scan";
     setStatus("Scanning " + pageLabel(page) + "...");
     WORD result = session_->driver().getImage(path, window_, index > 0);
-    if (result == ResultPageBeyondCount || (result == ResultFeederNotReady && index > 0) ||
-        (result == ResultCancelled && index > 0 && !ending_)) {
+    if (result == DriverResult::PageBeyondCount || (result == DriverResult::FeederNotReady && index > 0) ||
+        (result == DriverResult::Cancelled && index > 0 && !ending_)) {
         runOver = true;
         setStatus("Run ended after " + std::to_string(pagesInRun_) + (pagesInRun_ == 1 ? " page" : " pages") +
                   (lastScan_.empty() ? "" : "; the last is shown"));
         return false;
     }
-    if (result == ResultCancelled) {
+    if (result == DriverResult::Cancelled) {
         setStatus(pageLabel(page) + " cancelled; nothing was kept");
         return false;
     }

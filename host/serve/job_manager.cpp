@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "result_codes.h"
 #include "serve_limits.h"
 
 namespace serve {
@@ -42,7 +43,9 @@ JobAnswer created(const std::string& uuid) {
 }
 
 // Result codes of a unit that is missing or not ready: the client can put it right.
-bool unitNotReady(unsigned code) { return code == 81 || code == 97; }
+bool unitNotReady(unsigned code) {
+    return code == host::DriverResult::FeederNotReady || code == host::DriverResult::TransparencyNotReady;
+}
 
 }   // namespace
 

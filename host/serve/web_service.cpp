@@ -7,6 +7,7 @@
 
 #include "host_blocks.h"
 #include "request_guard.h"
+#include "result_codes.h"
 #include "web_settings.h"
 #include "web_text.h"
 
@@ -23,8 +24,13 @@ HttpResponse json(int status, const std::string& body) {
     return contentResponse(status, "application/json; charset=utf-8", body);
 }
 
+// A driver's failure carries its code and the person's message in both languages, from the one table.
 HttpResponse jsonError(int status, const std::string& reason, unsigned code = 0) {
-    return json(status, "{\"error\":" + jsonString(reason) + ",\"code\":" + std::to_string(code) + "}");
+    std::string body = "{\"error\":" + jsonString(reason) + ",\"code\":" + std::to_string(code);
+    if (code != 0)
+        body += ",\"message\":{\"en\":" + jsonString(host::resultMessage(code, "en")) +
+                ",\"ja\":" + jsonString(host::resultMessage(code, "ja")) + "}";
+    return json(status, body + "}");
 }
 
 HttpResponse fileResponse(const ScannedPage& file, const std::string& type, const std::string& name) {

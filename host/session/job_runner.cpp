@@ -17,7 +17,7 @@
 #include "failure.h"
 #include "page_output.h"
 #include "param_check.h"
-#include "result_text.h"
+#include "result_codes.h"
 #include "scan_job.h"
 #include "write_behind.h"
 
@@ -26,8 +26,6 @@ namespace host {
 namespace {
 
 constexpr long PagesPerRun = 99;
-constexpr unsigned ResultCancelled = 129, ResultFeederNotReady = 81, ResultTransparencyNotReady = 97,
-                   ResultFileCreate = 65, ResultFileWrite = 66, ResultDiskSpace = 69, ResultNotAck = 2, ResultLink = 17;
 
 std::string plural(long n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
@@ -137,7 +135,7 @@ private:
     }
 
     void cancelledPage() {
-        end(JobEnd::Cancelled, ResultCancelled,
+        end(JobEnd::Cancelled, DriverResult::Cancelled,
             "interrupted; page " + std::to_string(number_) + " was cancelled and not kept");
     }
 
@@ -170,7 +168,7 @@ private:
         // left to do; a format still to be encoded is not started after a cancel.
         if (cancelled() && job_.format != output::Format::Scan && job_.format != output::Format::Bmp) {
             scanFile->remove();
-            end(JobEnd::Cancelled, ResultCancelled,
+            end(JobEnd::Cancelled, DriverResult::Cancelled,
                 "interrupted; page " + std::to_string(number_) + " was scanned but not finished, and is not kept");
             return PageEnd::Cancelled;
         }
@@ -200,7 +198,7 @@ private:
         result_.pages.push_back(page);
         if (job_.onPageDone) job_.onPageDone(page);
         if (cancelled()) {
-            end(JobEnd::Cancelled, ResultCancelled,
+            end(JobEnd::Cancelled, DriverResult::Cancelled,
                 "interrupted too late to cancel page " + std::to_string(number_) +
                     "; it is complete and kept, no further page is scanned");
             return PageEnd::Cancelled;
@@ -210,7 +208,7 @@ private:
 
     PageEnd pageNotWritten(const Destination& destination, const std::string& error) {
         if (cancelled()) {
-            end(JobEnd::Cancelled, ResultCancelled,
+            end(JobEnd::Cancelled, DriverResult::Cancelled,
                 "interrupted; page " + std::to_string(number_) + " was not finished and is not kept");
             return PageEnd::Cancelled;
         }
@@ -220,12 +218,12 @@ private:
 
     PageEnd pageFailed(long index, unsigned code, const Destination& destination) {
         if (cancelled()) return cancelledPage(), PageEnd::Cancelled;
-        if (code == ResultCancelled && stoppedAtPrompt()) {
+        if (code == DriverResult::Cancelled && stoppedAtPrompt()) {
             end(JobEnd::Stopped, 0, "stopped after " + plural(index, "page"));
             return PageEnd::Stopped;
         }
         const bool feederRun = job_.feeder;
-        if (code == ResultFeederNotReady && feederRun && index > 0) {
+        if (code == DriverResult::FeederNotReady && feederRun && index > 0) {
             const DeviceAnswer answer = probeDevice();
             if (!answer.feederKnown || !(answer.feederState & UnitErrorBit)) {
                 end(JobEnd::FeederEmpty, 0, "the feeder is empty after " + plural(index, "page"));
@@ -238,8 +236,8 @@ private:
 
     std::string explainFailure(unsigned code, const Destination& destination) {
         const std::string device = session_.deviceChoice().text;
-        if (code == ResultNotAck || code == ResultLink || code == ResultFeederNotReady ||
-            code == ResultTransparencyNotReady) {
+        if (code == DriverResult::NotAcknowledged || code == DriverResult::LinkBroken ||
+            code == DriverResult::FeederNotReady || code == DriverResult::TransparencyNotReady) {
             const DeviceAnswer answer = probeDevice();
             if (answerContradicts(answer, hasOptionUnits(info_)))
                 return "result " + std::to_string(code) + ": " + session_.mismatchText(answer) + ".";
@@ -264,12 +262,12 @@ private:
             }
         }
         const std::string where = destination.scratchDirectory;
-        if (code == ResultDiskSpace || code == ResultFileWrite) {
+        if (code == DriverResult::DiskSpace || code == DriverResult::FileWrite) {
             const std::string free = freeSpaceOf(where);
             return describeResult(code) + " (" + (free.empty() ? "" : free + " free ") + "on the file system of " +
                    where + ")";
         }
-        if (code == ResultFileCreate) return describeResult(code) + " (in " + where + ")";
+        if (code == DriverResult::FileCreate) return describeResult(code) + " (in " + where + ")";
         return describeResult(code);
     }
 

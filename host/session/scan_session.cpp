@@ -3,7 +3,7 @@
 #include "failure.h"
 #include "host_window.h"
 #include "param_check.h"
-#include "result_text.h"
+#include "result_codes.h"
 #include "scan_job.h"
 
 namespace host {
