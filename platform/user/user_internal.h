@@ -255,6 +255,11 @@ bool callTimerProc(const MSG& msg);
 void forgetTimersOf(HWND hwnd);
 bool hostInputInstalled();
 
+// ---- test switches (test_switches.cpp) ----
+
+// Whether the test harness turned that PLATFORM_TEST_ switch on.
+bool testSwitchOn(DWORD which);
+
 // ---- scripted input (test support) ----
 
 // Turns the next scripted event into an input message (or runs a scripted
