@@ -10,7 +10,14 @@
 
 namespace {
 
-enum { LineSequentialEndMask = 0x2C, PageEndMask = BlockEndFlag };
+// A line header's status bits.  The end flag ends the page; in
+// line-sequential colour the page's last line carries two more bits beside
+// it, and a line with the end flag alone does not end the page.
+enum LineStatusBits : BYTE { LineEndFlag = BlockEndFlag, LineColourEndHigh = 0x08, LineColourEndLow = 0x04 };
+enum : BYTE {
+    LineSequentialEndMask = LineEndFlag | LineColourEndHigh | LineColourEndLow,   // 0x2C
+    PageEndMask = LineEndFlag,
+};
 
 ResultCode startTransfer(DeviceChannel channel, const TransferPlan& plan) {
     return plan.form == TransferForm::Blocks ? startBlockTransfer(channel, plan.linesPerBlock)

@@ -1,7 +1,7 @@
 #include "image_drag.h"
 
 #include "image_selection.h"
-#include "image_window.h"
+#include "selection_store.h"
 
 namespace {
 

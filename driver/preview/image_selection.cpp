@@ -1,7 +1,7 @@
 #include "image_selection.h"
 
 #include "core/library_state.h"
-#include "image_window.h"
+#include "selection_store.h"
 
 void normaliseRect(RECT* rect) {
     if (rect->right < rect->left) {

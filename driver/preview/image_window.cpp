@@ -7,8 +7,6 @@
  */
 #include "image_window.h"
 
-#include <map>
-
 #include "core/scan_params.h"
 #include "core/working_params.h"
 #include "image_drag.h"
@@ -19,11 +17,6 @@
 namespace {
 
 enum { PictureWord = 0 };
-
-// The platform offers no window properties and the class's 8 extra bytes
-// hold the picture's word and too little beside it, so the selections are
-// kept here, one per live control, keyed by its handle.
-std::map<HWND, ImageSelection> selections;
 
 void setPreviewDefaults() {
     putWord(previewParams, ResolutionXOffset, 50);
@@ -62,20 +55,15 @@ void adoptSelection(HWND window) {
 
 }   // namespace
 
-ImageSelection* imageSelectionOf(HWND control) {
-    auto found = selections.find(control);
-    return found == selections.end() ? nullptr : &found->second;
-}
-
 extern "C" LRESULT IMAGEWNDFN(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     int16_t x = (int16_t)LOWORD(lParam), y = (int16_t)HIWORD(lParam);
     switch (message) {
     case WM_CREATE:
         setPreviewDefaults();
         SetWindowWord(window, PictureWord, 0);
-        selections[window] = ImageSelection{};
+        keepImageSelection(window);
         return 0;
-    case WM_DESTROY: selections.erase(window); return 0;
+    case WM_DESTROY: dropImageSelection(window); return 0;
     case WM_PAINT: paint(window); return 0;
     case WM_MOUSEMOVE: setZoneCursor(window, x, y); return 0;
     case WM_LBUTTONDOWN:

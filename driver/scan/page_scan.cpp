@@ -1,6 +1,7 @@
 #include "page_scan.h"
 
 #include "colour_pass_steps.h"
+#include "core/guards.h"
 #include "core/library_state.h"
 #include "core/page_counter.h"
 #include "core/scan_params.h"
@@ -31,17 +32,36 @@ ResultCode checkUnits(const BYTE* params) {
     return ResultSuccess;
 }
 
-ResultCode openPanel(ProgressPanel& panel, HWND host, const BYTE* params) {
-    ResultCode result = openProgressPanel(panel, host, static_cast<WORD>(library.pageCounter), params[PageCountOffset]);
-    if (result != ResultSuccess) return result;
-    EnableWindow(host, FALSE);
-    return ResultSuccess;
-}
+// The progress panel with the host window disabled behind it, for the
+// guard's life: once open, the window is enabled again and the panel
+// closed on every path out of the page scan.  The panel stays in place,
+// as its dialog keeps a pointer to it.
+class PanelGuard {
+public:
+    explicit PanelGuard(HWND host) : host_(host) {}
+    ~PanelGuard() {
+        if (!open_) return;
+        EnableWindow(host_, TRUE);
+        closeProgressPanel(panel_);
+    }
+    PanelGuard(const PanelGuard&) = delete;
+    PanelGuard& operator=(const PanelGuard&) = delete;
 
-void closePanel(ProgressPanel& panel, HWND host) {
-    EnableWindow(host, TRUE);
-    closeProgressPanel(panel);
-}
+    ResultCode open(const BYTE* params) {
+        ResultCode result =
+            openProgressPanel(panel_, host_, static_cast<WORD>(library.pageCounter), params[PageCountOffset]);
+        if (result != ResultSuccess) return result;
+        open_ = true;
+        EnableWindow(host_, FALSE);
+        return ResultSuccess;
+    }
+    ProgressPanel& panel() { return panel_; }
+
+private:
+    HWND host_;
+    ProgressPanel panel_{};
+    bool open_ = false;
+};
 
 // Reception and, from the feeder, the eject; a cancelled page is ejected too.
 ResultCode receiveAndEject(PageRecord& page, const BYTE* params) {
@@ -60,55 +80,47 @@ ResultCode scanIntoFile(PageRecord& page, LPCSTR path, const BYTE* params, HGLOB
     return result;
 }
 
-ResultCode finishPage(PageRecord& page, LPCSTR path, HWND host, HGLOBAL info, ColourPassWork* work, ResultCode result) {
+// A failed page leaves no file: it is closed and deleted.
+void deleteFailedPage(PageRecord& page, LPCSTR path) {
     page.file.close();
-    GlobalFree(info);
-    releaseColourPassWork(work);
-    if (result != ResultSuccess) {
-        OFSTRUCT file;
-        OpenFile(path, &file, OF_DELETE);
-    }
-    closePanel(*page.panel, host);
-    return result;
+    OFSTRUCT file;
+    OpenFile(path, &file, OF_DELETE);
 }
 
-ResultCode scanFromPanel(ProgressPanel& panel, LPCSTR path, HWND host, const BYTE* params) {
-    HGLOBAL info = buildBitmapInfo(params);
-    if (info == 0) {
-        closePanel(panel, host);
-        return ResultNoMemory;
-    }
+ResultCode scanFromPanel(ProgressPanel& panel, LPCSTR path, const BYTE* params) {
+    GlobalBuffer info;
+    if (!info.adopt(buildBitmapInfo(params), 0)) return ResultNoMemory;
     ColourPassWork work{};
     PageRecord page;
     startPageRecord(page, params);
     page.panel = &panel;
-    return finishPage(page, path, host, info, &work, scanIntoFile(page, path, params, info, &work));
+    ResultCode result = scanIntoFile(page, path, params, info.handle(), &work);
+    releaseColourPassWork(&work);
+    if (result != ResultSuccess) deleteFailedPage(page, path);
+    return result;
 }
 
 ResultCode runOptionUnitPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
-    ProgressPanel panel{};
+    PanelGuard panel(host);
     ResultCode result = askForNextPage(host, nextPage, params);
     if (result == ResultSuccess) result = downloadSettings(params);
     if (result == ResultSuccess) result = checkUnits(params);
-    if (result == ResultSuccess) result = openPanel(panel, host, params);
+    if (result == ResultSuccess) result = panel.open(params);
     if (result != ResultSuccess) return result;
-    return scanFromPanel(panel, path, host, params);
+    return scanFromPanel(panel.panel(), path, params);
 }
 
 // Earlier generation: no status and no unit check; the settings go down
 // once the panel is open and has the focus.
 ResultCode runEarlierPageScan(LPCSTR path, HWND host, WORD nextPage, const BYTE* params) {
-    ProgressPanel panel{};
+    PanelGuard panel(host);
     ResultCode result = askForNextPage(host, nextPage, params);
-    if (result == ResultSuccess) result = openPanel(panel, host, params);
+    if (result == ResultSuccess) result = panel.open(params);
     if (result != ResultSuccess) return result;
-    SetFocus(panel.progressDialog);
+    SetFocus(panel.panel().progressDialog);
     result = downloadSettings(params);
-    if (result != ResultSuccess) {
-        closePanel(panel, host);
-        return result;
-    }
-    return scanFromPanel(panel, path, host, params);
+    if (result != ResultSuccess) return result;
+    return scanFromPanel(panel.panel(), path, params);
 }
 
 }   // namespace

@@ -15,10 +15,6 @@ namespace platform {
 using ModuleUnloadObserver = void (*)(HINSTANCE instance);
 void addModuleUnloadObserver(ModuleUnloadObserver observer);
 
-// True when the process runs under the test suite (environment KD_TESTING=1):
-// a loop that would wait for input nobody will give fails loudly instead.
-bool runningUnderTests();
-
 }   // namespace platform
 
 #endif

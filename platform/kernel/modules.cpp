@@ -115,11 +115,6 @@ Module* findModule(HINSTANCE instance) {
 
 void addModuleUnloadObserver(ModuleUnloadObserver observer) { state().observers.push_back(observer); }
 
-bool runningUnderTests() {
-    const char* flag = getenv("KD_TESTING");
-    return flag != NULL && strcmp(flag, "1") == 0;
-}
-
 }   // namespace platform
 
 extern "C" {

@@ -8,21 +8,14 @@
  */
 #include <strings.h>
 
+#include "control.h"
 #include "platform/gdi.h"
-#include "user_internal.h"
 
 namespace platform {
 namespace user {
 namespace {
 
-struct ButtonState : ControlState {
-    UINT check = 0;
-    bool pressed = false;
-    bool tracking = false;
-    bool focused = false;
-};
-
-DWORD kindOf(const Window& w) { return w.style & 0x0F; }
+DWORD kindOf(const Window& w) { return w.style & BS_TYPEMASK; }
 
 bool isPush(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON; }
 bool isRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
@@ -30,7 +23,7 @@ bool isCheckBox(DWORD kind) {
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
 }
 
-LRESULT dialogCode(DWORD kind) {
+LRESULT dialogCodeOf(DWORD kind) {
     if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
     if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     if (isRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -60,11 +53,24 @@ void uncheckGroupSiblings(HWND hwnd) {
     }
 }
 
+// A button's state, and the messages that make it a button.
+struct Button : Control {
+    UINT check = 0;
+    bool pressed = false;
+    bool tracking = false;
+
+    UINT colourKind() const override { return CTLCOLOR_BTN; }
+    LRESULT dialogCode(const Window& w) const override { return dialogCodeOf(kindOf(w)); }
+    void focusChanged(HWND hwnd, Window& w, bool gained) override;
+    bool handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) override;
+    void paint(HWND hwnd, HDC dc, Window& w, const RECT& client, const ControlColours& colours) override;
+};
+
 }   // namespace
 
 void clickButton(HWND hwnd) {
     Window* w = findWindow(hwnd);
-    ButtonState* s = controlState<ButtonState>(hwnd);
+    Button* s = controlState<Button>(hwnd);
     if (!w || !s) return;
     DWORD kind = kindOf(*w);
     if (kind == BS_AUTOCHECKBOX) SendMessage(hwnd, BM_SETCHECK, s->check ? 0 : 1, 0);
@@ -78,7 +84,7 @@ void clickButton(HWND hwnd) {
 
 namespace {
 
-void setPressed(HWND hwnd, ButtonState* s, bool pressed) {
+void setPressed(HWND hwnd, Button* s, bool pressed) {
     if (s->pressed == pressed) return;
     s->pressed = pressed;
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -100,7 +106,7 @@ bool showsDefault(HWND hwnd, const Window& w) {
     LRESULT focusCode = focus ? SendMessage(focus, WM_GETDLGCODE, 0, 0) : 0;
     if (focus && IsChild(w.parent, focus) && (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return false;
     LRESULT defId = findWindow(w.parent) ? SendMessage(w.parent, DM_GETDEFID, 0, 0) : 0;
-    return HIWORD(defId) == 0x534B ? LOWORD(defId) == w.id : kindOf(w) == BS_DEFPUSHBUTTON;
+    return HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) == w.id : kindOf(w) == BS_DEFPUSHBUTTON;
 }
 
 // A radio button's mark is a ring with a dot in it when checked.
@@ -149,117 +155,122 @@ void paintMark(HDC dc, const RECT& box, DWORD kind, UINT check, bool enabled) {
     DeleteObject(pen);
 }
 
-void paint(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    ButtonState* s = controlState<ButtonState>(hwnd);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc && w && s) {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        bool enabled = IsWindowEnabled(hwnd) != 0;
-        DWORD kind = kindOf(*w);
-        if (isPush(kind)) {
-            fillSolid(dc, r, GetSysColor(s->pressed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
-            frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
-            if (showsDefault(hwnd, *w)) {
-                RECT inner{static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1),
-                           static_cast<int16_t>(r.right - 1), static_cast<int16_t>(r.bottom - 1)};
-                frameSolid(dc, inner, GetSysColor(COLOR_WINDOWFRAME));
-            }
-            drawPrefixedText(dc, r, w->text, TextAlign::Centre, enabled, true);
-        } else if (kind == BS_GROUPBOX) {
-            RECT frame{r.left, static_cast<int16_t>(r.top + 8), r.right, r.bottom};
-            frameSolid(dc, frame, GetSysColor(COLOR_WINDOWFRAME));
-            RECT label{static_cast<int16_t>(r.left + 8), r.top, r.right, static_cast<int16_t>(r.top + 16)};
-            int shownWidth = textWidth(parsePrefix(w->text).shown);
-            if (shownWidth > 0) {
-                RECT back{label.left, label.top, static_cast<int16_t>(label.left + shownWidth), label.bottom};
-                fillSolid(dc, back, GetSysColor(COLOR_BTNFACE));
-            }
-            drawPrefixedText(dc, label, w->text, TextAlign::Left, enabled, true);
-        } else {
-            fillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
-            int boxTop = (r.bottom - 12) / 2;
-            RECT box{0, static_cast<int16_t>(boxTop), 12, static_cast<int16_t>(boxTop + 12)};
-            paintMark(dc, box, kind, s->check, enabled);
-            RECT label{16, r.top, r.right, r.bottom};
-            drawPrefixedText(dc, label, w->text, TextAlign::Left, enabled, true);
-            if (s->focused && !w->text.empty()) {
-                RECT focus{15, static_cast<int16_t>(boxTop - 2),
-                           static_cast<int16_t>(17 + textWidth(parsePrefix(w->text).shown)),
-                           static_cast<int16_t>(boxTop + 14)};
-                frameSolid(dc, focus, GetSysColor(COLOR_BTNSHADOW));
-            }
-        }
+// The face (not while pressed) is the paper; the label is in the ink.
+void paintPush(HWND hwnd, HDC dc, const Window& w, const Button& s, const RECT& r, const ControlColours& colours) {
+    if (s.pressed)
+        fillSolid(dc, r, GetSysColor(COLOR_BTNSHADOW));
+    else
+        fillPaper(dc, r, colours, GetSysColor(COLOR_BTNFACE));
+    frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+    if (showsDefault(hwnd, w)) {
+        RECT inner{static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1), static_cast<int16_t>(r.right - 1),
+                   static_cast<int16_t>(r.bottom - 1)};
+        frameSolid(dc, inner, GetSysColor(COLOR_WINDOWFRAME));
     }
-    EndPaint(hwnd, &ps);
+    drawPrefixedTextIn(dc, r, w.text, TextAlign::Centre, colours.ink, true);
+}
+
+// The frame stands on the parent's background; only the label is backed.
+void paintGroupBox(HDC dc, const Window& w, const RECT& r, const ControlColours& colours) {
+    RECT frame{r.left, static_cast<int16_t>(r.top + 8), r.right, r.bottom};
+    frameSolid(dc, frame, GetSysColor(COLOR_WINDOWFRAME));
+    RECT label{static_cast<int16_t>(r.left + 8), r.top, r.right, static_cast<int16_t>(r.top + 16)};
+    int shownWidth = textWidth(parsePrefix(w.text).shown);
+    if (shownWidth > 0) {
+        RECT back{label.left, label.top, static_cast<int16_t>(label.left + shownWidth), label.bottom};
+        fillPaper(dc, back, colours, GetSysColor(COLOR_BTNFACE));
+    }
+    drawPrefixedTextIn(dc, label, w.text, TextAlign::Left, colours.ink, true);
+}
+
+// A check box or radio button: its mark, the label beside it, and the
+// focus frame around the label.
+void paintChoice(HDC dc, const Window& w, const Button& s, const RECT& r, const ControlColours& colours) {
+    fillPaper(dc, r, colours, GetSysColor(COLOR_BTNFACE));
+    int boxTop = (r.bottom - 12) / 2;
+    RECT box{0, static_cast<int16_t>(boxTop), 12, static_cast<int16_t>(boxTop + 12)};
+    paintMark(dc, box, kindOf(w), s.check, colours.enabled);
+    RECT label{16, r.top, r.right, r.bottom};
+    drawPrefixedTextIn(dc, label, w.text, TextAlign::Left, colours.ink, true);
+    if (s.focused && !w.text.empty()) {
+        RECT focus{15, static_cast<int16_t>(boxTop - 2),
+                   static_cast<int16_t>(17 + textWidth(parsePrefix(w.text).shown)), static_cast<int16_t>(boxTop + 14)};
+        frameSolid(dc, focus, GetSysColor(COLOR_BTNSHADOW));
+    }
+}
+
+void Button::paint(HWND hwnd, HDC dc, Window& w, const RECT& client, const ControlColours& colours) {
+    DWORD kind = kindOf(w);
+    if (isPush(kind))
+        paintPush(hwnd, dc, w, *this, client, colours);
+    else if (kind == BS_GROUPBOX)
+        paintGroupBox(dc, w, client, colours);
+    else
+        paintChoice(dc, w, *this, client, colours);
+}
+
+void Button::focusChanged(HWND hwnd, Window& w, bool gained) {
+    if (!gained && !tracking) setPressed(hwnd, this, false);
+    // the default mark moves with the focus among the dialog's push buttons
+    if (isPush(kindOf(w)) && findWindow(w.parent)) InvalidateRect(w.parent, nullptr, FALSE);
+}
+
+LRESULT setCheck(HWND hwnd, DWORD kind, Button& s, WPARAM wanted) {
+    if (!isCheckBox(kind) && !isRadio(kind)) return 0;
+    UINT limit = kind == BS_3STATE || kind == BS_AUTO3STATE ? 2 : 1;
+    UINT check = wanted > limit ? limit : wanted;
+    if (check != s.check) {
+        s.check = check;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return 0;
+}
+
+bool Button::handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+    DWORD kind = kindOf(w);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (kind == BS_GROUPBOX) return true;
+        SetFocus(hwnd);
+        SetCapture(hwnd);
+        tracking = true;
+        setPressed(hwnd, this, true);
+        return true;
+    case WM_MOUSEMOVE:
+        if (tracking) setPressed(hwnd, this, inside(hwnd, lParam));
+        return true;
+    case WM_LBUTTONUP:
+        if (!tracking) return true;
+        tracking = false;
+        ReleaseCapture();
+        setPressed(hwnd, this, false);
+        if (inside(hwnd, lParam)) clickButton(hwnd);
+        return true;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && kind != BS_GROUPBOX) setPressed(hwnd, this, true);
+        return true;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && pressed && !tracking) {
+            setPressed(hwnd, this, false);
+            clickButton(hwnd);
+        }
+        return true;
+    case BM_GETCHECK: *answer = isCheckBox(kind) || isRadio(kind) ? check : 0; return true;
+    case BM_SETCHECK: *answer = setCheck(hwnd, kind, *this, wParam); return true;
+    case BM_GETSTATE: *answer = static_cast<LRESULT>(check | (pressed ? 4 : 0) | (focused ? 8 : 0)); return true;
+    case BM_SETSTATE: setPressed(hwnd, this, wParam != 0); return true;
+    case BM_SETSTYLE:
+        w.style = (w.style & ~static_cast<DWORD>(BS_TYPEMASK)) | (wParam & BS_TYPEMASK);
+        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        return true;
+    default: return false;
+    }
 }
 
 }   // namespace
 
 LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ButtonState* s = controlState<ButtonState>(hwnd);
-    Window* w = findWindow(hwnd);
-    if (!s || !w) return 0;
-    DWORD kind = kindOf(*w);
-    switch (message) {
-    case WM_GETDLGCODE: return dialogCode(kind);
-    case WM_LBUTTONDOWN:
-        if (kind == BS_GROUPBOX) return 0;
-        SetFocus(hwnd);
-        SetCapture(hwnd);
-        s->tracking = true;
-        setPressed(hwnd, s, true);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (s->tracking) setPressed(hwnd, s, inside(hwnd, lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        if (!s->tracking) return 0;
-        s->tracking = false;
-        ReleaseCapture();
-        setPressed(hwnd, s, false);
-        if (inside(hwnd, lParam)) clickButton(hwnd);
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && kind != BS_GROUPBOX) setPressed(hwnd, s, true);
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && s->pressed && !s->tracking) {
-            setPressed(hwnd, s, false);
-            clickButton(hwnd);
-        }
-        return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        s->focused = message == WM_SETFOCUS;
-        if (message == WM_KILLFOCUS && !s->tracking) setPressed(hwnd, s, false);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        // the default mark moves with the focus among the dialog's push buttons
-        if (isPush(kind) && findWindow(w->parent)) InvalidateRect(w->parent, nullptr, FALSE);
-        return 0;
-    case BM_GETCHECK: return isCheckBox(kind) || isRadio(kind) ? s->check : 0;
-    case BM_SETCHECK: {
-        if (!isCheckBox(kind) && !isRadio(kind)) return 0;
-        UINT limit = kind == BS_3STATE || kind == BS_AUTO3STATE ? 2 : 1;
-        UINT check = wParam > limit ? limit : wParam;
-        if (check != s->check) {
-            s->check = check;
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
-    }
-    case BM_GETSTATE: return static_cast<LRESULT>(s->check | (s->pressed ? 4 : 0) | (s->focused ? 8 : 0));
-    case BM_SETSTATE: setPressed(hwnd, s, wParam != 0); return 0;
-    case BM_SETSTYLE:
-        w->style = (w->style & ~0x0FUL) | (wParam & 0x0F);
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_PAINT: paint(hwnd); return 0;
-    default: return DefWindowProc(hwnd, message, wParam, lParam);
-    }
+    return controlProc<Button>(hwnd, message, wParam, lParam);
 }
 
 }   // namespace user

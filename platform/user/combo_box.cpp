@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control.h"
 #include "platform/gdi.h"
-#include "user_internal.h"
 
 namespace platform {
 namespace user {
@@ -25,31 +25,40 @@ constexpr int BoxHeight = 20;
 constexpr int ItemHeight = 16;
 constexpr int ArrowWidth = 16;
 
-struct ComboState : ControlState {
+struct Combo : Control {
     std::vector<std::string> items;
     std::vector<LPARAM> itemData;
     int selection = -1;
     int hover = -1;
     bool dropped = false;
-    bool focused = false;
     bool initialised = false;
     int listHeight = 0;   // pixels of the dropped list
+
+    UINT colourKind() const override { return CTLCOLOR_LISTBOX; }
+    LRESULT dialogCode(const Window&) const override {
+        return dropped ? DLGC_WANTARROWS | DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
+    WORD focusNotification(bool gained) const override { return gained ? CBN_SETFOCUS : CBN_KILLFOCUS; }
+    void focusChanged(HWND hwnd, Window& w, bool gained) override;
+    void enableChanged(HWND hwnd, Window& w, bool enabled) override;
+    bool handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) override;
+    void paint(HWND hwnd, HDC dc, Window& w, const RECT& client, const ControlColours& colours) override;
 };
 
-int count(const ComboState& s) { return static_cast<int>(s.items.size()); }
+int count(const Combo& s) { return static_cast<int>(s.items.size()); }
 
-void initialise(HWND hwnd, Window& w, ComboState& s) {
+void initialise(HWND hwnd, Window& w, Combo& s) {
     if (s.initialised) return;
     s.initialised = true;
     s.listHeight = std::max(w.height - BoxHeight, ItemHeight);
     w.height = BoxHeight;
 }
 
-void syncText(Window& w, const ComboState& s) {
+void syncText(Window& w, const Combo& s) {
     w.text = s.selection >= 0 && s.selection < count(s) ? s.items[static_cast<size_t>(s.selection)] : "";
 }
 
-void select(HWND hwnd, Window& w, ComboState& s, int index, bool notify) {
+void select(HWND hwnd, Window& w, Combo& s, int index, bool notify) {
     if (index < -1 || index >= count(s)) index = -1;
     bool change = index != s.selection;
     s.selection = index;
@@ -67,7 +76,7 @@ void raiseAmongSiblings(Window& w) {
     list.push_back(w.handle);
 }
 
-void drop(HWND hwnd, ComboState& s) {
+void drop(HWND hwnd, Combo& s) {
     if (s.dropped) return;
     notifyParent(hwnd, CBN_DROPDOWN);
     Window* w = findWindow(hwnd);
@@ -80,7 +89,7 @@ void drop(HWND hwnd, ComboState& s) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void closeUp(HWND hwnd, ComboState& s) {
+void closeUp(HWND hwnd, Combo& s) {
     if (!s.dropped) return;
     Window* w = findWindow(hwnd);
     if (!w) return;
@@ -94,7 +103,7 @@ void closeUp(HWND hwnd, ComboState& s) {
     notifyParent(hwnd, CBN_CLOSEUP);
 }
 
-void toggleDropped(HWND hwnd, ComboState& s) {
+void toggleDropped(HWND hwnd, Combo& s) {
     if (s.dropped)
         closeUp(hwnd, s);
     else
@@ -102,7 +111,7 @@ void toggleDropped(HWND hwnd, ComboState& s) {
 }
 
 // The list item under a client point, or -1.
-int itemAt(const ComboState& s, LPARAM lParam, int width) {
+int itemAt(const Combo& s, LPARAM lParam, int width) {
     int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
     if (!s.dropped || x < 0 || x >= width || y < BoxHeight || y >= BoxHeight + s.listHeight) return -1;
     int index = (y - BoxHeight) / ItemHeight;
@@ -114,7 +123,7 @@ bool inBox(LPARAM lParam, int width) {
     return x >= 0 && x < width && y >= 0 && y < BoxHeight;
 }
 
-int findPrefix(const ComboState& s, int after, const char* prefix, bool exact) {
+int findPrefix(const Combo& s, int after, const char* prefix, bool exact) {
     size_t length = std::strlen(prefix);
     for (int step = 1; step <= count(s); ++step) {
         int i = ((after + step) % count(s) + count(s)) % count(s);
@@ -125,7 +134,7 @@ int findPrefix(const ComboState& s, int after, const char* prefix, bool exact) {
     return CB_ERR;
 }
 
-LRESULT insert(Window& w, ComboState& s, int index, const char* text) {
+LRESULT insert(Window& w, Combo& s, int index, const char* text) {
     if (!text) text = "";
     if (index < 0 || index > count(s)) index = count(s);
     if ((w.style & CBS_SORT) && index == count(s)) {
@@ -138,7 +147,7 @@ LRESULT insert(Window& w, ComboState& s, int index, const char* text) {
     return index;
 }
 
-void keyDown(HWND hwnd, Window& w, ComboState& s, WPARAM key) {
+void keyDown(HWND hwnd, Window& w, Combo& s, WPARAM key) {
     int last = count(s) - 1;
     switch (key) {
     case VK_DOWN:
@@ -160,57 +169,54 @@ void keyDown(HWND hwnd, Window& w, ComboState& s, WPARAM key) {
     case VK_ESCAPE: closeUp(hwnd, s); break;
     default: break;
     }
-    if (ComboState* now = controlState<ComboState>(hwnd)) now->hover = now->selection;
+    if (Combo* now = controlState<Combo>(hwnd)) now->hover = now->selection;
 }
 
-void paint(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    ComboState* s = controlState<ComboState>(hwnd);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc && w && s) {
-        bool enabled = IsWindowEnabled(hwnd) != 0;
-        int width = clientWidth(*w);
-        RECT box{0, 0, static_cast<int16_t>(width), BoxHeight};
-        fillSolid(dc, box, GetSysColor(COLOR_WINDOW));
-        frameSolid(dc, box, GetSysColor(COLOR_WINDOWFRAME));
-        RECT text{2, 0, static_cast<int16_t>(width - ArrowWidth - 2), BoxHeight};
-        bool highlighted = s->focused && !s->dropped;
-        if (highlighted) {
-            RECT sel{1, 1, static_cast<int16_t>(width - ArrowWidth), BoxHeight - 1};
-            fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
-        }
-        if (highlighted && enabled)
-            drawTextIn(dc, text, w->text, TextAlign::Left, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        else
-            drawText(dc, text, w->text, TextAlign::Left, enabled);
-        RECT arrow{static_cast<int16_t>(width - ArrowWidth), 0, static_cast<int16_t>(width), BoxHeight};
-        fillSolid(dc, arrow, GetSysColor(COLOR_BTNFACE));
-        frameSolid(dc, arrow, GetSysColor(COLOR_WINDOWFRAME));
-        int cx = width - ArrowWidth / 2;
-        for (int row = 0; row < 4; ++row) {
-            RECT line{static_cast<int16_t>(cx - 4 + row), static_cast<int16_t>(8 + row),
-                      static_cast<int16_t>(cx + 4 - row), static_cast<int16_t>(9 + row)};
-            fillSolid(dc, line, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        }
-        if (s->dropped) {
-            RECT list{0, BoxHeight - 1, static_cast<int16_t>(width), static_cast<int16_t>(BoxHeight + s->listHeight)};
-            fillSolid(dc, list, GetSysColor(COLOR_WINDOW));
-            frameSolid(dc, list, GetSysColor(COLOR_WINDOWFRAME));
-            for (int i = 0; i < count(*s) && i * ItemHeight < s->listHeight; ++i) {
-                RECT item{1, static_cast<int16_t>(BoxHeight + i * ItemHeight), static_cast<int16_t>(width - 1),
-                          static_cast<int16_t>(BoxHeight + (i + 1) * ItemHeight)};
-                if (i == s->hover) fillSolid(dc, item, GetSysColor(COLOR_HIGHLIGHT));
-                RECT label{3, item.top, item.right, item.bottom};
-                drawTextIn(dc, label, s->items[static_cast<size_t>(i)], TextAlign::Left,
-                           GetSysColor(i == s->hover ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-            }
-        }
+// The selection box: the paper behind the text unless the focus highlights it.
+void paintBox(HDC dc, const Window& w, const Combo& s, int width, const ControlColours& colours) {
+    RECT box{0, 0, static_cast<int16_t>(width), BoxHeight};
+    fillPaper(dc, box, colours, GetSysColor(COLOR_WINDOW));
+    frameSolid(dc, box, GetSysColor(COLOR_WINDOWFRAME));
+    RECT text{2, 0, static_cast<int16_t>(width - ArrowWidth - 2), BoxHeight};
+    bool highlighted = s.focused && !s.dropped;
+    if (highlighted) {
+        RECT sel{1, 1, static_cast<int16_t>(width - ArrowWidth), BoxHeight - 1};
+        fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
     }
-    EndPaint(hwnd, &ps);
+    COLORREF ink = highlighted && colours.enabled ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colours.ink;
+    drawTextIn(dc, text, w.text, TextAlign::Left, ink);
+    RECT arrow{static_cast<int16_t>(width - ArrowWidth), 0, static_cast<int16_t>(width), BoxHeight};
+    fillSolid(dc, arrow, GetSysColor(COLOR_BTNFACE));
+    frameSolid(dc, arrow, GetSysColor(COLOR_WINDOWFRAME));
+    int cx = width - ArrowWidth / 2;
+    for (int row = 0; row < 4; ++row) {
+        RECT line{static_cast<int16_t>(cx - 4 + row), static_cast<int16_t>(8 + row), static_cast<int16_t>(cx + 4 - row),
+                  static_cast<int16_t>(9 + row)};
+        fillSolid(dc, line, GetSysColor(colours.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    }
 }
 
-LRESULT mouse(HWND hwnd, Window& w, ComboState& s, UINT message, LPARAM lParam) {
+void paintList(HDC dc, const Combo& s, int width) {
+    RECT list{0, BoxHeight - 1, static_cast<int16_t>(width), static_cast<int16_t>(BoxHeight + s.listHeight)};
+    fillSolid(dc, list, GetSysColor(COLOR_WINDOW));
+    frameSolid(dc, list, GetSysColor(COLOR_WINDOWFRAME));
+    for (int i = 0; i < count(s) && i * ItemHeight < s.listHeight; ++i) {
+        RECT item{1, static_cast<int16_t>(BoxHeight + i * ItemHeight), static_cast<int16_t>(width - 1),
+                  static_cast<int16_t>(BoxHeight + (i + 1) * ItemHeight)};
+        if (i == s.hover) fillSolid(dc, item, GetSysColor(COLOR_HIGHLIGHT));
+        RECT label{3, item.top, item.right, item.bottom};
+        drawTextIn(dc, label, s.items[static_cast<size_t>(i)], TextAlign::Left,
+                   GetSysColor(i == s.hover ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    }
+}
+
+void Combo::paint(HWND, HDC dc, Window& w, const RECT&, const ControlColours& colours) {
+    int width = clientWidth(w);
+    paintBox(dc, w, *this, width, colours);
+    if (dropped) paintList(dc, *this, width);
+}
+
+LRESULT mouse(HWND hwnd, Window& w, Combo& s, UINT message, LPARAM lParam) {
     int width = clientWidth(w);
     int item = itemAt(s, lParam, width);
     switch (message) {
@@ -232,121 +238,136 @@ LRESULT mouse(HWND hwnd, Window& w, ComboState& s, UINT message, LPARAM lParam) 
     case WM_LBUTTONUP:
         if (s.dropped && item >= 0) {
             select(hwnd, w, s, item, true);
-            if (ComboState* now = controlState<ComboState>(hwnd)) closeUp(hwnd, *now);
+            if (Combo* now = controlState<Combo>(hwnd)) closeUp(hwnd, *now);
         }
         return 0;
     default: return 0;
     }
 }
 
+void Combo::focusChanged(HWND hwnd, Window&, bool gained) {
+    if (!gained) closeUp(hwnd, *this);
+}
+
+void Combo::enableChanged(HWND hwnd, Window&, bool enabled) {
+    if (!enabled) closeUp(hwnd, *this);
+}
+
+// A text for the list from a message's lParam.
+const char* itemText(LPARAM lParam) { return static_cast<const char*>(LParamToPointer(lParam)); }
+
+LRESULT deleteItem(HWND hwnd, Window& w, Combo& s, int index) {
+    if (index < 0 || index >= count(s)) return CB_ERR;
+    s.items.erase(s.items.begin() + index);
+    s.itemData.erase(s.itemData.begin() + index);
+    if (s.selection == index)
+        s.selection = -1;
+    else if (s.selection > index)
+        --s.selection;
+    syncText(w, s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return count(s);
+}
+
+LRESULT resetContent(HWND hwnd, Window& w, Combo& s) {
+    s.items.clear();
+    s.itemData.clear();
+    s.selection = -1;
+    syncText(w, s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT copyItem(const Combo& s, int index, char* buffer) {
+    if (index < 0 || index >= count(s) || !buffer) return CB_ERR;
+    const std::string& item = s.items[static_cast<size_t>(index)];
+    std::memcpy(buffer, item.c_str(), item.size() + 1);
+    return static_cast<LRESULT>(item.size());
+}
+
+LRESULT findItem(HWND hwnd, Window& w, Combo& s, int after, const char* text, bool selectIt) {
+    if (!text || !count(s)) return CB_ERR;
+    int found = findPrefix(s, after, text, false);
+    if (selectIt && found != CB_ERR) select(hwnd, w, s, found, false);
+    return found;
+}
+
+// The CB_ messages: the list's items, the selection and the dropped state.
+bool listMessage(HWND hwnd, Window& w, Combo& s, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+    int index = static_cast<int16_t>(wParam);
+    switch (message) {
+    case CB_ADDSTRING: *answer = insert(w, s, -1, itemText(lParam)); return true;
+    case CB_INSERTSTRING: *answer = insert(w, s, index, itemText(lParam)); return true;
+    case CB_DELETESTRING: *answer = deleteItem(hwnd, w, s, index); return true;
+    case CB_RESETCONTENT: *answer = resetContent(hwnd, w, s); return true;
+    case CB_SETCURSEL:
+        select(hwnd, w, s, index, false);
+        *answer = index >= 0 && index < count(s) ? index : CB_ERR;
+        return true;
+    case CB_GETCURSEL: *answer = s.selection; return true;
+    case CB_GETCOUNT: *answer = count(s); return true;
+    case CB_GETLBTEXT: *answer = copyItem(s, index, static_cast<char*>(LParamToPointer(lParam))); return true;
+    case CB_GETLBTEXTLEN:
+        *answer =
+            index >= 0 && index < count(s) ? static_cast<LRESULT>(s.items[static_cast<size_t>(index)].size()) : CB_ERR;
+        return true;
+    case CB_FINDSTRING:
+    case CB_SELECTSTRING:
+        *answer = findItem(hwnd, w, s, index, itemText(lParam), message == CB_SELECTSTRING);
+        return true;
+    case CB_SETITEMDATA:
+    case CB_GETITEMDATA:
+        if (index < 0 || index >= count(s)) {
+            *answer = CB_ERR;
+            return true;
+        }
+        if (message == CB_SETITEMDATA) s.itemData[static_cast<size_t>(index)] = lParam;
+        *answer = s.itemData[static_cast<size_t>(index)];
+        return true;
+    case CB_SHOWDROPDOWN:
+        if (wParam)
+            drop(hwnd, s);
+        else
+            closeUp(hwnd, s);
+        *answer = TRUE;
+        return true;
+    case CB_GETDROPPEDSTATE: *answer = s.dropped ? TRUE : FALSE; return true;
+    default: return false;
+    }
+}
+
+bool Combo::handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+    switch (message) {
+    case WM_CREATE: w.text.clear(); return true;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: *answer = mouse(hwnd, w, *this, message, lParam); return true;
+    case WM_KEYDOWN: keyDown(hwnd, w, *this, wParam); return true;
+    case WM_SYSKEYDOWN:
+        if (wParam != VK_DOWN && wParam != VK_UP) return false;
+        toggleDropped(hwnd, *this);
+        return true;
+    case WM_CHAR: {
+        char prefix[2] = {static_cast<char>(wParam), 0};
+        int found = count(*this) && wParam >= 0x20 ? findPrefix(*this, selection, prefix, false) : CB_ERR;
+        if (found != CB_ERR) select(hwnd, w, *this, found, true);
+        return true;
+    }
+    case WM_SETTEXT: *answer = CB_ERR; return true;   // a drop-down list shows its selection only
+    default: return listMessage(hwnd, w, *this, message, wParam, lParam, answer);
+    }
+}
+
 }   // namespace
 
+// The list's height is taken from the height the control was made with,
+// before any message is answered.
 LRESULT comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ComboState* s = controlState<ComboState>(hwnd);
+    Combo* s = controlState<Combo>(hwnd);
     Window* w = findWindow(hwnd);
     if (!s || !w) return 0;
     initialise(hwnd, *w, *s);
-    switch (message) {
-    case WM_CREATE: w->text.clear(); return 0;
-    case WM_GETDLGCODE: return s->dropped ? DLGC_WANTARROWS | DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP: return mouse(hwnd, *w, *s, message, lParam);
-    case WM_KEYDOWN: keyDown(hwnd, *w, *s, wParam); return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam != VK_DOWN && wParam != VK_UP) return DefWindowProc(hwnd, message, wParam, lParam);
-        toggleDropped(hwnd, *s);
-        return 0;
-    case WM_CHAR: {
-        char prefix[2] = {static_cast<char>(wParam), 0};
-        int found = count(*s) && wParam >= 0x20 ? findPrefix(*s, s->selection, prefix, false) : CB_ERR;
-        if (found != CB_ERR) select(hwnd, *w, *s, found, true);
-        return 0;
-    }
-    case WM_SETFOCUS:
-        s->focused = true;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        notifyParent(hwnd, CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        closeUp(hwnd, *s);
-        if (findWindow(hwnd)) notifyParent(hwnd, CBN_KILLFOCUS);
-        return 0;
-    case WM_ENABLE:
-        if (!wParam) closeUp(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_SETTEXT: return CB_ERR;   // a drop-down list shows its selection only
-    case CB_ADDSTRING: return insert(*w, *s, -1, static_cast<const char*>(LParamToPointer(lParam)));
-    case CB_INSERTSTRING:
-        return insert(*w, *s, static_cast<int16_t>(wParam), static_cast<const char*>(LParamToPointer(lParam)));
-    case CB_DELETESTRING: {
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= count(*s)) return CB_ERR;
-        s->items.erase(s->items.begin() + index);
-        s->itemData.erase(s->itemData.begin() + index);
-        if (s->selection == index)
-            s->selection = -1;
-        else if (s->selection > index)
-            --s->selection;
-        syncText(*w, *s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return count(*s);
-    }
-    case CB_RESETCONTENT:
-        s->items.clear();
-        s->itemData.clear();
-        s->selection = -1;
-        syncText(*w, *s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    case CB_SETCURSEL: {
-        int index = static_cast<int16_t>(wParam);
-        select(hwnd, *w, *s, index, false);
-        return index >= 0 && index < count(*s) ? index : CB_ERR;
-    }
-    case CB_GETCURSEL: return s->selection;
-    case CB_GETCOUNT: return count(*s);
-    case CB_GETLBTEXT: {
-        int index = static_cast<int16_t>(wParam);
-        char* buffer = static_cast<char*>(LParamToPointer(lParam));
-        if (index < 0 || index >= count(*s) || !buffer) return CB_ERR;
-        const std::string& item = s->items[static_cast<size_t>(index)];
-        std::memcpy(buffer, item.c_str(), item.size() + 1);
-        return static_cast<LRESULT>(item.size());
-    }
-    case CB_GETLBTEXTLEN: {
-        int index = static_cast<int16_t>(wParam);
-        return index >= 0 && index < count(*s) ? static_cast<LRESULT>(s->items[static_cast<size_t>(index)].size())
-                                               : CB_ERR;
-    }
-    case CB_FINDSTRING:
-    case CB_SELECTSTRING: {
-        const char* text = static_cast<const char*>(LParamToPointer(lParam));
-        if (!text || !count(*s)) return CB_ERR;
-        int found = findPrefix(*s, static_cast<int16_t>(wParam), text, false);
-        if (message == CB_SELECTSTRING && found != CB_ERR) select(hwnd, *w, *s, found, false);
-        return found;
-    }
-    case CB_SETITEMDATA:
-    case CB_GETITEMDATA: {
-        int index = static_cast<int16_t>(wParam);
-        if (index < 0 || index >= count(*s)) return CB_ERR;
-        if (message == CB_SETITEMDATA) s->itemData[static_cast<size_t>(index)] = lParam;
-        return s->itemData[static_cast<size_t>(index)];
-    }
-    case CB_SHOWDROPDOWN:
-        if (wParam)
-            drop(hwnd, *s);
-        else
-            closeUp(hwnd, *s);
-        return TRUE;
-    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
-    case WM_PAINT: paint(hwnd); return 0;
-    default: return DefWindowProc(hwnd, message, wParam, lParam);
-    }
+    return runControl(hwnd, *s, message, wParam, lParam);
 }
 
 }   // namespace user

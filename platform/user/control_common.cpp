@@ -1,7 +1,11 @@
 /*
- * What every standard control shares: notifications to the parent.
+ * What every standard control does alike, written once: the focus and its
+ * notifications, enabling, the font, the colours the parent chooses, the
+ * paint's frame and the notifications to the parent.  Each kind's file
+ * keeps what makes it that control (control.h).
  */
-#include "user_internal.h"
+#include "control.h"
+#include "platform/gdi.h"
 
 namespace platform {
 namespace user {
@@ -12,72 +16,79 @@ void notifyParent(HWND control, WORD code) {
     SendMessage(w->parent, WM_COMMAND, w->id, MAKELPARAM(control, code));
 }
 
-}   // namespace user
-}   // namespace platform
-
-// ---- flat drawing helpers ----
-#include "platform/gdi.h"
-
-namespace platform {
-namespace user {
-
-// The system font's cell: 8 pixels per single-byte character, 16 per double-byte one.
-constexpr int CellWidth = 8;
-constexpr int CellHeight = 16;
-
-int textWidth(const std::string& text) { return static_cast<int>(text.size()) * CellWidth; }
-
-void fillSolid(HDC dc, const RECT& rect, COLORREF colour) {
-    if (!dc) return;
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+void fillPaper(HDC dc, const RECT& rect, const ControlColours& colours, COLORREF own) {
+    if (colours.paper && dc)
+        FillRect(dc, &rect, colours.paper);
+    else
+        fillSolid(dc, rect, own);
 }
 
-void frameSolid(HDC dc, const RECT& rect, COLORREF colour) {
-    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+namespace {
+
+// The parent is asked with the paint's context holding the control's own
+// text colour; what it leaves there is the ink, and its answer the paper.
+// A disabled control's text stays grey, whatever the parent chose.
+ControlColours askParent(HWND hwnd, const Window& w, const Control& control, HDC dc) {
+    ControlColours colours;
+    colours.enabled = IsWindowEnabled(hwnd) != 0;
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    if (isChildWindow(w) && findWindow(w.parent))
+        colours.paper =
+            static_cast<HBRUSH>(SendMessage(w.parent, WM_CTLCOLOR, dc, MAKELPARAM(hwnd, control.colourKind())));
+    colours.ink = colours.enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+    return colours;
 }
 
-void drawFocusMark(HDC dc, const RECT& rect) {
-    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top) return;
-    COLORREF ink = GetSysColor(COLOR_BTNTEXT);
-    // every other pixel along the edges, as the old platform's dotted focus frame
-    for (int x = rect.left; x < rect.right; x += 2) {
-        SetPixel(dc, static_cast<int16_t>(x), rect.top, ink);
-        SetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(rect.bottom - 1), ink);
+// The control's font is in the context before the parent is asked, as its
+// text will be drawn in it.
+void paintControl(HWND hwnd, Control& control) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    Window* w = findWindow(hwnd);
+    if (dc && w) {
+        HGDIOBJ systemFont = control.font ? SelectObject(dc, control.font) : 0;
+        ControlColours colours = askParent(hwnd, *w, control, dc);
+        if ((w = findWindow(hwnd))) {   // the parent's answer may have destroyed it
+            RECT client;
+            GetClientRect(hwnd, &client);
+            control.paint(hwnd, dc, *w, client, colours);
+        }
+        if (systemFont) SelectObject(dc, systemFont);
     }
-    for (int y = rect.top; y < rect.bottom; y += 2) {
-        SetPixel(dc, rect.left, static_cast<int16_t>(y), ink);
-        SetPixel(dc, static_cast<int16_t>(rect.right - 1), static_cast<int16_t>(y), ink);
+    EndPaint(hwnd, &ps);
+}
+
+void focusMoved(HWND hwnd, Window& w, Control& control, bool gained) {
+    control.focused = gained;
+    control.focusChanged(hwnd, w, gained);
+    if (!findWindow(hwnd)) return;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (WORD code = control.focusNotification(gained)) notifyParent(hwnd, code);
+}
+
+}   // namespace
+
+LRESULT runControl(HWND hwnd, Control& control, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = findWindow(hwnd);
+    if (!w) return 0;
+    LRESULT answer = 0;
+    if (control.handle(hwnd, *w, message, wParam, lParam, &answer)) return answer;
+    switch (message) {
+    case WM_GETDLGCODE: return control.dialogCode(*w);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: focusMoved(hwnd, *w, control, message == WM_SETFOCUS); return 0;
+    case WM_ENABLE:
+        control.enableChanged(hwnd, *w, wParam != 0);
+        if (findWindow(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_SETFONT:
+        control.font = static_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return control.font;
+    case WM_PAINT: paintControl(hwnd, control); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
-}
-
-int textTop(const RECT& rect) {
-    int y = rect.top + (rect.bottom - rect.top - CellHeight) / 2;
-    return y < rect.top ? rect.top : y;
-}
-
-void drawText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled) {
-    drawTextIn(dc, rect, text, align, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-}
-
-void drawTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign align, COLORREF colour) {
-    if (!dc || text.empty()) return;
-    int width = textWidth(text);
-    int x = rect.left;
-    if (align == TextAlign::Centre) x = rect.left + (rect.right - rect.left - width) / 2;
-    if (align == TextAlign::Right) x = rect.right - width;
-    int y = textTop(rect);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colour);
-    TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), text.c_str(), static_cast<int16_t>(text.size()));
 }
 
 }   // namespace user

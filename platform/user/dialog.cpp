@@ -49,7 +49,8 @@ Window* dialogOfControl(HWND control) {
 WORD defaultButtonId(const DialogTemplate& t) {
     for (WORD i = 0; i < t.itemCount; ++i) {
         const DialogItemTemplate& item = t.items[i];
-        if (item.className && strcasecmp(item.className, "button") == 0 && (item.style & 0x0F) == BS_DEFPUSHBUTTON)
+        if (item.className && strcasecmp(item.className, "button") == 0 &&
+            (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return item.id;
     }
     return IDOK;
@@ -258,7 +259,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_SETFOCUS: focusOnDialog(dialog, *w); return 0;
-    case DM_GETDEFID: return MAKELONG(w->defaultId, 0x534B);   // DC_HASDEFID
+    case DM_GETDEFID: return MAKELONG(w->defaultId, DC_HASDEFID);
     case DM_SETDEFID:
         w->defaultId = wParam;
         InvalidateRect(dialog, nullptr, TRUE);

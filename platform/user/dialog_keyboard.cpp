@@ -66,7 +66,7 @@ void pressEnter(HWND dialog, HWND focus, LRESULT code) {
         return;
     }
     LRESULT defId = SendMessage(dialog, DM_GETDEFID, 0, 0);
-    sendCommand(dialog, HIWORD(defId) == 0x534B ? LOWORD(defId) : IDOK);
+    sendCommand(dialog, HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : IDOK);
 }
 
 void moveInGroup(HWND dialog, HWND control, bool previous) {
@@ -75,7 +75,7 @@ void moveInGroup(HWND dialog, HWND control, bool previous) {
     focusDialogControl(dialog, next);
     LRESULT code = SendMessage(next, WM_GETDLGCODE, 0, 0);
     Window* w = findWindow(next);
-    if ((code & DLGC_RADIOBUTTON) && w && (w->style & 0x0F) == BS_AUTORADIOBUTTON) clickButton(next);
+    if ((code & DLGC_RADIOBUTTON) && w && (w->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) clickButton(next);
 }
 
 bool handleKeyDown(HWND dialog, MSG* msg, LRESULT code) {

@@ -8,27 +8,32 @@
  */
 #include <algorithm>
 
+#include "control.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
-#include "user_internal.h"
 
 namespace platform {
 namespace user {
 namespace {
 
-struct EditState : ControlState {
+struct Edit : Control {
     size_t anchor = 0;   // the fixed end of the selection
     size_t caret = 0;    // the moving end, where the caret is
     size_t limit = 30000;
-    bool focused = false;
     bool selecting = false;
+
+    UINT colourKind() const override { return CTLCOLOR_EDIT; }
+    LRESULT dialogCode(const Window&) const override { return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS; }
+    WORD focusNotification(bool gained) const override { return gained ? EN_SETFOCUS : EN_KILLFOCUS; }
+    bool handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) override;
+    void paint(HWND hwnd, HDC dc, Window& w, const RECT& client, const ControlColours& colours) override;
 };
 
 constexpr int TextMargin = 2;
 constexpr int CellWidth = 8;
 
-size_t selectionStart(const EditState& s) { return std::min(s.anchor, s.caret); }
-size_t selectionEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
+size_t selectionStart(const Edit& s) { return std::min(s.anchor, s.caret); }
+size_t selectionEnd(const Edit& s) { return std::max(s.anchor, s.caret); }
 
 // The new text is shown at once, between EN_UPDATE and EN_CHANGE as on the
 // old platform: a program that sets an edit's text inside a loop of its own
@@ -49,7 +54,7 @@ void applyCase(const Window& w, std::string& text) {
 }
 
 // Replaces the selection with the text, within the limit; false when nothing changed.
-bool replaceSelection(HWND hwnd, Window& w, EditState& s, std::string text) {
+bool replaceSelection(HWND hwnd, Window& w, Edit& s, std::string text) {
     applyCase(w, text);
     size_t start = selectionStart(s), end = selectionEnd(s);
     size_t room = s.limit - std::min(s.limit, w.text.size() - (end - start));
@@ -79,13 +84,13 @@ size_t nextBoundary(const std::string& text, size_t at) {
     return std::min(text.size(), at + (IsDBCSLeadByte(static_cast<BYTE>(text[at])) ? 2 : 1));
 }
 
-void moveCaret(HWND hwnd, EditState& s, size_t to, bool extend) {
+void moveCaret(HWND hwnd, Edit& s, size_t to, bool extend) {
     s.caret = to;
     if (!extend) s.anchor = to;
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void keyDown(HWND hwnd, Window& w, EditState& s, WPARAM key) {
+void keyDown(HWND hwnd, Window& w, Edit& s, WPARAM key) {
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool readOnly = (w.style & ES_READONLY) != 0;
     switch (key) {
@@ -106,7 +111,7 @@ void keyDown(HWND hwnd, Window& w, EditState& s, WPARAM key) {
     }
 }
 
-void typeChar(HWND hwnd, Window& w, EditState& s, WPARAM ch) {
+void typeChar(HWND hwnd, Window& w, Edit& s, WPARAM ch) {
     if (ch < 0x20 || ch == 0x7F) return;   // control characters come as keys
     if (w.style & ES_READONLY) {
         MessageBeep(0);
@@ -124,101 +129,78 @@ size_t positionAt(const Window& w, LPARAM lParam) {
     return at < w.text.size() && boundary != at ? boundary : at;
 }
 
-void paint(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    EditState* s = controlState<EditState>(hwnd);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc && w && s) {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        bool enabled = IsWindowEnabled(hwnd) != 0;
-        fillSolid(dc, r, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-        // WS_BORDER is the frame around the client area, drawn with the window's frame
-        std::string shown = (w->style & ES_PASSWORD) ? std::string(w->text.size(), '*') : w->text;
-        RECT line{static_cast<int16_t>(r.left + TextMargin), r.top, r.right, r.bottom};
-        size_t start = selectionStart(*s), end = selectionEnd(*s);
-        if (s->focused && start != end) {
-            RECT sel{static_cast<int16_t>(line.left + start * CellWidth), static_cast<int16_t>(r.top + 1),
-                     static_cast<int16_t>(line.left + end * CellWidth), static_cast<int16_t>(r.bottom - 1)};
-            fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
-        }
-        drawText(dc, line, shown, TextAlign::Left, enabled);
-        if (s->focused && start != end && end <= shown.size()) {
-            RECT selected{static_cast<int16_t>(line.left + start * CellWidth), line.top, line.right, line.bottom};
-            drawTextIn(dc, selected, shown.substr(start, end - start), TextAlign::Left,
-                       GetSysColor(COLOR_HIGHLIGHTTEXT));
-        }
-        if (s->focused) {
-            int x = line.left + static_cast<int>(s->caret) * CellWidth;
-            RECT caret{static_cast<int16_t>(x), static_cast<int16_t>(r.top + 2), static_cast<int16_t>(x + 1),
-                       static_cast<int16_t>(r.bottom - 2)};
-            fillSolid(dc, caret, GetSysColor(COLOR_WINDOWTEXT));
-        }
+void Edit::paint(HWND, HDC dc, Window& w, const RECT& r, const ControlColours& colours) {
+    fillPaper(dc, r, colours, GetSysColor(colours.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    // WS_BORDER is the frame around the client area, drawn with the window's frame
+    std::string shown = (w.style & ES_PASSWORD) ? std::string(w.text.size(), '*') : w.text;
+    RECT line{static_cast<int16_t>(r.left + TextMargin), r.top, r.right, r.bottom};
+    size_t start = selectionStart(*this), end = selectionEnd(*this);
+    if (focused && start != end) {
+        RECT sel{static_cast<int16_t>(line.left + start * CellWidth), static_cast<int16_t>(r.top + 1),
+                 static_cast<int16_t>(line.left + end * CellWidth), static_cast<int16_t>(r.bottom - 1)};
+        fillSolid(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
     }
-    EndPaint(hwnd, &ps);
+    drawTextIn(dc, line, shown, TextAlign::Left, colours.ink);
+    if (focused && start != end && end <= shown.size()) {
+        RECT selected{static_cast<int16_t>(line.left + start * CellWidth), line.top, line.right, line.bottom};
+        drawTextIn(dc, selected, shown.substr(start, end - start), TextAlign::Left, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    }
+    if (focused) {
+        int x = line.left + static_cast<int>(caret) * CellWidth;
+        RECT mark{static_cast<int16_t>(x), static_cast<int16_t>(r.top + 2), static_cast<int16_t>(x + 1),
+                  static_cast<int16_t>(r.bottom - 2)};
+        fillSolid(dc, mark, GetSysColor(COLOR_WINDOWTEXT));
+    }
+}
+
+bool Edit::handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+    switch (message) {
+    case WM_SETTEXT: {
+        const char* text = static_cast<const char*>(LParamToPointer(lParam));
+        w.text = text ? text : "";
+        if (w.text.size() > limit) w.text.resize(limit);
+        anchor = caret = 0;
+        changed(hwnd);
+        *answer = TRUE;
+        return true;
+    }
+    case WM_CHAR: typeChar(hwnd, w, *this, wParam); return true;
+    case WM_KEYDOWN: keyDown(hwnd, w, *this, wParam); return true;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        if (!findWindow(hwnd)) return true;
+        SetCapture(hwnd);
+        selecting = true;
+        moveCaret(hwnd, *this, positionAt(w, lParam), (wParam & MK_SHIFT) != 0);
+        return true;
+    case WM_MOUSEMOVE:
+        if (selecting) moveCaret(hwnd, *this, positionAt(w, lParam), true);
+        return true;
+    case WM_LBUTTONUP:
+        if (selecting) {
+            selecting = false;
+            ReleaseCapture();
+        }
+        return true;
+    case EM_GETSEL: *answer = MAKELONG(selectionStart(*this), selectionEnd(*this)); return true;
+    case EM_SETSEL: {
+        // lParam: start in the low word, end in the high word; an end of 0xFFFF (-1) means the end of the text
+        size_t size = w.text.size();
+        anchor = std::min<size_t>(LOWORD(lParam), size);
+        caret = HIWORD(lParam) == 0xFFFF ? size : std::min<size_t>(HIWORD(lParam), size);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        *answer = TRUE;
+        return true;
+    }
+    case EM_LIMITTEXT: limit = wParam == 0 ? 30000 : wParam; return true;
+    default: return false;
+    }
 }
 
 }   // namespace
 
 LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    EditState* s = controlState<EditState>(hwnd);
-    Window* w = findWindow(hwnd);
-    if (!s || !w) return 0;
-    switch (message) {
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETTEXT: {
-        const char* text = static_cast<const char*>(LParamToPointer(lParam));
-        w->text = text ? text : "";
-        if (w->text.size() > s->limit) w->text.resize(s->limit);
-        s->anchor = s->caret = 0;
-        changed(hwnd);
-        return TRUE;
-    }
-    case WM_CHAR: typeChar(hwnd, *w, *s, wParam); return 0;
-    case WM_KEYDOWN: keyDown(hwnd, *w, *s, wParam); return 0;
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        if (!findWindow(hwnd)) return 0;
-        SetCapture(hwnd);
-        s->selecting = true;
-        moveCaret(hwnd, *s, positionAt(*w, lParam), (wParam & MK_SHIFT) != 0);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (s->selecting) moveCaret(hwnd, *s, positionAt(*w, lParam), true);
-        return 0;
-    case WM_LBUTTONUP:
-        if (s->selecting) {
-            s->selecting = false;
-            ReleaseCapture();
-        }
-        return 0;
-    case WM_SETFOCUS:
-        s->focused = true;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        notifyParent(hwnd, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        notifyParent(hwnd, EN_KILLFOCUS);
-        return 0;
-    case EM_GETSEL: return MAKELONG(selectionStart(*s), selectionEnd(*s));
-    case EM_SETSEL: {
-        // lParam: start in the low word, end in the high word; an end of 0xFFFF (-1) means the end of the text
-        size_t size = w->text.size();
-        size_t start = std::min<size_t>(LOWORD(lParam), size);
-        size_t end = HIWORD(lParam) == 0xFFFF ? size : std::min<size_t>(HIWORD(lParam), size);
-        s->anchor = start;
-        s->caret = end;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return TRUE;
-    }
-    case EM_LIMITTEXT: s->limit = wParam == 0 ? 30000 : wParam; return 0;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_PAINT: paint(hwnd); return 0;
-    default: return DefWindowProc(hwnd, message, wParam, lParam);
-    }
+    return controlProc<Edit>(hwnd, message, wParam, lParam);
 }
 
 }   // namespace user

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <deque>
 
-#include "../internal/kernel_internal.h"
 #include "platform/testing/user.h"
 #include "user_internal.h"
 
@@ -95,7 +94,7 @@ bool findMessage(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
 }
 
 void countIdlePoll() {
-    if (!runningUnderTests() || hostSource) return;
+    if (!testSwitchOn(PLATFORM_TEST_LOUD_IDLE) || hostSource) return;
     if (++idlePolls >= idlePollLimit) failNoInput("PeekMessage (polled in a loop with nothing left to arrive)");
 }
 
@@ -202,7 +201,7 @@ void WaitMessage(void) {
     if (arrivals != arrivalsSeen || scriptedInputPending() || timerNews()) return;
     while (hostSource) {
         if (hostSource(hostContext, TRUE) || timerNews()) return;
-        if (platform::runningUnderTests()) break;
+        if (testSwitchOn(PLATFORM_TEST_LOUD_IDLE)) break;
     }
     failNoInput("WaitMessage");
 }

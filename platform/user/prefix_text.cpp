@@ -53,12 +53,17 @@ PrefixedText parsePrefix(const std::string& text) {
 }
 
 void drawPrefixedText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled, bool prefix) {
+    drawPrefixedTextIn(dc, rect, text, align, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT), prefix);
+}
+
+void drawPrefixedTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign align, COLORREF colour,
+                        bool prefix) {
     if (!prefix) {
-        drawText(dc, rect, text, align, enabled);
+        drawTextIn(dc, rect, text, align, colour);
         return;
     }
     PrefixedText parsed = parsePrefix(text);
-    drawText(dc, rect, parsed.shown, align, enabled);
+    drawTextIn(dc, rect, parsed.shown, align, colour);
     if (!dc || parsed.underline < 0) return;
     // the same placement drawTextIn gives the text
     int width = textWidth(parsed.shown);
@@ -70,7 +75,7 @@ void drawPrefixedText(HDC dc, const RECT& rect, const std::string& text, TextAli
     RECT line{static_cast<int16_t>(left), static_cast<int16_t>(y + UnderlineRow),
               static_cast<int16_t>(left + parsed.underlineBytes * CellWidth),
               static_cast<int16_t>(y + UnderlineRow + 1)};
-    fillSolid(dc, line, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    fillSolid(dc, line, colour);
 }
 
 }   // namespace user

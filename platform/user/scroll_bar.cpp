@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <map>
 
+#include "control.h"
 #include "platform/gdi.h"
-#include "user_internal.h"
 
 namespace platform {
 namespace user {
@@ -31,13 +31,19 @@ struct Range {
 
 enum class Part { None, LineDown, LineUp, PageUp, PageDown, Thumb };
 
-struct ScrollState : ControlState {
+struct ScrollBar : Control {
     Range range;
     Part tracking = Part::None;
     int trackPosition = 0;
     int grabOffset = 0;   // pointer distance from the thumb's start when it was grabbed
     int pointer = 0;      // where along the bar the pointer is while an arrow or the shaft is held
-    bool focused = false;
+
+    UINT colourKind() const override { return CTLCOLOR_SCROLLBAR; }
+    LRESULT dialogCode(const Window&) const override { return DLGC_WANTARROWS; }
+    void focusChanged(HWND hwnd, Window& w, bool gained) override;
+    void enableChanged(HWND hwnd, Window& w, bool enabled) override;
+    bool handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) override;
+    void paint(HWND hwnd, HDC dc, Window& w, const RECT& client, const ControlColours& colours) override;
 };
 
 // The held arrow or shaft repeats as on the old platform: a pause, then a steady rate.
@@ -119,7 +125,7 @@ WORD codeOf(Part part) {
     }
 }
 
-void press(HWND hwnd, Window& w, ScrollState& s, LPARAM lParam) {
+void press(HWND hwnd, Window& w, ScrollBar& s, LPARAM lParam) {
     if (w.style & WS_TABSTOP) SetFocus(hwnd);
     Window* now = findWindow(hwnd);
     if (!now) return;
@@ -139,7 +145,7 @@ void press(HWND hwnd, Window& w, ScrollState& s, LPARAM lParam) {
     report(hwnd, codeOf(part), 0);
 }
 
-void drag(HWND hwnd, Window& w, ScrollState& s, LPARAM lParam) {
+void drag(HWND hwnd, Window& w, ScrollBar& s, LPARAM lParam) {
     if (s.tracking == Part::None) return;
     if (s.tracking != Part::Thumb) {
         s.pointer = along(w, lParam);
@@ -154,7 +160,7 @@ void drag(HWND hwnd, Window& w, ScrollState& s, LPARAM lParam) {
 
 // The held arrow or shaft acts again while the pointer is still on it; a
 // page stops once the thumb has come to the pointer.
-void repeat(HWND hwnd, Window& w, ScrollState& s) {
+void repeat(HWND hwnd, Window& w, ScrollBar& s) {
     if (s.tracking == Part::None || s.tracking == Part::Thumb) {
         KillTimer(hwnd, RepeatTimer);
         return;
@@ -163,13 +169,13 @@ void repeat(HWND hwnd, Window& w, ScrollState& s) {
     if (partAt(layoutOf(w, s.range, s.range.position), s.pointer) == s.tracking) report(hwnd, codeOf(s.tracking), 0);
 }
 
-void stopTracking(HWND hwnd, ScrollState& s) {
+void stopTracking(HWND hwnd, ScrollBar& s) {
     s.tracking = Part::None;
     KillTimer(hwnd, RepeatTimer);
     if (GetCapture() == hwnd) ReleaseCapture();
 }
 
-void release(HWND hwnd, ScrollState& s) {
+void release(HWND hwnd, ScrollBar& s) {
     if (s.tracking == Part::None) return;
     Part part = s.tracking;
     stopTracking(hwnd, s);
@@ -213,32 +219,54 @@ void paintArrow(HDC dc, const Window& w, const RECT& r, bool towardsStart, bool 
     }
 }
 
-void paint(HWND hwnd) {
-    Window* w = findWindow(hwnd);
-    ScrollState* s = controlState<ScrollState>(hwnd);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc && w && s) {
-        bool enabled = IsWindowEnabled(hwnd) != 0;
-        int position = s->tracking == Part::Thumb ? s->trackPosition : s->range.position;
-        Layout l = layoutOf(*w, s->range, position);
-        RECT all = partRect(*w, 0, l.length);
-        fillSolid(dc, all, GetSysColor(COLOR_SCROLLBAR));
-        frameSolid(dc, all, GetSysColor(COLOR_WINDOWFRAME));
-        paintArrow(dc, *w, partRect(*w, 0, l.arrow), true, enabled);
-        paintArrow(dc, *w, partRect(*w, l.length - l.arrow, l.arrow), false, enabled);
-        if (enabled && s->range.maximum > s->range.minimum) {
-            RECT thumb = partRect(*w, l.thumbStart, l.thumb);
-            fillSolid(dc, thumb, GetSysColor(COLOR_BTNFACE));
-            frameSolid(dc, thumb, GetSysColor(COLOR_WINDOWFRAME));
-            if (s->focused) {
-                RECT mark{static_cast<int16_t>(thumb.left + 2), static_cast<int16_t>(thumb.top + 2),
-                          static_cast<int16_t>(thumb.right - 2), static_cast<int16_t>(thumb.bottom - 2)};
-                drawFocusMark(dc, mark);
-            }
-        }
+// The shaft is the paper; arrows and thumb keep their face.
+void ScrollBar::paint(HWND, HDC dc, Window& w, const RECT&, const ControlColours& colours) {
+    int position = tracking == Part::Thumb ? trackPosition : range.position;
+    Layout l = layoutOf(w, range, position);
+    RECT all = partRect(w, 0, l.length);
+    fillPaper(dc, all, colours, GetSysColor(COLOR_SCROLLBAR));
+    frameSolid(dc, all, GetSysColor(COLOR_WINDOWFRAME));
+    paintArrow(dc, w, partRect(w, 0, l.arrow), true, colours.enabled);
+    paintArrow(dc, w, partRect(w, l.length - l.arrow, l.arrow), false, colours.enabled);
+    if (!colours.enabled || range.maximum <= range.minimum) return;
+    RECT thumb = partRect(w, l.thumbStart, l.thumb);
+    fillSolid(dc, thumb, GetSysColor(COLOR_BTNFACE));
+    frameSolid(dc, thumb, GetSysColor(COLOR_WINDOWFRAME));
+    if (focused) {
+        RECT mark{static_cast<int16_t>(thumb.left + 2), static_cast<int16_t>(thumb.top + 2),
+                  static_cast<int16_t>(thumb.right - 2), static_cast<int16_t>(thumb.bottom - 2)};
+        drawFocusMark(dc, mark);
     }
-    EndPaint(hwnd, &ps);
+}
+
+// Losing the focus ends a press and has the whole bar erased, as being disabled does.
+void ScrollBar::focusChanged(HWND hwnd, Window&, bool gained) {
+    if (gained) return;
+    stopTracking(hwnd, *this);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void ScrollBar::enableChanged(HWND hwnd, Window&, bool enabled) {
+    if (!enabled) stopTracking(hwnd, *this);
+}
+
+bool ScrollBar::handle(HWND hwnd, Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT*) {
+    WORD code = 0;
+    switch (message) {
+    case WM_LBUTTONDOWN: press(hwnd, w, *this, lParam); return true;
+    case WM_MOUSEMOVE: drag(hwnd, w, *this, lParam); return true;
+    case WM_LBUTTONUP: release(hwnd, *this); return true;
+    case WM_KEYDOWN:
+        if (keyCode(wParam, &code)) report(hwnd, code, 0);
+        return true;
+    case WM_KEYUP:
+        if (keyCode(wParam, &code)) report(hwnd, SB_ENDSCROLL, 0);
+        return true;
+    case WM_TIMER:
+        if (wParam == RepeatTimer) repeat(hwnd, w, *this);
+        return true;
+    default: return false;
+    }
 }
 
 Range* rangeOf(HWND hwnd, int16_t bar) {
@@ -246,7 +274,7 @@ Range* rangeOf(HWND hwnd, int16_t bar) {
     if (!w) return nullptr;
     if (bar == SB_CTL) {
         if (strcasecmp(w->windowClass.name.c_str(), "scrollbar") != 0) return nullptr;
-        ScrollState* s = controlState<ScrollState>(hwnd);
+        ScrollBar* s = controlState<ScrollBar>(hwnd);
         return s ? &s->range : nullptr;
     }
     if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
@@ -256,41 +284,7 @@ Range* rangeOf(HWND hwnd, int16_t bar) {
 }   // namespace
 
 LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ScrollState* s = controlState<ScrollState>(hwnd);
-    Window* w = findWindow(hwnd);
-    if (!s || !w) return 0;
-    WORD code = 0;
-    switch (message) {
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN: press(hwnd, *w, *s, lParam); return 0;
-    case WM_MOUSEMOVE: drag(hwnd, *w, *s, lParam); return 0;
-    case WM_LBUTTONUP: release(hwnd, *s); return 0;
-    case WM_KEYDOWN:
-        if (keyCode(wParam, &code)) report(hwnd, code, 0);
-        return 0;
-    case WM_KEYUP:
-        if (keyCode(wParam, &code)) report(hwnd, SB_ENDSCROLL, 0);
-        return 0;
-    case WM_TIMER:
-        if (wParam == RepeatTimer) repeat(hwnd, *w, *s);
-        return 0;
-    case WM_SETFOCUS:
-        s->focused = true;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_KILLFOCUS:
-    case WM_ENABLE:
-        if (message == WM_KILLFOCUS) s->focused = false;
-        if (message == WM_ENABLE && wParam) {
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        }
-        stopTracking(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_PAINT: paint(hwnd); return 0;
-    default: return DefWindowProc(hwnd, message, wParam, lParam);
-    }
+    return controlProc<ScrollBar>(hwnd, message, wParam, lParam);
 }
 
 void forgetWindowScrollBars(HWND hwnd) {

@@ -3,14 +3,15 @@
  * when it has no posted or input message: a due timer becomes one WM_TIMER
  * (never more than one waiting per timer, as on the old platform) and is
  * due again `elapse` milliseconds after it was taken.  The clock is the real
- * one, except under tests without a host input source, where only scripted
- * waits move it, so that what a test sees does not depend on how fast it runs.
+ * one, except where the test harness asks for a scripted clock and there is
+ * no host input source: then only scripted waits move it, so that what a
+ * test sees does not depend on how fast it runs.
  */
 #include <chrono>
 #include <vector>
 
 #include "../display/timer_deadline.h"
-#include "../internal/kernel_internal.h"
+#include "platform/automation.h"
 #include "user_internal.h"
 
 namespace platform {
@@ -30,7 +31,7 @@ DWORD scriptedTime = 0;
 WORD nextWindowlessId = 1;
 const auto started = std::chrono::steady_clock::now();
 
-bool realTimeRuns() { return !runningUnderTests() || hostInputInstalled(); }
+bool realTimeRuns() { return !testSwitchOn(PLATFORM_TEST_SCRIPTED_CLOCK) || hostInputInstalled(); }
 
 // Deadlines compare by distance so that the 32-bit clock may wrap.
 bool isDue(DWORD due, DWORD now) { return static_cast<int32_t>(now - due) >= 0; }

@@ -210,6 +210,8 @@ struct PrefixedText {
 PrefixedText parsePrefix(const std::string& text);
 // drawText, with the "&" marks read when prefix is set.
 void drawPrefixedText(HDC dc, const RECT& rect, const std::string& text, TextAlign align, bool enabled, bool prefix);
+void drawPrefixedTextIn(HDC dc, const RECT& rect, const std::string& text, TextAlign align, COLORREF colour,
+                        bool prefix);
 // A state object of the control's kind, made on first use.
 template <typename State>
 State* controlState(HWND hwnd) {
@@ -252,6 +254,11 @@ bool anyTimerDue();
 bool callTimerProc(const MSG& msg);
 void forgetTimersOf(HWND hwnd);
 bool hostInputInstalled();
+
+// ---- test switches (test_switches.cpp) ----
+
+// Whether the test harness turned that PLATFORM_TEST_ switch on.
+bool testSwitchOn(DWORD which);
 
 // ---- scripted input (test support) ----
 

@@ -2,12 +2,11 @@
 // pixel, bottom-up or top-down, as documents for the virtual scanner.  The
 // header and colour table are checked against the file's length when it is
 // opened; the rows are then read in bands as the scan reaches them.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 
+#include "open_reader.h"
 #include "row_band.h"
 #include "simulator/image_rows.h"
 
@@ -32,11 +31,9 @@ public:
     }
 
     bool open(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        uint64_t fileBytes = 0;
+        fd_ = openPictureFile(path, &fileBytes);
         if (fd_ < 0) return fail("cannot open " + path);
-        struct stat info;
-        if (fstat(fd_, &info) != 0) return fail("cannot open " + path);
-        const uint64_t fileBytes = uint64_t(info.st_size);
         uint8_t h[FileHeaderBytes + InfoHeaderBytes];
         if (fileBytes < sizeof h || !readAt(fd_, h, sizeof h, 0) || h[0] != 'B' || h[1] != 'M')
             return fail("not a bitmap file");
@@ -106,12 +103,7 @@ private:
 }   // namespace
 
 std::unique_ptr<ImageRows> openBmpRows(const std::string& path, std::string* error) {
-    auto reader = std::make_unique<BmpRows>();
-    if (!reader->open(path)) {
-        if (error) *error = reader->error();
-        return nullptr;
-    }
-    return reader;
+    return openReader<BmpRows>(path, error);
 }
 
 }   // namespace simulator

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "open_reader.h"
 #include "simulator/image_rows.h"
 
 namespace simulator {
@@ -158,12 +159,7 @@ private:
 }   // namespace
 
 std::unique_ptr<ImageRows> openPngRows(const std::string& path, std::string* error) {
-    auto reader = std::make_unique<PngRows>();
-    if (!reader->open(path)) {
-        if (error) *error = reader->error();
-        return nullptr;
-    }
-    return reader;
+    return openReader<PngRows>(path, error);
 }
 
 }   // namespace simulator

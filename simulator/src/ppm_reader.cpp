@@ -4,13 +4,12 @@
 // carries no resolution, so the document's dpi comes from elsewhere.  The
 // header is parsed and the raster's length checked when the file is opened;
 // the rows are then read in bands as the scan reaches them.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 
+#include "open_reader.h"
 #include "row_band.h"
 #include "simulator/image_rows.h"
 
@@ -67,10 +66,9 @@ public:
     }
 
     bool open(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        uint64_t fileBytes = 0;
+        fd_ = openPictureFile(path, &fileBytes);
         if (fd_ < 0) return fail("cannot open " + path);
-        struct stat info;
-        if (fstat(fd_, &info) != 0) return fail("cannot open " + path);
         HeaderBytes in(fd_);
         const int p = in.peek();
         in.next();
@@ -88,8 +86,7 @@ public:
         if (maxval_ == 0 || maxval_ > 65535) return fail(path + ": unsupported PPM maxval");
         sampleBytes_ = maxval_ > 255 ? 2 : 1;
         const size_t stride = size_t(width) * channels_ * sampleBytes_;
-        if (in.position() + uint64_t(stride) * height > uint64_t(info.st_size))
-            return fail(path + ": PPM file is truncated");
+        if (in.position() + uint64_t(stride) * height > fileBytes) return fail(path + ": PPM file is truncated");
         width_ = width;
         height_ = height;
         for (uint32_t v = 0; v < 256; ++v) scale8_[v] = uint8_t((std::min(v, maxval_) * 255 + maxval_ / 2) / maxval_);
@@ -129,12 +126,7 @@ private:
 }   // namespace
 
 std::unique_ptr<ImageRows> openPnmRows(const std::string& path, std::string* error) {
-    auto reader = std::make_unique<PnmRows>();
-    if (!reader->open(path)) {
-        if (error) *error = reader->error();
-        return nullptr;
-    }
-    return reader;
+    return openReader<PnmRows>(path, error);
 }
 
 }   // namespace simulator

@@ -2,6 +2,8 @@
 #include "row_band.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,18 @@ bool readFully(int fd, uint8_t* out, size_t count, uint64_t at) {
 }
 
 }   // namespace
+
+int openPictureFile(const std::string& path, uint64_t* bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        close(fd);
+        return -1;
+    }
+    *bytes = uint64_t(info.st_size);
+    return fd;
+}
 
 RowBand::RowBand(int fd, uint64_t rasterOffset, size_t stride, uint32_t rows, bool bottomUp)
     : fd_(fd),

@@ -10,6 +10,10 @@
 
 namespace simulator {
 
+// Opens a picture file for reading: its descriptor (the caller's to close)
+// and its size in *bytes, or -1 when it cannot be opened or its size read.
+int openPictureFile(const std::string& path, uint64_t* bytes);
+
 class RowBand {
 public:
     // fd stays the caller's.  rasterOffset: where the first row on disk

@@ -16,8 +16,13 @@ const std::vector<std::string>& modelNames() {
 
 bool optionUnitModel(const std::string& model) { return model == "KD-7310" || model == "KD-7320"; }
 
+// The platform as the tests run it (platform/automation.h's test switches):
+// a loop that waits for input nobody gives fails loudly instead of hanging.
 void startHost() {
-    static HINSTANCE host = PlatformStartHost(4096);
+    static HINSTANCE host = [] {
+        PlatformSetTestSwitches(PLATFORM_TEST_SWITCHES);
+        return PlatformStartHost(4096);
+    }();
     (void)host;
 }
 
@@ -43,7 +48,6 @@ void loadAllDrivers() {
 }
 
 void startDriverHost() {
-    setenv("KD_TESTING", "1", 1);
     startHost();
     loadAllDrivers();
     hostWindow();

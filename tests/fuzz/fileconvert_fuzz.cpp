@@ -140,7 +140,6 @@ bool manyEmptyRows(const std::vector<uint8_t>& f) {
 }   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("KD_TESTING", "1", 1);
     fuzz::startHost();
     converter = LoadLibrary("HDRTRIM");
     FUZZ_CHECK(converter >= 32, "HDRTRIM loads");

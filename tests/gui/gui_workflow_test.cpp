@@ -90,7 +90,7 @@ protected:
         std::vector<std::string> words = {kdscanPath(), "gui", "--model",      model,
                                           "--scale",    "1",   "--screenshot", shots()};
         words.insert(words.end(), more.begin(), more.end());
-        kdscan_ = startProgram(words, server_.name(), dir_.path(), dir_ / "out.txt", dir_ / "err.txt", true);
+        kdscan_ = startProgram(words, server_.name(), dir_.path(), dir_ / "out.txt", dir_ / "err.txt");
         Window found = 0;
         waitUntil(
             [&] { return (found = server_.windowNamed("kdscan - " + model)) != 0 && server_.colours(found, 4) >= 4; },

@@ -36,10 +36,9 @@ bool onPath(const std::string& program) {
 }
 
 pid_t startProgram(const std::vector<std::string>& words, const std::string& display, const std::string& directory,
-                   const std::string& outFile, const std::string& errFile, bool asUser, int extraFd) {
+                   const std::string& outFile, const std::string& errFile, int extraFd) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-        if (asUser && std::strncmp(*e, "KD_TESTING=", 11) == 0) continue;
         if (std::strncmp(*e, "DISPLAY=", 8) == 0) continue;
         env.push_back(*e);
     }
@@ -88,7 +87,7 @@ bool XServer::open(const std::string& scratch, const std::string& screen, int dp
     if (pipe(pipeEnds) != 0) return false;
     std::vector<std::string> words = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
     if (dpi > 0) words.insert(words.end(), {"-dpi", std::to_string(dpi)});
-    server_ = startProgram(words, "", scratch, scratch + "/xvfb.out", scratch + "/xvfb.err", false, pipeEnds[1]);
+    server_ = startProgram(words, "", scratch, scratch + "/xvfb.out", scratch + "/xvfb.err", pipeEnds[1]);
     ::close(pipeEnds[1]);
     std::string number;
     pollfd watch{pipeEnds[0], POLLIN, 0};

@@ -23,10 +23,10 @@ using Clock = std::chrono::steady_clock;
 
 bool onPath(const std::string& program);
 // Starts a program with the test's environment, DISPLAY set to `display`
-// (unset when empty) and KD_TESTING removed when `asUser`; output to the
-// files given, `extraFd` (when given) as its descriptor 3.
+// (unset when empty); output to the files given, `extraFd` (when given) as
+// its descriptor 3.
 pid_t startProgram(const std::vector<std::string>& words, const std::string& display, const std::string& directory,
-                   const std::string& outFile, const std::string& errFile, bool asUser, int extraFd = -1);
+                   const std::string& outFile, const std::string& errFile, int extraFd = -1);
 // The exit status, or 128 + signal; a process still running at the deadline is killed.
 int finishProgram(pid_t pid, Clock::duration timeout);
 bool waitUntil(const std::function<bool()>& ready, Clock::duration timeout);

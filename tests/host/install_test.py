@@ -28,7 +28,7 @@ def main(build):
     try:
         done = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True, text=True)
         check(done.returncode == 0, "cmake --install: " + done.stderr)
-        env = {k: v for k, v in os.environ.items() if k not in ("KD_TESTING", "KD_MODULE_PATH", "LD_LIBRARY_PATH")}
+        env = {k: v for k, v in os.environ.items() if k not in ("KD_MODULE_PATH", "LD_LIBRARY_PATH")}
         env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
         kdscan = os.path.join(prefix, "bin", "kdscan")
         for path in ["bin/kdscan", "bin/kdscan-sim", "lib/kdscan/KD-7310.so", "lib/kdscan/KD-5220.so",

@@ -20,14 +20,13 @@ extern char** environ;
 
 namespace {
 
-// The environment without the test environment's KD_TESTING, with the
-// user's configuration directory beside the run's directory (so settings a
-// developer saved never reach a test, and a test's stay with it).
+// The environment with the user's configuration directory beside the run's
+// directory (so settings a developer saved never reach a test, and a test's
+// stay with it).
 std::vector<char*> environmentFor(const std::string& directory, std::string& configuration) {
     std::vector<char*> list;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "KD_TESTING=", 11) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
-            list.push_back(*e);
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) list.push_back(*e);
     configuration = "XDG_CONFIG_HOME=" + directory + ".config";
     list.push_back(configuration.data());
     list.push_back(nullptr);

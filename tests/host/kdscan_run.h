@@ -28,8 +28,7 @@ private:
 };
 
 std::string kdscanPath();
-// kdscan with the arguments, in `directory`, without the test environment's
-// KD_TESTING, standard input from `input`.
+// kdscan with the arguments, in `directory`, standard input from `input`.
 RunResult runKdscan(const std::string& directory, const std::vector<std::string>& args, const std::string& input = "");
 // As runKdscan, but sends `signal` once standard error contains `trigger`.
 RunResult runKdscanInterrupted(const std::string& directory, const std::vector<std::string>& args,

@@ -136,7 +136,7 @@ def main():
     args.build = os.path.abspath(args.build)
     rng = random.Random(args.seed)
     formats = args.formats.split(",")
-    env = {k: v for k, v in os.environ.items() if k != "KD_TESTING"}
+    env = dict(os.environ)
     env["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="kdscan-storm-config-")
     failures = storm(args.build, "in-process", "sim", formats, args.moments, rng, env)
     socket_dir = tempfile.mkdtemp(prefix="kdscan-storm-sock-")

@@ -24,10 +24,10 @@ using gui_test::waitUntil;
 
 const char* const WindowTitle = "kdscan setup (KD-7310)";
 
-// kdscan as a user runs it (no KD_TESTING), on the test's display or another.
+// kdscan as a user runs it, on the test's display or another.
 pid_t start(const std::vector<std::string>& words, const std::string& display, const std::string& directory,
             const std::string& outFile, const std::string& errFile) {
-    return gui_test::startProgram(words, display, directory, outFile, errFile, true);
+    return gui_test::startProgram(words, display, directory, outFile, errFile);
 }
 
 class LiveSetup : public ::testing::Test {

@@ -98,6 +98,25 @@ BOOL PlatformDescribeCursor(HANDLE cursor, WORD* systemId, LPCSTR* resourceName)
 DWORD PlatformBeepCount(void);
 UINT PlatformLastBeep(void);
 
+/* ---- test switches ------------------------------------------------------------
+   A test harness turns these on before it runs anything; a program as the
+   person runs it leaves them off, and the platform never reads them from the
+   environment. */
+
+/* The clock (GetTickCount) and the timers move only with PlatformScriptWait
+   while no host input source is installed, so that what a test sees does
+   not depend on how fast it runs. */
+#define PLATFORM_TEST_SCRIPTED_CLOCK 0x0001
+/* A loop that waits for input nobody will give fails loudly instead of
+   waiting: WaitMessage after one empty poll of the host input source, and
+   PeekMessage after the idle poll limit (PlatformSetIdlePollLimit). */
+#define PLATFORM_TEST_LOUD_IDLE 0x0002
+/* Every switch: what the test programs run with. */
+#define PLATFORM_TEST_SWITCHES (PLATFORM_TEST_SCRIPTED_CLOCK | PLATFORM_TEST_LOUD_IDLE)
+
+void PlatformSetTestSwitches(DWORD switches);
+DWORD PlatformTestSwitches(void);
+
 /* ---- screenshots ---------------------------------------------------------------- */
 
 /* The framebuffer (hwnd 0), or what shows of one window (its whole area, with

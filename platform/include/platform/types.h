@@ -57,6 +57,7 @@ typedef HANDLE HDC;
 typedef HANDLE HGDIOBJ;
 typedef HANDLE HPEN;
 typedef HANDLE HBRUSH;
+typedef HANDLE HFONT;
 typedef HANDLE HPALETTE;
 typedef HANDLE HCURSOR;
 typedef HANDLE HICON;

@@ -42,6 +42,19 @@ void* LParamToPointer(LPARAM lParam);        /* NULL for 0 or a value no longer 
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_CTLCOLOR 0x0019
+/* WM_CTLCOLOR: sent by a control to its parent before it paints, with the
+   paint's context in wParam and MAKELPARAM(control, CTLCOLOR_ kind) in
+   lParam.  The context holds the control's text colour and its font; the
+   parent may set another text colour (SetTextColor) and answer a brush for
+   the background, or 0 (DefWindowProc's answer, and a dialog procedure's
+   FALSE) to keep the control's own.  A disabled control's text stays grey. */
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
 #define WM_SETCURSOR 0x0020
 #define HTERROR (-2)
 #define HTTRANSPARENT (-1)
@@ -49,6 +62,9 @@ void* LParamToPointer(LPARAM lParam);        /* NULL for 0 or a value no longer 
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define WM_NEXTDLGCTL 0x0028
+/* WM_SETFONT: the font a control draws its text in (wParam, 0 for the
+   system font), redrawn at once when the low word of lParam is set;
+   WM_GETFONT answers it. */
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_NCCREATE 0x0081
@@ -353,6 +369,8 @@ int16_t GetKeyState(int16_t virtualKey);
 
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
+/* DM_GETDEFID's high word when the dialog has a default push button */
+#define DC_HASDEFID 0x534B
 
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002
@@ -406,6 +424,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 #define BS_AUTORADIOBUTTON 0x09L
 #define BS_OWNERDRAW 0x0BL
 #define BS_LEFTTEXT 0x20L
+#define BS_TYPEMASK 0x0FL /* the bits of a button's style that give its kind */
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
 #define BM_GETSTATE (WM_USER + 2)
@@ -432,6 +451,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 #define SS_SIMPLE 0x0BL
 #define SS_LEFTNOWORDWRAP 0x0CL
 #define SS_NOPREFIX 0x80L
+#define SS_TYPEMASK 0x0FL /* the bits of a static's style that give its kind */
 
 /* edits */
 #define ES_LEFT 0x0000L

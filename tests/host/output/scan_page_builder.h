@@ -1,26 +1,23 @@
 /*
- * Scan files for the output tests, written byte by byte from the published
- * layout (file header, information header, colour table, the 64-byte
- * parameter copy, rows bottom-up), and the colour every pixel of them must
- * show.  Pixels follow a fixed pattern that uses every table entry and
- * changes along both axes, so a flipped, shifted or swapped row shows.
+ * Scan files for the output tests, on the tests' one scan-file builder
+ * (scan_file_bytes.h), and the colour every pixel of them must show.  Pixels follow a fixed pattern that uses every
+ * table entry and changes along both axes, so a flipped, shifted or swapped row shows.
  */
 #ifndef TESTS_HOST_OUTPUT_SCAN_PAGE_BUILDER_H
 #define TESTS_HOST_OUTPUT_SCAN_PAGE_BUILDER_H
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "scan_file_bytes.h"
+
 namespace outputtest {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Colour {
-    uint8_t r, g, b;
-    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
-};
+using scanfiles::Bytes;
+using scanfiles::Colour;
+using scanfiles::put16;
+using scanfiles::put32;
 
 struct PageRecipe {
     uint16_t dataType = 0x0108;
@@ -103,84 +100,43 @@ inline Colour colourAt(const PageRecipe& s, uint32_t x, uint32_t y) {
     return tableOf(s.dataType)[indexAt(s, x, y)];
 }
 
-inline void put16(Bytes& b, size_t at, uint32_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = (v >> 8) & 0xFF;
-}
-inline void put32(Bytes& b, size_t at, uint32_t v) {
-    put16(b, at, v & 0xFFFF);
-    put16(b, at + 2, v >> 16);
-}
-
 inline uint32_t rowBytesOf(const PageRecipe& s) { return (bitCountOf(s.dataType) * s.width + 31) / 32 * 4; }
 inline uint32_t tableBytesOf(const PageRecipe& s) { return 4 * static_cast<uint32_t>(tableOf(s.dataType).size()); }
 // Offset of the first stored row (the page's bottom row).
 inline uint32_t pixelOffsetOf(const PageRecipe& s) { return 118 + tableBytesOf(s); }
 
 inline Bytes buildScanFile(const PageRecipe& s) {
-    const std::vector<Colour>& table = tableOf(s.dataType);
-    const uint16_t bits = bitCountOf(s.dataType);
-    const uint32_t tableBytes = tableBytesOf(s), rowBytes = rowBytesOf(s), image = rowBytes * s.height;
+    scanfiles::ScanFileSpec spec;
+    spec.bitCount = bitCountOf(s.dataType);
+    spec.width = s.width;
+    spec.height = s.height;
+    spec.table = tableOf(s.dataType);
     // biClrUsed as a driver sets it: only where the table is shorter than the bit count's.
-    const uint32_t clrUsed = (s.dataType == 0x0002 || s.dataType == 0x0101 || s.dataType == 0x0102)
-                                 ? static_cast<uint32_t>(table.size())
-                                 : 0;
-    Bytes b(118 + tableBytes + image, 0);
-    put16(b, 0, 0x4D42);
-    put32(b, 2, 118 + tableBytes + image);
-    put32(b, 10, 118 + tableBytes);
-    put32(b, 14, 40);
-    put32(b, 18, s.width);
-    put32(b, 22, s.height);
-    put16(b, 26, 1);
-    put16(b, 28, bits);
-    put32(b, 34, image);
-    put32(b, 38, s.resolutionX * 10000u / 254);
-    put32(b, 42, s.resolutionY * 10000u / 254);
-    put32(b, 46, clrUsed);
-    put32(b, 50, clrUsed);
-    for (size_t i = 0; i < table.size(); ++i) {
-        b[54 + 4 * i] = table[i].b;
-        b[55 + 4 * i] = table[i].g;
-        b[56 + 4 * i] = table[i].r;
-    }
-    const size_t params = 54 + tableBytes;
-    put16(b, params + 0x00, s.dataType);
-    b[params + 0x02] = 0;
-    b[params + 0x03] = 1;
-    put16(b, params + 0x04, s.resolutionX);
-    put16(b, params + 0x06, s.resolutionY);
-    put16(b, params + 0x09, s.zoomX);
-    put16(b, params + 0x0b, s.zoomY);
-    put16(b, params + 0x11, s.width);
-    put16(b, params + 0x13, s.height);
-    b[params + 0x20] = 1;
-    for (uint32_t y = 0; y < s.height; ++y) {
-        uint8_t* row = &b[pixelOffsetOf(s) + static_cast<size_t>(s.height - 1 - y) * rowBytes];
-        for (uint32_t x = 0; x < s.width; ++x) {
-            if (bits == 24) {
-                const Colour c = colourAt(s, x, y);
-                row[3 * x] = c.b;
-                row[3 * x + 1] = c.g;
-                row[3 * x + 2] = c.r;
-                continue;
-            }
-            const uint32_t bit = x * bits;
-            row[bit / 8] |= static_cast<uint8_t>(indexAt(s, x, y) << (8 - bits - bit % 8));
+    if (s.dataType == 0x0002 || s.dataType == 0x0101 || s.dataType == 0x0102)
+        spec.clrUsed = static_cast<uint32_t>(spec.table.size());
+    spec.pelsPerMetreX = s.resolutionX * 10000u / 254;
+    spec.pelsPerMetreY = s.resolutionY * 10000u / 254;
+    Bytes& params = spec.params;
+    put16(params, 0x00, s.dataType);
+    params[0x03] = 1;
+    put16(params, 0x04, s.resolutionX);
+    put16(params, 0x06, s.resolutionY);
+    put16(params, 0x09, s.zoomX);
+    put16(params, 0x0b, s.zoomY);
+    put16(params, 0x11, s.width);
+    put16(params, 0x13, s.height);
+    params[0x20] = 1;
+    return scanfiles::buildScanFile(spec, [&s](uint32_t x, uint32_t y) -> uint32_t {
+        if (bitCountOf(s.dataType) == 24) {
+            const Colour c = colourAt(s, x, y);
+            return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
         }
-    }
-    return b;
+        return indexAt(s, x, y);
+    });
 }
 
-inline void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline void writeBytes(const std::string& path, const Bytes& bytes) { scanfiles::writeFile(path, bytes); }
+inline Bytes readBytes(const std::string& path) { return scanfiles::readFile(path); }
 
 }   // namespace outputtest
 

@@ -1,5 +1,8 @@
 // Timers on the scripted clock: when WM_TIMER comes, how many wait, and
 // what a loop that takes only some messages may wait for.
+#include <chrono>
+#include <thread>
+
 #include "user_fixture.h"
 
 namespace {
@@ -73,3 +76,20 @@ TEST_F(TimerTest, ADueTimerALoopPassedOverIsNothingToWaitFor) {
 }
 
 }   // namespace
+
+// The test program's main turns the switches on through the automation
+// interface; with the scripted clock off the real one runs, as in a program
+// a person starts, whatever the environment says.
+TEST(TestSwitches, TheClockIsScriptedOnlyWhileTheHarnessAsksForIt) {
+    ASSERT_EQ(PlatformTestSwitches(), DWORD(PLATFORM_TEST_SWITCHES));
+    DWORD frozen = GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(GetTickCount(), frozen) << "only scripted waits move the clock";
+
+    PlatformSetTestSwitches(PLATFORM_TEST_SWITCHES & ~DWORD(PLATFORM_TEST_SCRIPTED_CLOCK));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (GetTickCount() == frozen && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    DWORD moved = GetTickCount();
+    PlatformSetTestSwitches(PLATFORM_TEST_SWITCHES);
+    EXPECT_NE(moved, frozen) << "the real clock runs";
+}
