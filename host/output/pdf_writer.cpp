@@ -20,10 +20,11 @@
  *
  * With text languages, each page also gets an invisible text layer
  * (pdf_text.h) of the words Tesseract reads on a grey copy of it, kept as
- * its rows go by.  Reading takes about as long as scanning a page, so it is
- * done on the document's own thread (background_pages.h) beside the scan of
- * the next page, and that thread draws the pages into cairo, in order; the
- * caller's thread touches cairo again only once that thread is done.
+ * its rows go by.  Reading a page takes the better part of a second, so it
+ * is done on the document's own thread (background_pages.h) beside the
+ * scan of the next page, and that thread draws the pages into the document,
+ * in order; the caller's thread makes each page's image and touches the
+ * document's surface again only once that thread is done.
  */
 #include <cairo.h>
 

@@ -179,9 +179,8 @@ TEST_F(TextLayer, AFeederRunGivesEveryPageItsText) {
         EXPECT_NE(text.find("The quick brown fox jumps over the lazy dog"), std::string::npos) << page;
         EXPECT_NE(text.find("日本語の文字と細かい線"), std::string::npos) << page;
     }
-    // The last page's text is read while nothing else goes on: that shows.
-    EXPECT_NE(r.err.find("page 3 ["), std::string::npos);
-    EXPECT_NE(r.err.find("reading the text"), std::string::npos) << r.err;
+    // The last page's text is read while nothing else goes on: that shows, as that page's.
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(page 3 \[[#.]+\] +[0-9]+% reading the text)"))) << r.err;
 }
 
 TEST_F(TextLayer, RefusalsNameTheirCauseAndScanNothing) {
