@@ -1,5 +1,5 @@
 # cmake --install: kdscan and kdscan-sim in bin/, the platform library and the
-# modules (the four drivers, HDRTRIM, kdscan's own kdscan-formats and
+# modules (the four drivers, HDRTRIM, kdscan's own kdscan-formats, kdscan-text and
 # kdscan-serve) in lib/kdscan/ where kdscan looks for them, the manual pages
 # and the bash completion in their standard places.
 #
@@ -15,7 +15,7 @@ set_property(TARGET kdscan-sim APPEND PROPERTY BUILD_RPATH "\$ORIGIN/../${KD_MOD
 install(PROGRAMS $<TARGET_FILE:kdscan> $<TARGET_FILE:kdscan-sim> DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES $<TARGET_FILE:platform> $<TARGET_FILE:driver_kd7310> $<TARGET_FILE:driver_kd7320>
               $<TARGET_FILE:driver_kd5210> $<TARGET_FILE:driver_kd5220> $<TARGET_FILE:hdrtrim>
-              $<TARGET_FILE:kdscan_formats> $<TARGET_FILE:kdscan_serve>
+              $<TARGET_FILE:kdscan_formats> $<TARGET_FILE:kdscan_text> $<TARGET_FILE:kdscan_serve>
         DESTINATION ${KD_MODULE_DIR})
 install(CODE "
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")

@@ -184,7 +184,8 @@ int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const std::string writing = std::string("writing ") + output::nameOf(request.format);
     job.onProgress = [&progress, &writing](const PageProgress& p) {
         progress.show(static_cast<unsigned>(p.index + 1), p.percent,
-                      p.writing       ? writing
+                      p.reading       ? "reading the text"
+                      : p.writing     ? writing
                       : p.secondPhase ? "building the image"
                                       : "scanning");
     };

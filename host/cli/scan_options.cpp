@@ -12,6 +12,7 @@
 #include "driver_session.h"
 #include "failure.h"
 #include "param_check.h"
+#include "text_layer.h"
 
 namespace host {
 
@@ -346,6 +347,7 @@ const OptionTable& scanOptionTable() {
                                        "--script",
                                        "--jpeg-quality",
                                        "--pdf-compression",
+                                       "--ocr",
                                        "--title"},
                                       {"-p", "--progress", "--help", "-h", "-A", "--all-options", "-n", "--dont-scan",
                                        "-v", "--verbose", "--batch-prompt", "--batch-double", "--defaults"},
@@ -410,6 +412,16 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
         r.writeOptions.pdfJpeg = c == "jpeg";
     }
     r.writeOptions.title = o.value("--title", "Scanned with kdscan");
+    if (o.has("--ocr")) {
+        std::vector<std::string> languages;
+        if (!output::parseTextLanguages(o.value("--ocr"), languages, error)) return fail(error, "--ocr: " + error);
+        // A text layer needs the text beside its image: a TIFF or an image
+        // file with a .txt beside it would lose where each word is printed.
+        if (r.format != output::Format::Pdf)
+            return fail(error, std::string("--ocr makes searchable PDFs; a ") + output::nameOf(r.format) +
+                                   " file carries no text: write a .pdf (or --format pdf), or leave --ocr out");
+        r.writeOptions.textLanguages = o.value("--ocr");
+    }
     return true;
 }
 
@@ -517,6 +529,7 @@ void printScanHelp(FILE* out, const Bytes& info) {
         "                             the driver's own scan file); tiff and pdf hold many pages\n"
         "  --jpeg-quality N           1..100 (default 75); --pdf-compression jpeg|flate for grey and colour\n"
         "  --title TEXT               the document title written into PDF and TIFF\n"
+        "  --ocr LANGS                PDF: an invisible text layer of the words read in LANGS (eng, jpn, eng+jpn)\n"
         "  --batch[=PATTERN]          one file per page; PATTERN holds one %%d (or %%03d) for the page number\n"
         "                             (default out%%d with the format's extension, out%%d.pnm)\n"
         "  --batch-start N            number of the first page (default 1)\n"

@@ -253,12 +253,16 @@ void HostApp::saveAs() {
         return;
     }
     static std::string name = "page.png";
-    if (!askFileName(window_, hostInstance(), name)) {
+    static bool searchable = false;
+    if (!askFileName(window_, hostInstance(), name, searchable)) {
         setStatus("Save As cancelled");
         return;
     }
     std::string error;
-    if (savePage(lastScan_, name, error)) {
+    const auto reading = [this](unsigned percent) {
+        setStatus("Reading the page's text: " + std::to_string(percent) + "%");
+    };
+    if (savePage(lastScan_, name, error, searchable ? SearchableLanguages : "", reading)) {
         setStatus("Saved " + name);
     } else {
         setStatus("Not saved: " + error);

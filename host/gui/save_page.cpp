@@ -21,7 +21,7 @@ namespace host {
 namespace gui {
 namespace {
 
-constexpr int16_t NameEdit = 10, OkButton = IDOK, CancelButton = IDCANCEL;
+constexpr int16_t NameEdit = 10, SearchableBox = 11, OkButton = IDOK, CancelButton = IDCANCEL;
 const char* const SaveAsClass = "KdSaveAs";
 
 bool copyFile(const std::string& from, int fd, std::string& error) {
@@ -82,7 +82,8 @@ HWND child(const char* cls, const char* text, DWORD style, int x, int y, int w, 
 
 }   // namespace
 
-bool savePage(const std::string& scanFile, const std::string& destination, std::string& error) {
+bool savePage(const std::string& scanFile, const std::string& destination, std::string& error,
+              const std::string& textLanguages, const std::function<void(unsigned)>& reading) {
     output::Format format;
     bool isScan = destination.size() > 5 && destination.compare(destination.size() - 5, 5, ".scan") == 0;
     if (isScan) {
@@ -94,6 +95,10 @@ bool savePage(const std::string& scanFile, const std::string& destination, std::
     output::WriteOptions options;
     options.title = "kdscan page";
     options.created = std::time(nullptr);
+    // The choice is for PDF: another format is written as it would be without it.
+    if (format == output::Format::Pdf) options.textLanguages = textLanguages;
+    if (reading) options.onReading = [&reading](unsigned, unsigned percent) { reading(percent); };
+    if (!options.textLanguages.empty() && !output::writerAvailable(format, options, error)) return false;
     PrivateDirectory privateDirectory;
     Destination place;
     OutputDocument document;
@@ -103,21 +108,24 @@ bool savePage(const std::string& scanFile, const std::string& destination, std::
            addPageToDocument(document, page, error) && finishDocument(document, nullptr, error);
 }
 
-bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {
+bool askFileName(HWND owner, HINSTANCE instance, std::string& name, bool& searchable) {
     if (!registerWindowClass(instance, SaveAsClass, saveAsProc, COLOR_BTNFACE)) return false;
     RECT ownerRect;
     GetWindowRect(owner, &ownerRect);
     int x = (ownerRect.left + ownerRect.right) / 2 - 200, y = (ownerRect.top + ownerRect.bottom) / 2 - 60;
     SaveAsState state;
     state.window = CreateWindow(SaveAsClass, "Save As", WS_POPUP | WS_CAPTION | WS_BORDER | WS_VISIBLE,
-                                static_cast<int16_t>(x), static_cast<int16_t>(y), 400, 120, owner, 0, instance, NULL);
+                                static_cast<int16_t>(x), static_cast<int16_t>(y), 400, 148, owner, 0, instance, NULL);
     if (!state.window) return false;
     child("static", "File name (.scan .bmp .pnm .png .tif .jpg .pdf):", SS_LEFT, 10, 8, 380, 16, state.window, -1,
           instance);
     HWND edit = child("edit", name.c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 28, 376, 22, state.window,
                       NameEdit, instance);
-    child("button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 206, 60, 84, 26, state.window, OkButton, instance);
-    child("button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 300, 60, 84, 26, state.window, CancelButton, instance);
+    HWND box = child("button", "Searchable PDF (English and Japanese text)", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 56, 376,
+                     20, state.window, SearchableBox, instance);
+    SendMessage(box, BM_SETCHECK, searchable ? 1 : 0, 0);
+    child("button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 206, 88, 84, 26, state.window, OkButton, instance);
+    child("button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 300, 88, 84, 26, state.window, CancelButton, instance);
     SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, -1));
     SetFocus(edit);
     // Modal over the owner, as a dialog of the platform is.
@@ -139,10 +147,12 @@ bool askFileName(HWND owner, HINSTANCE instance, std::string& name) {
     running = outer;
     char text[260] = {};
     GetWindowText(edit, text, sizeof text);
+    const bool checked = SendMessage(box, BM_GETCHECK, 0, 0) != 0;
     if (ownerWasEnabled) EnableWindow(owner, TRUE);
     DestroyWindow(state.window);
     SetActiveWindow(owner);
     if (!state.accepted) return false;
+    searchable = checked;
     name = text;
     size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
     name = first == std::string::npos ? "" : name.substr(first, last - first + 1);

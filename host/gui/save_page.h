@@ -9,6 +9,7 @@
 #ifndef HOST_GUI_SAVE_PAGE_H
 #define HOST_GUI_SAVE_PAGE_H
 
+#include <functional>
 #include <string>
 
 #include "platform.h"
@@ -16,12 +17,20 @@
 namespace host {
 namespace gui {
 
-// False with a reason in English.
-bool savePage(const std::string& scanFile, const std::string& destination, std::string& error);
+// False with a reason in English.  A PDF gets a text layer read in
+// textLanguages ("eng+jpn") unless that is empty; reading(percent) is called
+// while the text is read.
+bool savePage(const std::string& scanFile, const std::string& destination, std::string& error,
+              const std::string& textLanguages = "", const std::function<void(unsigned)>& reading = nullptr);
 
-// The Save As window: a file name to type, OK or Return saves, Cancel or
-// Escape does not.  Runs modally over the owner; false when cancelled.
-bool askFileName(HWND owner, HINSTANCE instance, std::string& name);
+// The text languages of a searchable PDF as the Save As window offers it.
+constexpr const char* SearchableLanguages = "eng+jpn";
+
+// The Save As window: a file name to type, whether a PDF is to be
+// searchable (its English and Japanese text read), OK or Return saves,
+// Cancel or Escape does not.  Runs modally over the owner; false when
+// cancelled.
+bool askFileName(HWND owner, HINSTANCE instance, std::string& name, bool& searchable);
 
 }   // namespace gui
 }   // namespace host

@@ -12,6 +12,7 @@
 
 namespace host::output {
 class DocumentWriter;
+class TextRecogniser;
 struct WriteOptions;
 }   // namespace host::output
 
@@ -21,6 +22,13 @@ struct WriteOptions;
 #define KDSCAN_FORMATS_ENTRY "kdscan_formats_open"
 using OpenFormatWriter = host::output::DocumentWriter*(int format, int fd, const host::output::WriteOptions* options,
                                                        std::string* error);
+
+// kdscan-text: a text recogniser for languages ("eng+jpn") whose data lies
+// in dataDirectory, owned by the caller; nullptr with the cause in *error.
+#define KDSCAN_TEXT_MODULE "kdscan-text"
+#define KDSCAN_TEXT_ENTRY "kdscan_text_open"
+using OpenTextRecogniser = host::output::TextRecogniser*(const std::string* languages, const std::string* dataDirectory,
+                                                         std::string* error);
 
 // kdscan-serve: the serve command, with the exit status of a command.  The
 // module has its own copy of the host's platform start-up variable (every

@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "host_module.h"
 #include "module_entries.h"
+#include "text_layer.h"
 #include "writer_base.h"
 
 namespace host::output {
@@ -32,9 +33,16 @@ bool writerAvailable(Format format, std::string& error) {
     return !inFormatsModule(format) || formatsModuleEntry(error);
 }
 
+bool writerAvailable(Format format, const WriteOptions& options, std::string& error) {
+    if (!options.textLanguages.empty() && !textLayerAvailable(format, options.textLanguages, error)) return false;
+    return writerAvailable(format, error);
+}
+
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
                                                    std::string& error) {
     if (fd < 0) return failNull(error, "no file to write to");
+    if (!options.textLanguages.empty() && format != Format::Pdf)
+        return failNull(error, std::string("only a PDF carries a text layer, not ") + nameOf(format));
     if ((format == Format::Jpeg || format == Format::Pdf) && (options.jpegQuality < 1 || options.jpegQuality > 100))
         return failNull(error, "the JPEG quality " + std::to_string(options.jpegQuality) + " is not within 1..100");
     switch (format) {

@@ -23,6 +23,15 @@ struct WriteOptions {
     std::string title;                 // PDF title / TIFF document name
     std::time_t created = 0;           // creation date written where the format has one
     std::function<bool()> keepGoing;   // checked between rows; false stops the write (Ctrl+C)
+    // PDF only: each page gets an invisible text layer of the words read on
+    // it in these languages ("eng", "eng+jpn"); "" for none.  The text of a
+    // page is read beside the caller's next page, and the document's end
+    // waits for the last.
+    std::string textLanguages;
+    // Called on the caller's thread, every tenth of a second while it waits
+    // for the text of a page to be read: the page (1 for the document's
+    // first) and how far the reading is.
+    std::function<void(unsigned page, unsigned percent)> onReading;
 };
 
 class DocumentWriter {   // Pnm, Png, Tiff, Jpeg, Pdf (Scan and Bmp are the host's)
@@ -43,6 +52,9 @@ public:
 // Whether this kdscan can write the format: TIFF, JPEG and PDF need the
 // kdscan-formats module, which this loads.  Asked before a page is scanned.
 bool writerAvailable(Format format, std::string& error);
+// The same with what the options ask for: a text layer needs a PDF, its
+// languages' data and kdscan-text.
+bool writerAvailable(Format format, const WriteOptions& options, std::string& error);
 
 std::unique_ptr<DocumentWriter> openDocumentWriter(Format format, int fd, const WriteOptions& options,
                                                    std::string& error);

@@ -17,17 +17,29 @@
  * written it, and the surface cairo is given is a single pixel carrying the
  * encoded data: cairo takes the image's size from the data, and the
  * drawing scales the pixel to the page.
+ *
+ * With text languages, each page also gets an invisible text layer
+ * (pdf_text.h) of the words Tesseract reads on a grey copy of it, kept as
+ * its rows go by.  Reading a page takes the better part of a second, so it
+ * is done on the document's own thread (background_pages.h) beside the
+ * scan of the next page, and that thread draws the pages into the document,
+ * in order; the caller's thread makes each page's image and touches the
+ * document's surface again only once that thread is done.
  */
 #include <cairo.h>
 
+#include <atomic>
 #include <cairo-pdf.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "background_pages.h"
 #include "ccitt_encoder.h"
 #include "failure.h"
 #include "jpeg_encoder.h"
+#include "pdf_text.h"
+#include "text_layer.h"
 #include "writer_base.h"
 
 namespace host::output {
@@ -57,22 +69,46 @@ bool attach(cairo_surface_t* surface, const char* mimeType, std::vector<uint8_t>
 // A surface released on every path.
 struct SurfaceHolder {
     cairo_surface_t* surface = nullptr;
+    SurfaceHolder() = default;
+    SurfaceHolder(const SurfaceHolder&) = delete;
+    SurfaceHolder& operator=(const SurfaceHolder&) = delete;
     ~SurfaceHolder() {
         if (surface) cairo_surface_destroy(surface);
     }
+};
+
+// A page ready to be drawn: its image, its size, and its grey copy when its
+// text is to be read.
+struct PreparedPage {
+    uint32_t number = 0;   // in the document, from 1
+    SurfaceHolder source;
+    double widthPoints = 0, heightPoints = 0;
+    double pointsPerPixelX = 1, pointsPerPixelY = 1;
+    GreyPage grey;
 };
 
 class PdfWriter final : public BufferedWriter {
 public:
     PdfWriter(int fd, const WriteOptions& options) : BufferedWriter(Format::Pdf, fd, options) {}
     ~PdfWriter() override {
+        // The page being read stops at once, and the document's thread ends
+        // before cairo's document goes.
+        stopReading_ = true;
+        background_.reset();
         // cairo ends an unfinished document when it is destroyed; a finished
         // one has nothing left to write.
         out_.discard();
         if (pdf_) cairo_surface_destroy(pdf_);
+        if (invisibleFont_) cairo_font_face_destroy(invisibleFont_);
     }
 
     bool start(std::string& error) {
+        if (!options().textLanguages.empty()) {
+            recogniser_ = openTextRecogniser(options().textLanguages, error);
+            if (!recogniser_) return false;
+            invisibleFont_ = createInvisibleFont();
+            background_ = std::make_unique<BackgroundPages>(0);
+        }
         // The first page's size is set when it comes.
         pdf_ = cairo_pdf_surface_create_for_stream(onWrite, this, PointsPerInch, PointsPerInch);
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS)
@@ -93,12 +129,30 @@ private:
         return self->out_.write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
     }
 
+    // The page's rows to sink, and to the grey copy of a page to be read.
+    bool rows(ScanFileReader& page, const RowSink& sink, GreyPage* grey, std::string& why) {
+        if (!grey) return streamRows(page, sink, why);
+        const PageInfo& p = page.info();
+        grey->width = p.width;
+        grey->height = p.height;
+        grey->xDpi = p.xDpi;
+        grey->yDpi = p.yDpi;
+        grey->pixels.reserve(static_cast<size_t>(p.width) * p.height);
+        return streamRows(
+            page,
+            [&](const uint8_t* row, std::string& w) {
+                appendGreyRow(p, row, grey->pixels);
+                return sink(row, w);
+            },
+            why);
+    }
+
     // cairo's own failure, or the write's cause when that was it.
     std::string cairoCause(cairo_status_t status) const {
         return out_.failed() ? out_.error() : cairo_status_to_string(status);
     }
 
-    bool encodedSource(ScanFileReader& page, SurfaceHolder& source, std::string& why) {
+    bool encodedSource(ScanFileReader& page, SurfaceHolder& source, GreyPage* grey, std::string& why) {
         const PageInfo& p = page.info();
         std::vector<uint8_t> bytes;
         const char* mimeType = nullptr;
@@ -106,8 +160,9 @@ private:
         if (p.kind == PixelKind::Mono1) {
             CcittEncoder encoder;
             if (!encoder.start(p.width, p.height, why) ||
-                !streamRows(
-                    page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, why) ||
+                !rows(
+                    page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, grey,
+                    why) ||
                 !encoder.finish(bytes, why))
                 return false;
             mimeType = CAIRO_MIME_TYPE_CCITT_FAX;
@@ -118,8 +173,9 @@ private:
                 return true;
             });
             if (!encoder.start(p, options().jpegQuality, why) ||
-                !streamRows(
-                    page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, why) ||
+                !rows(
+                    page, [&encoder](const uint8_t* row, std::string& w) { return encoder.addRow(row, w); }, grey,
+                    why) ||
                 !encoder.finish(why))
                 return false;
             mimeType = CAIRO_MIME_TYPE_JPEG;
@@ -134,7 +190,7 @@ private:
     }
 
     // The whole page as a 32-bit surface for cairo's own Flate.
-    bool pixelSource(ScanFileReader& page, SurfaceHolder& source, std::string& why) {
+    bool pixelSource(ScanFileReader& page, SurfaceHolder& source, GreyPage* grey, std::string& why) {
         const PageInfo& p = page.info();
         source.surface =
             cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(p.width), static_cast<int>(p.height));
@@ -144,7 +200,7 @@ private:
         uint8_t* pixels = cairo_image_surface_get_data(source.surface);
         const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(source.surface));
         uint32_t y = 0;
-        const bool ok = streamRows(
+        const bool ok = rows(
             page,
             [&](const uint8_t* row, std::string&) {
                 auto* out = reinterpret_cast<uint32_t*>(pixels + stride * y++);
@@ -162,7 +218,7 @@ private:
                 }
                 return true;
             },
-            why);
+            grey, why);
         cairo_surface_mark_dirty(source.surface);
         return ok;
     }
@@ -171,21 +227,56 @@ private:
         const PageInfo& p = page.info();
         // Without a resolution a pixel is a point.
         const double xDpi = p.xDpi ? p.xDpi : PointsPerInch, yDpi = p.yDpi ? p.yDpi : PointsPerInch;
-        const double widthPoints = p.width * PointsPerInch / xDpi, heightPoints = p.height * PointsPerInch / yDpi;
+        auto prepared = std::make_shared<PreparedPage>();
+        prepared->number = pagesWritten() + 1;
+        prepared->pointsPerPixelX = PointsPerInch / xDpi;
+        prepared->pointsPerPixelY = PointsPerInch / yDpi;
+        prepared->widthPoints = p.width * prepared->pointsPerPixelX;
+        prepared->heightPoints = p.height * prepared->pointsPerPixelY;
         const bool encoded = p.kind == PixelKind::Mono1 ||
                              (options().pdfJpeg && (p.kind == PixelKind::Grey8 || p.kind == PixelKind::Rgb24));
-        SurfaceHolder source;
-        if (!(encoded ? encodedSource(page, source, why) : pixelSource(page, source, why))) return false;
+        GreyPage* grey = recogniser_ ? &prepared->grey : nullptr;
+        if (!(encoded ? encodedSource(page, prepared->source, grey, why)
+                      : pixelSource(page, prepared->source, grey, why)))
+            return false;
+        if (!recogniser_) return drawPage(*prepared, {}, why);
+        return background_->post([this, prepared](std::string& w) { return readAndDrawPage(*prepared, w); },
+                                 [this] { showReading(); }, why);
+    }
 
-        cairo_pdf_surface_set_size(pdf_, widthPoints, heightPoints);
+    // On the document's thread: the page's text read, then the page drawn.
+    bool readAndDrawPage(PreparedPage& page, std::string& why) {
+        reading_ = page.number;
+        readingPercent_ = 0;
+        std::vector<TextWord> words;
+        const auto report = [this](unsigned percent) {
+            readingPercent_ = percent;
+            return !stopReading_;
+        };
+        if (!recogniser_->recognise(page.grey, report, words, why))
+            return host::fail(why, "cannot read the text of page " + std::to_string(page.number) + ": " + why);
+        page.grey = GreyPage();
+        return drawPage(page, words, why);
+    }
+
+    // While the caller waits for the reading: how far it is.
+    void showReading() const {
+        if (options().onReading && reading_ != 0) options().onReading(reading_, readingPercent_);
+    }
+
+    bool drawPage(PreparedPage& page, const std::vector<TextWord>& words, std::string& why) {
+        cairo_pdf_surface_set_size(pdf_, page.widthPoints, page.heightPoints);
         cairo_t* cr = cairo_create(pdf_);
-        const double sourceWidth = cairo_image_surface_get_width(source.surface);
-        const double sourceHeight = cairo_image_surface_get_height(source.surface);
-        cairo_scale(cr, widthPoints / sourceWidth, heightPoints / sourceHeight);
-        cairo_set_source_surface(cr, source.surface, 0, 0);
+        cairo_save(cr);
+        const double sourceWidth = cairo_image_surface_get_width(page.source.surface);
+        const double sourceHeight = cairo_image_surface_get_height(page.source.surface);
+        cairo_scale(cr, page.widthPoints / sourceWidth, page.heightPoints / sourceHeight);
+        cairo_set_source_surface(cr, page.source.surface, 0, 0);
         // A scan's pixels as they are: no smoothing when a viewer enlarges them.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
+        cairo_restore(cr);
+        drawInvisibleWords(cr, invisibleFont_, words, page.pointsPerPixelX, page.pointsPerPixelY);
         cairo_show_page(cr);
         const cairo_status_t status = cairo_status(cr);
         cairo_destroy(cr);
@@ -197,6 +288,7 @@ private:
 
     bool writeEnd(std::string& why) override {
         if (pagesWritten() == 0) return host::fail(why, "the document has no page");
+        if (background_ && !background_->drain([this] { showReading(); }, why)) return false;
         cairo_surface_finish(pdf_);
         const cairo_status_t status = cairo_surface_status(pdf_);
         if (status != CAIRO_STATUS_SUCCESS) return host::fail(why, cairoCause(status));
@@ -204,6 +296,12 @@ private:
     }
 
     cairo_surface_t* pdf_ = nullptr;
+    std::unique_ptr<TextRecogniser> recogniser_;   // with text languages only
+    cairo_font_face_t* invisibleFont_ = nullptr;
+    std::unique_ptr<BackgroundPages> background_;
+    std::atomic<uint32_t> reading_{0};   // the page being read, from 1
+    std::atomic<unsigned> readingPercent_{0};
+    std::atomic<bool> stopReading_{false};
 };
 
 }   // namespace

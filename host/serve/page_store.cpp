@@ -99,7 +99,7 @@ bool PageStore::remove(unsigned id) {
 }
 
 bool PageStore::render(const std::vector<unsigned>& ids, host::output::Format format, ScannedPage& document,
-                       std::string& error) const {
+                       std::string& error, const std::string& textLanguages) const {
     std::vector<KeptPage> chosen;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -111,7 +111,7 @@ bool PageStore::render(const std::vector<unsigned>& ids, host::output::Format fo
         }
     }
     if (chosen.empty()) return host::fail(error, "no pages were chosen");
-    return renderPages(chosen, format, document, error);
+    return renderPages(chosen, format, document, error, textLanguages);
 }
 
 bool PageStore::renderPreview(ScannedPage& picture, std::string& error) const {
@@ -125,7 +125,7 @@ bool PageStore::renderPreview(ScannedPage& picture, std::string& error) const {
 }
 
 bool PageStore::renderPages(const std::vector<KeptPage>& pages, host::output::Format format, ScannedPage& document,
-                            std::string& error) const {
+                            std::string& error, const std::string& textLanguages) const {
     for (const KeptPage& page : pages) {
         const std::string refusal = host::output::formatRefusal(format, static_cast<uint16_t>(page.dataType));
         if (!refusal.empty()) return host::fail(error, refusal);
@@ -141,6 +141,7 @@ bool PageStore::renderPages(const std::vector<KeptPage>& pages, host::output::Fo
     host::output::WriteOptions options;
     options.title = "Scanned pages";
     options.created = std::time(nullptr);
+    options.textLanguages = textLanguages;
     auto writer = host::output::openDocumentWriter(format, fd, options, error);
     bool ok = writer != nullptr;
     for (const KeptPage& page : pages) {

@@ -38,14 +38,15 @@ public:
     std::vector<KeptPage> pages() const;
     bool remove(unsigned id);
     // The pages in this order as one document, as an open unlinked file; false with why.
+    // textLanguages: a PDF with a text layer read in them ("eng+jpn"), "" for none.
     bool render(const std::vector<unsigned>& ids, host::output::Format format, ScannedPage& document,
-                std::string& error) const;
+                std::string& error, const std::string& textLanguages = "") const;
     bool renderPreview(ScannedPage& picture, std::string& error) const;
 
 private:
     bool store(int fd, const std::string& path, KeptPage& page, std::string& error);
     bool renderPages(const std::vector<KeptPage>& pages, host::output::Format format, ScannedPage& document,
-                     std::string& error) const;
+                     std::string& error, const std::string& textLanguages = "") const;
 
     std::string directory_;
     mutable std::mutex mutex_;

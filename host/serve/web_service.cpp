@@ -8,6 +8,7 @@
 #include "host_blocks.h"
 #include "request_guard.h"
 #include "result_codes.h"
+#include "text_layer.h"
 #include "web_settings.h"
 #include "web_text.h"
 
@@ -269,7 +270,15 @@ HttpResponse WebService::document(const HttpRequest& request) {
         return textResponse(400, "name the pages: ?pages=1,2,3");
     ScannedPage file;
     std::string error;
-    if (!pages_.render(ids, host::output::Format::Pdf, file, error)) return textResponse(404, error);
+    // ?text=eng+jpn: a searchable PDF, its text read in those languages.
+    auto text = request.query.find("text");
+    const std::string languages = text == request.query.end() ? "" : text->second;
+    std::vector<std::string> names;
+    if (!languages.empty() && !host::output::parseTextLanguages(languages, names, error))
+        return textResponse(400, error);
+    if (!languages.empty() && !host::output::textLayerAvailable(host::output::Format::Pdf, languages, error))
+        return textResponse(409, error);
+    if (!pages_.render(ids, host::output::Format::Pdf, file, error, languages)) return textResponse(404, error);
     return fileResponse(file, "application/pdf", "scan.pdf");
 }
 

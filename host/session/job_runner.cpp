@@ -71,7 +71,7 @@ private:
         const std::string refusal =
             output::formatRefusal(job_.format, static_cast<uint16_t>(wordAt(job_.params, params::DataType)));
         if (!refusal.empty()) return host::fail(error, refusal);
-        return output::writerAvailable(job_.format, error);
+        return output::writerAvailable(job_.format, job_.writeOptions, error);
     }
 
     JobResult fail(unsigned code, const std::string& message) {
@@ -84,6 +84,13 @@ private:
     void panelChanged(const PanelState& panel) {
         writeBehind_.nudge();
         if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
+    }
+
+    // The document's page k (from 1) is the job's page documentStart_ + k - 1.
+    void readingProgress(unsigned documentPage, unsigned percent) {
+        if (!job_.onProgress || documentPage == 0) return;
+        const long index = documentStart_ + static_cast<long>(documentPage) - 1;
+        job_.onProgress({index, job_.firstNumber + index * job_.numberStep, percent, false, false, true});
     }
 
     bool askNextPage() { return job_.nextPage && job_.nextPage(number_); }
@@ -174,7 +181,10 @@ private:
         }
         if (!document_) {
             document_ = std::make_unique<OutputDocument>();
-            if (!startDocument(job_.format, destination, job_.writeOptions, *document_, error)) {
+            documentStart_ = index;
+            output::WriteOptions options = job_.writeOptions;
+            options.onReading = [this](unsigned page, unsigned percent) { readingProgress(page, percent); };
+            if (!startDocument(job_.format, destination, options, *document_, error)) {
                 document_.reset();
                 return fail(0, "cannot write " + destination.shown + ": " + error), PageEnd::Failed;
             }
@@ -301,6 +311,7 @@ private:
     JobResult result_;
     Bytes info_, runBlock_;
     long index_ = 0, number_ = 0;
+    long documentStart_ = 0;   // the index of the open document's first page
     WriteBehind writeBehind_;
     PrivateDirectory privateDirectory_;
     std::unique_ptr<OutputDocument> document_;

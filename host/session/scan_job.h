@@ -34,6 +34,7 @@ struct PageProgress {
     unsigned percent = 0;       // of the current phase
     bool secondPhase = false;   // the colour pass runs
     bool writing = false;       // the driver is done; the page is being written in the job's format
+    bool reading = false;       // the page's text is being read (percent of it), beside the scan of the next
 };
 
 struct PageResult {

@@ -14,6 +14,9 @@ const TEXTS = {
     sequence: "Colour sequence", sharpness: "Sharpness", mode: "Scan mode", scanButton: "Scan",
     scanAll: "Scan every sheet", cancelButton: "Cancel", pagesTitle: "Pages", pagesEmpty: "No pages yet.",
     downloadPdf: "Download all as PDF",
+    searchablePdf: "Searchable PDF, text read in", textNone: "no text", textEng: "English", textJpn: "Japanese",
+    textBoth: "English and Japanese", readingText: (n) => `Reading the text of ${n} page(s)…`,
+    textReady: "The searchable PDF is downloaded.", textFailed: "No searchable PDF: ",
     areaHint: "Drag on the preview to draw the area; drag it to move it, its edges to resize it. Keys: arrows move, Shift+arrows resize.",
     idle: "Ready", busyOther: "In use by another client: one job at a time", busyMine: "Scanning",
     unitFeeder: "document feeder", unitTransparency: "transparency unit", units: "with", noUnits: "no option unit",
@@ -55,6 +58,9 @@ const TEXTS = {
     correction: "色補正", sequence: "色の読み取り", sharpness: "シャープネス", mode: "読み取りモード",
     scanButton: "スキャン", scanAll: "すべての原稿をスキャン", cancelButton: "キャンセル", pagesTitle: "ページ",
     pagesEmpty: "まだページはありません。", downloadPdf: "すべてを PDF でダウンロード",
+    searchablePdf: "検索できる PDF、文字の言語", textNone: "なし", textEng: "英語", textJpn: "日本語",
+    textBoth: "英語と日本語", readingText: (n) => `${n} ページの文字を読み取り中…`,
+    textReady: "検索できる PDF をダウンロードしました。", textFailed: "検索できる PDF を作れませんでした：",
     areaHint: "プレビューをドラッグして範囲を描きます。範囲はドラッグで移動、辺で大きさを変えられます。キー：矢印で移動、Shift+矢印で大きさ。",
     idle: "待機中", busyOther: "別のクライアントが使用中です（ジョブは一度に一つ）", busyMine: "スキャン中",
     unitFeeder: "ADF", unitTransparency: "透過原稿ユニット", units: "装着：", noUnits: "オプションユニットなし",
@@ -377,7 +383,9 @@ function renderPages() {
   }));
   const pdf = $("download-pdf");
   if (state.pages.length) {
-    pdf.href = "/kdscan/document.pdf?pages=" + state.pages.map((p) => p.id).join(",");
+    const languages = $("pdf-text").value;
+    pdf.href = "/kdscan/document.pdf?pages=" + state.pages.map((p) => p.id).join(",") +
+      (languages ? "&text=" + encodeURIComponent(languages) : "");
     pdf.classList.remove("disabled");
   } else {
     pdf.removeAttribute("href");
@@ -389,6 +397,35 @@ function render() { renderState(); renderArea(); }
 
 // ---- actions ----
 function say(message, error) { state.message = message; state.error = Boolean(error); render(); }
+
+// A searchable PDF takes a moment a page while its text is read: it is
+// fetched here, with a line saying so, and then handed over as the download.
+async function downloadSearchable(event) {
+  const pdf = $("download-pdf");
+  if (!$("pdf-text").value || !pdf.href) return;
+  event.preventDefault();
+  const status = $("pdf-status");
+  if (pdf.classList.contains("reading")) return;
+  pdf.classList.add("reading");
+  status.textContent = text("readingText", state.pages.length);
+  try {
+    const response = await fetch(pdf.href, { headers: { "X-KDScan-Token": state.token }, credentials: "same-origin" });
+    if (!response.ok) throw new Error(await response.text());
+    const file = URL.createObjectURL(await response.blob());
+    const save = document.createElement("a");
+    save.href = file;
+    save.download = "scan.pdf";
+    document.body.append(save);
+    save.click();
+    save.remove();
+    setTimeout(() => URL.revokeObjectURL(file), 60000);
+    status.textContent = text("textReady");
+  } catch (failure) {
+    status.textContent = text("textFailed") + failure.message;
+  } finally {
+    pdf.classList.remove("reading");
+  }
+}
 
 function explain(answer) {
   const body = answer.body || {};
@@ -545,6 +582,8 @@ async function start() {
   $("whole-button").addEventListener("click", () => { wholeArea(); render(); });
   $("scan-button").addEventListener("click", scan);
   $("cancel-button").addEventListener("click", cancel);
+  $("pdf-text").addEventListener("change", renderPages);
+  $("download-pdf").addEventListener("click", downloadSearchable);
   window.addEventListener("resize", renderArea);
   setInterval(watchScanner, 2000);
   watchScanner();

@@ -33,7 +33,7 @@ def main(build):
         kdscan = os.path.join(prefix, "bin", "kdscan")
         for path in ["bin/kdscan", "bin/kdscan-sim", "lib/kdscan/KD-7310.so", "lib/kdscan/KD-5220.so",
                      "lib/kdscan/HDRTRIM.so", "lib/kdscan/libplatform.so",
-                     "lib/kdscan/kdscan-formats.so", "lib/kdscan/kdscan-serve.so", "share/man/man1/kdscan.1",
+                     "lib/kdscan/kdscan-formats.so", "lib/kdscan/kdscan-text.so", "lib/kdscan/kdscan-serve.so", "share/man/man1/kdscan.1",
                      "share/man/man1/kdscan-sim.1", "share/bash-completion/completions/kdscan"]:
             check(os.path.isfile(os.path.join(prefix, path)), path + " is installed")
         listed = subprocess.run([kdscan, "-L"], cwd=work, env=env, capture_output=True, text=True)

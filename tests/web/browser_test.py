@@ -2,7 +2,8 @@
 """The scan page in headless Chromium (Debian's chromium and chromedriver
 through python3-selenium): preview, drag the area and see its size change,
 scan two feeder sheets with the progress bar moving, cancel the third,
-download the pages as one PDF and check it with pdfinfo.  Screenshots of a
+download the pages as one PDF and as a searchable one and check them with
+poppler's tools.  Screenshots of a
 desktop and a phone-sized window go to SCREENSHOTS (default: the build's
 Testing directory).
 """
@@ -156,6 +157,16 @@ class ScanPage(unittest.TestCase):
         size = re.search(r"Page size: +([\d.]+) x ([\d.]+) pts", info)
         self.assertAlmostEqual(float(size.group(1)), width / 100 * 72, delta=0.5)
         self.assertAlmostEqual(float(size.group(2)), height / 100 * 72, delta=0.5)
+        self.assertEqual(subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout.strip(), "")
+        # The same pages as a searchable PDF: its text read while the page says so.
+        os.remove(pdf)
+        Select(d.find_element(By.ID, "pdf-text")).select_by_value("eng+jpn")
+        self.assertIn("text=eng%2Bjpn", d.find_element(By.ID, "download-pdf").get_attribute("href"))
+        d.find_element(By.ID, "download-pdf").click()
+        wait_for(lambda: os.path.exists(pdf) and not os.path.exists(pdf + ".crdownload"), what="the searchable PDF")
+        wait_for(lambda: d.find_element(By.ID, "pdf-status").text == "The searchable PDF is downloaded.", what="its status")
+        self.assertRegex(subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout, r"Pages: +2\n")
+        self.assertIn("lazy dog", subprocess.run(["pdftotext", "-raw", pdf, "-"], capture_output=True, text=True).stdout)
         self.assertEqual(self.console_errors(d), [])
         d.execute_script("window.scrollTo(0, 0)")
         d.save_screenshot(os.path.join(SCREENSHOTS, "desktop-en.png"))

@@ -142,6 +142,25 @@ class WebApi(unittest.TestCase):
         self.assertNotIn(mono["id"], listed)
         self.assertIn(grey["id"], listed)
 
+    def test_a_searchable_pdf(self):
+        # The chart's largest pangram, at 300 dpi.
+        line = self.web_page({"type": "grey256", "resolution": 300, "left": 0, "top": 2400, "width": 2400, "height": 160})
+        path = os.path.join(self.server.root, "text.pdf")
+
+        def text_of(query):
+            status, pdf = self.browser("GET", "/kdscan/document.pdf?pages=%d%s" % (line["id"], query))
+            self.assertEqual(status, 200, pdf)
+            with open(path, "wb") as f:
+                f.write(pdf)
+            return subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, text=True, check=True).stdout
+
+        self.assertIn("The quick brown fox jumps over the lazy dog", text_of("&text=eng%2Bjpn"))
+        self.assertEqual(text_of("").strip(), "")
+        for languages, status, says in [("..%2Feng", 400, b"is not a list of languages"), ("eng+jpn", 400, b"'eng jpn'")]:
+            answer, body = self.browser("GET", "/kdscan/document.pdf?pages=%d&text=%s" % (line["id"], languages))
+            self.assertEqual(answer, status, body)
+            self.assertIn(says, body)
+
     def test_the_same_validation_as_every_other_way_in(self):
         cases = [({"type": "grey256", "resolution": 1200}, 409, "1200"),
                  ({"zoom": 201}, 409, "zoom"),
