@@ -89,7 +89,7 @@ std::shared_ptr<JobManager::Job> JobManager::find(const std::string& uuid) const
 }
 
 // With the lock held.
-void JobManager::endJob(const std::shared_ptr<Job>& job, const char* state, const char* reason) {
+void JobManager::endJob(std::shared_ptr<Job> job, const char* state, const char* reason) {
     if (job != active_) return;
     job->state = state;
     job->reason = reason;

@@ -65,7 +65,8 @@ private:
     struct Job;
     using Clock = std::chrono::steady_clock;
     std::shared_ptr<Job> find(const std::string& uuid) const;
-    void endJob(const std::shared_ptr<Job>& job, const char* state, const char* reason);
+    // By value: callers pass active_ itself, which this resets.
+    void endJob(std::shared_ptr<Job> job, const char* state, const char* reason);
     JobSummary summaryOf(const Job& job) const;
     void watch();
 

@@ -235,11 +235,19 @@ class Jobs(unittest.TestCase):
     def test_an_abandoned_job_times_out(self):
         server = Server("-d", "sim", "--job-timeout", "1")
         try:
-            self.assertEqual(server.post_job(scan_settings())[0], 201)
+            status, job, _ = server.post_job(scan_settings())
+            self.assertEqual(status, 201)
             self.assertEqual(server.post_job(scan_settings())[0], 503)
-            time.sleep(1.6)
+            self.wait_for(server, lambda: "no request for 1s" in server.log_text())
+            # The ended job is still listed and asked about; the server lives on.
+            entry = server.xml("/eSCL/ScannerStatus").find("scan:Jobs/scan:JobInfo", NS)
+            self.assertEqual(text(entry, "pwg:JobState"), "Aborted")
+            self.assertEqual(text(entry, "pwg:JobUuid"), job.rsplit("/", 1)[1])
+            self.assertEqual(server.request("GET", job + "/NextDocument")[0], 404)
+            self.assertEqual(server.request("GET", job + "/ScanImageInfo")[0], 404)
+            self.assertEqual(server.request("DELETE", job)[0], 200)
             self.assertEqual(server.post_job(scan_settings())[0], 201)
-            self.assertIn("no request for 1s", server.log_text())
+            self.assertIsNone(server.process.poll())
         finally:
             server.close()
 
