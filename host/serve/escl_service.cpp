@@ -80,6 +80,12 @@ HttpResponse EsclService::createJob(const HttpRequest& request) {
     EsclScanRequest settings;
     std::string error;
     if (!readScanSettings(request.body, settings, error)) return textResponse(400, error);
+    if (verboseLog_ && !settings.ignored.empty()) {
+        std::string names;
+        for (const std::string& name : settings.ignored) names += " " + loggable(name);
+        fprintf(verboseLog_, "kdscan serve: ScanSettings elements passed by:%s\n", names.c_str());
+        fflush(verboseLog_);
+    }
     if (jobs_.busy()) return textResponse(503, "the scanner is busy with another job; try again when it has ended");
     JobSettings job;
     if (!buildJobSettings(settings, backend_.info(), backend_.defaults(), backend_.state(), job, error))

@@ -148,6 +148,7 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
         fprintf(err, "kdscan serve: %s; the scan page is not served, eSCL is\n", error.c_str());
     JobManager jobs(backend, std::chrono::seconds(options.jobTimeout), err);
     EsclService escl(backend, jobs, identity, options.tls);
+    if (options.verbose) escl.setVerboseLog(err);
     PageStore pages(scratch.path());
     WebService web(backend, jobs, escl, pages, files, options.name, identity.uuid);
     HttpServer http([&](const HttpRequest& request) { return web.handle(request); }, err, options.verbose);

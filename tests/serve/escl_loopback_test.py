@@ -31,8 +31,6 @@ MODELS = {
 
 MODES = {"BlackAndWhite1": "1", "Grayscale8": "L", "RGB24": "RGB"}
 FORMATS = ["image/png", "image/jpeg", "application/pdf"]
-# The formats whose writers host/output has built so far.
-PAGE_FORMATS = FORMATS
 
 
 def escl_units(pixels, base):
@@ -54,9 +52,10 @@ class Capabilities(unittest.TestCase):
                     platen = caps.find("scan:Platen/scan:PlatenInputCaps", NS)
                     self.assertEqual(int(text(platen, "scan:MaxWidth")), escl_units(m["table"][0], m["base"]))
                     self.assertEqual(int(text(platen, "scan:MaxHeight")), escl_units(m["table"][1], m["base"]))
-                    resolutions = platen.findall(".//scan:DiscreteResolution/scan:XResolution", NS)
-                    self.assertEqual(len(resolutions), m["resolutions"])
-                    self.assertEqual(int(resolutions[-1].text), m["base"])
+                    for profile in platen.findall(".//scan:SettingProfile", NS):
+                        resolutions = profile.findall(".//scan:DiscreteResolution/scan:XResolution", NS)
+                        self.assertEqual(len(resolutions), m["resolutions"])
+                        self.assertEqual(int(resolutions[-1].text), m["base"])
                     modes = [e.text for e in platen.findall(".//scan:ColorMode", NS)]
                     self.assertEqual(modes, ["BlackAndWhite1", "Grayscale8", "RGB24"])
                     formats = {e.text for e in platen.findall(".//pwg:DocumentFormat", NS)}
@@ -147,33 +146,42 @@ class Pages(unittest.TestCase):
         status, headers, page = self.server.request("GET", job + "/NextDocument")
         return job, status, headers, page
 
-    def test_a_flatbed_page_in_each_format_and_colour_mode(self):
-        # One inch by one and a half from a quarter inch in, at 150 dpi: 144 (whole bytes) x 225 pixels.
-        for format in self.formats():
-            for mode, pil_mode in MODES.items():
-                if format == "image/jpeg" and mode == "BlackAndWhite1":
-                    continue   # refused with 409; see test_settings_the_model_cannot_do
-                with self.subTest(format=format, mode=mode):
-                    job, status, headers, page = self.scan(
-                        scan_settings(mode=mode, dpi=150, format=format, region=(75, 75, 300, 450)))
-                    self.assertEqual(status, 200, page[:200])
-                    self.assertEqual(headers["content-type"], format)
-                    self.assertEqual(len(page), int(headers["content-length"]))
-                    if format == "application/pdf":
-                        self.check_pdf(page, 144 / 150 * 72, 225 / 150 * 72)
-                    else:
-                        image = Image.open(io.BytesIO(page))
-                        self.assertEqual(image.size, (144, 225))
-                        self.assertEqual(image.mode, pil_mode)
-                        self.assertEqual([round(d) for d in image.info["dpi"]], [150, 150])
-                    info = self.server.xml(job + "/ScanImageInfo")
-                    self.assertEqual(int(text(info, "scan:ActualWidth")), 144)
-                    self.assertEqual(int(text(info, "scan:ActualHeight")), 225)
-                    self.assertEqual(self.server.request("GET", job + "/NextDocument")[0], 404)
-        self.assertEqual(self.server.scratch_files(), [])
+    def offered_pairs(self):
+        """Every (colour mode, format) that one SettingProfile of the platen lists together."""
+        caps = self.server.xml("/eSCL/ScannerCapabilities")
+        pairs = set()
+        for profile in caps.findall("scan:Platen/scan:PlatenInputCaps/scan:SettingProfiles/scan:SettingProfile", NS):
+            formats = [e.text for e in profile.findall("scan:DocumentFormats/pwg:DocumentFormat", NS)]
+            for mode in profile.findall("scan:ColorModes/scan:ColorMode", NS):
+                pairs |= {(mode.text, format) for format in formats}
+        return pairs
 
-    def formats(self):
-        return PAGE_FORMATS
+    def test_a_flatbed_page_in_each_format_and_colour_mode_a_profile_offers(self):
+        pairs = self.offered_pairs()
+        self.assertEqual({mode for mode, _ in pairs}, set(MODES))
+        self.assertEqual({format for _, format in pairs}, set(FORMATS))
+        self.assertNotIn(("BlackAndWhite1", "image/jpeg"), pairs)
+        # One inch by one and a half from a quarter inch in, at 150 dpi: 144 (whole bytes) x 225 pixels.
+        for mode, format in sorted(pairs):
+            pil_mode = MODES[mode]
+            with self.subTest(format=format, mode=mode):
+                job, status, headers, page = self.scan(
+                    scan_settings(mode=mode, dpi=150, format=format, region=(75, 75, 300, 450)))
+                self.assertEqual(status, 200, page[:200])
+                self.assertEqual(headers["content-type"], format)
+                self.assertEqual(len(page), int(headers["content-length"]))
+                if format == "application/pdf":
+                    self.check_pdf(page, 144 / 150 * 72, 225 / 150 * 72)
+                else:
+                    image = Image.open(io.BytesIO(page))
+                    self.assertEqual(image.size, (144, 225))
+                    self.assertEqual(image.mode, pil_mode)
+                    self.assertEqual([round(d) for d in image.info["dpi"]], [150, 150])
+                info = self.server.xml(job + "/ScanImageInfo")
+                self.assertEqual(int(text(info, "scan:ActualWidth")), 144)
+                self.assertEqual(int(text(info, "scan:ActualHeight")), 225)
+                self.assertEqual(self.server.request("GET", job + "/NextDocument")[0], 404)
+        self.assertEqual(self.server.scratch_files(), [])
 
     def check_pdf(self, data, width_points, height_points):
         path = os.path.join(self.server.root, "page.pdf")
@@ -336,6 +344,7 @@ class HostileRequests(unittest.TestCase):
                               + "".join('<!ENTITY %s "%s">' % (chr(98 + i), ("&%s;" % chr(97 + i)) * 10) for i in range(8))
                               + ']><l>&i;</l>',
             "not UTF-8": b"<scan:ScanSettings>\xff\xfe\x00</scan:ScanSettings>",
+            "two root elements": scan_settings() + scan_settings().replace('<?xml version="1.0" encoding="UTF-8"?>', ""),
         }
         for what, body in cases.items():
             with self.subTest(what):
