@@ -152,11 +152,19 @@ std::string capabilitiesDocument(const Bytes& info, const ScannerIdentity& ident
     return text(document);
 }
 
-std::string statusDocument(bool processing, const ScannerState& state, const std::vector<JobSummary>& jobs) {
+std::string statusDocument(bool processing, const std::string& fault, const ScannerState& state,
+                           const std::vector<JobSummary>& jobs) {
     pugi::xml_document document;
     pugi::xml_node top = root(document, "scan:ScannerStatus");
     add(top, "pwg:Version", EsclVersion);
-    add(top, "pwg:State", processing ? "Processing" : "Idle");
+    // A page the scanner failed stops it until a job is tried again (a jam shows in AdfState alone,
+    // since the document table still works).
+    add(top, "pwg:State", processing ? "Processing" : fault.empty() ? "Idle" : "Stopped");
+    if (!processing && !fault.empty()) {
+        add(add(top, "pwg:StateReasons"), "pwg:StateReason", "ErrorsDetected");
+        top.append_attribute("xmlns:kd") = KdNamespace;
+        add(top, "kd:StateMessage", fault);
+    }
     if (state.feederInstalled)
         add(top, "scan:AdfState",
             state.feederJammed  ? "ScannerAdfJam"
@@ -171,7 +179,8 @@ std::string statusDocument(bool processing, const ScannerState& state, const std
         add(entry, "pwg:ImagesCompleted", std::to_string(job.imagesCompleted));
         add(entry, "pwg:ImagesToTransfer", std::to_string(job.imagesToTransfer));
         add(entry, "pwg:JobState", job.state);
-        add(add(entry, "pwg:JobStateReasons"), "pwg:JobStateReason", job.reason);
+        pugi::xml_node reasons = add(entry, "pwg:JobStateReasons");
+        for (const std::string& reason : job.reasons) add(reasons, "pwg:JobStateReason", reason);
     }
     return text(document);
 }

@@ -31,7 +31,7 @@ private:
     HttpResponse capabilities(const HttpRequest& request);
     HttpResponse status();
     HttpResponse createJob(const HttpRequest& request);
-    HttpResponse nextDocument(const HttpRequest& request, const std::string& uuid);
+    HttpResponse nextDocument(const std::string& uuid);
     HttpResponse imageInfo(const std::string& uuid);
     HttpResponse deleteJob(const std::string& uuid);
 

@@ -31,6 +31,7 @@ struct HttpServer::Exchange {
     int status = 0;
     uint64_t bytes = 0;
     std::string peer;
+    std::function<void(bool)> finished;   // the handler's, told how the transfer ended
 };
 
 namespace {
@@ -88,6 +89,7 @@ bool peerHasGone(int fd) {
 }
 
 MHD_Result queue(MHD_Connection* connection, HttpServer::Exchange& exchange, HttpResponse& response) {
+    exchange.finished = std::move(response.finished);
     MHD_Response* reply = nullptr;
     uint64_t bytes = 0;
     if (response.fd >= 0) {
@@ -133,7 +135,9 @@ void* beginExchange(void*, const char* uri, MHD_Connection* connection) {
 void endExchange(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode code) {
     auto* exchange = static_cast<HttpServer::Exchange*>(*context);
     if (!exchange) return;
-    static_cast<HttpServer*>(cls)->finished(exchange, code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
+    const bool completed = code == MHD_REQUEST_TERMINATED_COMPLETED_OK;
+    if (exchange->finished) exchange->finished(completed);
+    static_cast<HttpServer*>(cls)->finished(exchange, completed);
     delete exchange;
     *context = nullptr;
 }

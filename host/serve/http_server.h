@@ -42,6 +42,8 @@ struct HttpResponse {
     int fd = -1;   // a file sent instead of the body; the server closes it
     uint64_t fdSize = 0;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Told once whether the whole answer reached the client (false: the connection broke or the write failed).
+    std::function<void(bool delivered)> finished;
 };
 
 HttpResponse textResponse(int status, const std::string& text);

@@ -33,7 +33,7 @@ namespace {
 void printHelp(FILE* out) {
     fprintf(out,
             "usage: kdscan serve [-d DEVICE] [--model M] [--listen ADDR:PORT] [--name NAME] [--tls CERT,KEY]\n"
-            "                    [--job-timeout SECONDS] [-v]\n"
+            "                    [--job-timeout SECONDS] [--keep-limit MB] [-v]\n"
             "Presents the scanner as a driverless network scanner (eSCL, \"AirScan\") with a web page at /.\n"
             "  -d DEVICE            sim[:OPTIONS] (default), unix:PATH or a device path (see kdscan -L)\n"
             "  --model M            KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
@@ -41,9 +41,10 @@ void printHelp(FILE* out) {
             "  --name NAME          the name clients show (default: the model)\n"
             "  --tls CERT,KEY       HTTPS with these PEM files, announced as _uscans._tcp\n"
             "  --job-timeout S      end a job nobody has asked for in S seconds (default %u)\n"
+            "  --keep-limit MB      the web page's kept pages take at most MB megabytes (default %llu)\n"
             "  -v                   more in the log (clients' addresses, the HTTP library's messages)\n"
             "Ends on SIGTERM or Ctrl+C, removing its scratch files.\n",
-            DefaultJobTimeoutSeconds);
+            DefaultJobTimeoutSeconds, static_cast<unsigned long long>(DefaultKeptBytes >> 20));
 }
 
 int usage(FILE* err, const std::string& message) { return host::usageError("serve", message, err); }
@@ -65,6 +66,7 @@ struct ServeOptions {
     bool tls = false;
     TlsMaterial tlsMaterial;
     unsigned jobTimeout = DefaultJobTimeoutSeconds;
+    uint64_t keepLimit = DefaultKeptBytes;
     bool verbose = false;
 };
 
@@ -85,6 +87,14 @@ bool readOptions(const host::ParsedOptions& parsed, ServeOptions& o, std::string
         if (text.empty() || *end || seconds < 1 || seconds > 86400)
             return host::fail(error, "--job-timeout needs 1..86400 seconds");
         o.jobTimeout = static_cast<unsigned>(seconds);
+    }
+    if (parsed.has("--keep-limit")) {
+        char* end = nullptr;
+        const std::string text = parsed.value("--keep-limit");
+        unsigned long megabytes = std::strtoul(text.c_str(), &end, 10);
+        if (text.empty() || *end || megabytes < 1 || megabytes > 1048576)
+            return host::fail(error, "--keep-limit needs 1..1048576 megabytes");
+        o.keepLimit = uint64_t(megabytes) << 20;
     }
     if (parsed.has("--tls")) {
         const std::string files = parsed.value("--tls");
@@ -116,10 +126,11 @@ sigset_t endSignals() {
 int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     host::ParsedOptions parsed;
     int exitCode = 0;
-    if (!host::readFrontOptions(
-            "serve", args,
-            {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help", "-h"}, {}}, printHelp,
-            out, err, parsed, exitCode))
+    if (!host::readFrontOptions("serve", args,
+                                {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout", "--keep-limit"},
+                                 {"-v", "--help", "-h"},
+                                 {}},
+                                printHelp, out, err, parsed, exitCode))
         return exitCode;
     ServeOptions options;
     std::string error;
@@ -149,7 +160,7 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     JobManager jobs(backend, std::chrono::seconds(options.jobTimeout), err);
     EsclService escl(backend, jobs, identity, options.tls);
     if (options.verbose) escl.setVerboseLog(err);
-    PageStore pages(scratch.path());
+    PageStore pages(scratch.path(), options.keepLimit);
     WebService web(backend, jobs, escl, pages, files, options.name, identity.uuid);
     HttpServer http([&](const HttpRequest& request) { return web.handle(request); }, err, options.verbose);
     if (!http.start(options.listen, options.tls ? &options.tlsMaterial : nullptr, error))

@@ -20,6 +20,9 @@ constexpr size_t MaxXmlDepth = 16;               // element nesting in a client'
 constexpr size_t MaxXmlElements = 256;
 constexpr unsigned DefaultJobTimeoutSeconds = 120;   // an untouched job is ended after this
 constexpr unsigned CancelWaitSeconds = 30;           // DELETE waits this long for a page to stop
+constexpr unsigned SendSettleSeconds = 10;           // NextDocument waits this long for the last transfer's end
+constexpr unsigned FaultShownSeconds = 300;          // a scanner fault stays in the status this long
+constexpr unsigned RetryAfterSeconds = 2;            // a busy answer's Retry-After
 constexpr size_t MaxLoggedPathChars = 160;
 constexpr unsigned RememberedJobs = 8;   // ended jobs still listed in the status
 

@@ -297,14 +297,32 @@ class Jobs(unittest.TestCase):
         finally:
             server.close()
 
-    def test_a_client_that_goes_away_cancels_its_page(self):
-        server = self.slow_server()
+    def test_no_sheet_is_lost_when_a_client_goes_away_mid_page(self):
+        server = Server("-d", "sim:unit=adf,sheets=2,fault=delay:15")
         try:
-            job, connection = self.start_page(server)
+            status, job, _ = server.post_job(scan_settings(source="Feeder", dpi=300, region=(0, 0, 900, 900)))
+            self.assertEqual(status, 201)
+            connection = server.connection()
+            connection.request("GET", job + "/NextDocument")
+            self.wait_for(server, server.scratch_files)   # the driver has begun the first sheet
             connection.close()
-            self.wait_for(server, lambda: "the client went away" in server.log_text())
+            self.wait_for(server, lambda: "did not reach its client" in server.log_text(), seconds=120)
+            # The first sheet again, then the second, then the end: as a client retries a busy answer.
+            answers = []
+            while len(answers) < 3:
+                status, headers, page = server.request("GET", job + "/NextDocument", timeout=120)
+                if status == 503:
+                    self.assertIn("retry-after", headers)
+                    time.sleep(0.2)
+                    continue
+                answers.append(status)
+                if status == 200:
+                    self.assertEqual(Image.open(io.BytesIO(page)).size, (896, 900))
+            self.assertEqual(answers, [200, 200, 404])
+            self.assertIn("page 1 of job %s offered again" % job.rsplit("/", 1)[1], server.log_text())
+            entry = server.xml("/eSCL/ScannerStatus").find("scan:Jobs/scan:JobInfo", NS)
+            self.assertEqual((text(entry, "pwg:JobState"), text(entry, "pwg:ImagesCompleted")), ("Completed", "2"))
             self.assertEqual(server.scratch_files(), [])
-            self.assertEqual(server.post_job(scan_settings())[0], 201)
         finally:
             server.close()
 
