@@ -2,6 +2,7 @@
 #include "http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,6 +33,16 @@ struct HttpServer::Exchange {
     uint64_t bytes = 0;
     std::string peer;
     std::function<void(bool)> finished;   // the handler's, told how the transfer ended
+};
+
+// One connection, from accept to close.  The descriptor is the server's own
+// duplicate, so that shutting a late request's socket down can never touch
+// a descriptor the library has closed and reused.
+struct HttpServer::Link {
+    int fd = -1;
+    std::chrono::steady_clock::time_point requestStart = std::chrono::steady_clock::now();
+    bool answering = false;   // the request is in; the deadline no longer applies
+    bool cut = false;
 };
 
 namespace {
@@ -132,7 +143,24 @@ void* beginExchange(void*, const char* uri, MHD_Connection* connection) {
     return exchange;
 }
 
-void endExchange(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode code) {
+HttpServer::Link* linkOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<HttpServer::Link*>(info->socket_context) : nullptr;
+}
+
+void noteConnection(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
+    auto* server = static_cast<HttpServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *socketContext = server->linkOpened(info ? info->connect_fd : -1);
+    } else if (*socketContext) {
+        server->linkClosed(static_cast<HttpServer::Link*>(*socketContext));
+        *socketContext = nullptr;
+    }
+}
+
+void endExchange(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code) {
+    if (HttpServer::Link* link = linkOf(connection)) static_cast<HttpServer*>(cls)->linkAnswering(link, false);
     auto* exchange = static_cast<HttpServer::Exchange*>(*context);
     if (!exchange) return;
     const bool completed = code == MHD_REQUEST_TERMINATED_COMPLETED_OK;
@@ -171,6 +199,7 @@ MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const 
     if (exchange->bodyTooLarge)
         return refuse(connection, *exchange, 413, "the request body is larger than the server accepts");
 
+    if (HttpServer::Link* link = linkOf(connection)) server->linkAnswering(link, true);
     HttpRequest request;
     request.method = exchange->method;
     request.path = exchange->path;
@@ -273,20 +302,26 @@ bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std
             return host::fail(error, "this libmicrohttpd was built without TLS");
         flags |= MHD_USE_TLS;
     }
-    daemon_ = MHD_start_daemon(
-        flags, address.port, nullptr, nullptr, answer, this, MHD_OPTION_SOCK_ADDR,
-        reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<size_t>(ConnectionMemoryBytes), MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-        IdleConnectionSeconds, MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this, MHD_OPTION_NOTIFY_COMPLETED,
-        endExchange, this, MHD_OPTION_EXTERNAL_LOGGER, logLibraryMessage, this,
-        tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, tls ? tls->certificatePem.c_str() : nullptr,
-        MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr, MHD_OPTION_END);
+    daemon_ =
+        MHD_start_daemon(flags, address.port, nullptr, nullptr, answer, this, MHD_OPTION_SOCK_ADDR,
+                         reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                         static_cast<size_t>(ConnectionMemoryBytes), MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
+                         MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+                         IdleConnectionSeconds, MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this,
+                         MHD_OPTION_NOTIFY_COMPLETED, endExchange, this, MHD_OPTION_NOTIFY_CONNECTION, noteConnection,
+                         this, MHD_OPTION_EXTERNAL_LOGGER, logLibraryMessage, this,
+                         tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, tls ? tls->certificatePem.c_str() : nullptr,
+                         MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr, MHD_OPTION_END);
     if (!daemon_) {
         error = "cannot listen on " + address.host + ":" + std::to_string(address.port) +
                 (tls ? " (or the certificate and key were not accepted)" : "") + ": " + std::strerror(errno);
         return false;
     }
+    {
+        std::lock_guard<std::mutex> lock(linksMutex_);
+        stopping_ = false;
+    }
+    watcher_ = std::thread([this] { watchDeadlines(); });
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_LISTEN_FD);
     sockaddr_storage bound = {};
     socklen_t length = sizeof bound;
@@ -297,8 +332,62 @@ bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std
 }
 
 void HttpServer::stop() {
+    if (watcher_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(linksMutex_);
+            stopping_ = true;
+        }
+        linksChanged_.notify_all();
+        watcher_.join();
+    }
     if (daemon_) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+}
+
+HttpServer::Link* HttpServer::linkOpened(int fd) {
+    auto* link = new Link;
+    link->fd = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    links_.insert(link);
+    return link;
+}
+
+void HttpServer::linkClosed(Link* link) {
+    {
+        std::lock_guard<std::mutex> lock(linksMutex_);
+        links_.erase(link);
+    }
+    if (link->fd >= 0) close(link->fd);
+    delete link;
+}
+
+// A request being answered is past its deadline's reach; once answered, the
+// next request on the connection starts its own.
+void HttpServer::linkAnswering(Link* link, bool answering) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    link->answering = answering;
+    if (!answering) link->requestStart = std::chrono::steady_clock::now();
+}
+
+void HttpServer::watchDeadlines() {
+    constexpr auto Interval = std::chrono::milliseconds(250);
+    const auto deadline = std::chrono::seconds(RequestDeadlineSeconds);
+    std::unique_lock<std::mutex> lock(linksMutex_);
+    while (!stopping_) {
+        linksChanged_.wait_for(lock, Interval);
+        const auto now = std::chrono::steady_clock::now();
+        for (Link* link : links_) {
+            if (link->answering || link->cut || link->fd < 0 || now - link->requestStart < deadline) continue;
+            // The library sees the end of its socket and closes the connection itself.
+            shutdown(link->fd, SHUT_RDWR);
+            link->cut = true;
+            if (verbose_) {
+                fprintf(log_, "kdscan serve: a request did not arrive whole within %us; its connection is closed\n",
+                        RequestDeadlineSeconds);
+                fflush(log_);
+            }
+        }
+    }
 }
 
 void HttpServer::finished(Exchange* exchange, bool completed) {

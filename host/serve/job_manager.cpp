@@ -164,6 +164,9 @@ JobAnswer JobManager::nextPage(const std::string& uuid) {
     const auto started = Clock::now();
     PageResult result = backend_.scanPage(job->settings, index, [&] { return job->cancelRequested.load(); });
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    // A unit that is not ready may be jammed or merely empty; its state tells which (asked without the lock).
+    const bool jammed =
+        result.outcome == PageOutcome::Failed && unitNotReady(result.resultCode) && backend_.state().feederJammed;
 
     std::lock_guard<std::mutex> lock(mutex_);
     job->pageRunning = false;
@@ -197,7 +200,10 @@ JobAnswer JobManager::nextPage(const std::string& uuid) {
     fprintf(log_, "kdscan serve: page %u of job %s failed: %s\n", index + 1, job->uuid.c_str(), result.error.c_str());
     fflush(log_);
     const bool notReady = unitNotReady(result.resultCode);
-    endJob(job, "Aborted", {"AbortedBySystem", notReady ? "ResourcesAreNotReady" : "ErrorsDetected"});
+    endJob(job, "Aborted",
+           {"AbortedBySystem", jammed     ? "MediaJam"
+                               : notReady ? "ResourcesAreNotReady"
+                                          : "ErrorsDetected"});
     // A unit that is not ready is the user's to put right; anything else is the scanner's fault and shows in its
     // status.
     if (!notReady) {

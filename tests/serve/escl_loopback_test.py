@@ -8,6 +8,7 @@ against the built-in virtual scanner.
 import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import threading
@@ -334,6 +335,106 @@ class Jobs(unittest.TestCase):
             connection.close()
             self.assertEqual(os.listdir(server.tmp), [])
         finally:
+            server.close()
+
+
+class Faults(unittest.TestCase):
+    def test_each_fault_as_a_client_sees_it(self):
+        # device, source, NextDocument statuses, then the status: State, StateReason, AdfState, the job's second reason.
+        cases = [
+            ("sim:unit=adf,sheets=3,fault=jam:2", "Feeder", [200, 409], ("Idle", None, "ScannerAdfJam", "MediaJam")),
+            ("sim:unit=adf,sheets=0", "Feeder", [409], ("Idle", None, "ScannerAdfEmpty", "ResourcesAreNotReady")),
+            ("sim:fault=drop-in-unit:3", "Platen", [500], ("Stopped", "ErrorsDetected", None, "ErrorsDetected")),
+        ]
+        for device, source, statuses, expected in cases:
+            with self.subTest(device=device):
+                server = Server("-d", device)
+                try:
+                    status, job, _ = server.post_job(scan_settings(source=source, dpi=50))
+                    self.assertEqual(status, 201)
+                    seen = [server.request("GET", job + "/NextDocument")[0] for _ in statuses]
+                    self.assertEqual(seen, statuses)
+                    self.assertEqual(server.request("GET", job + "/NextDocument")[0], 404)
+                    doc = server.xml("/eSCL/ScannerStatus")
+                    reasons = doc.findall("scan:Jobs/scan:JobInfo/pwg:JobStateReasons/pwg:JobStateReason", NS)
+                    self.assertEqual((text(doc, "pwg:State"), text(doc, "pwg:StateReasons/pwg:StateReason"),
+                                      text(doc, "scan:AdfState"), reasons[-1].text), expected)
+                    self.assertEqual(text(doc, "scan:Jobs/scan:JobInfo/pwg:JobState"), "Aborted")
+                    if expected[0] == "Stopped":
+                        self.assertIn("link to the scanner broke off", text(doc, "kd:StateMessage"))
+                finally:
+                    server.close()
+
+
+class SlowClients(unittest.TestCase):
+    """Clients that send a request a byte now and then, from addresses of the loopback network."""
+
+    def slow(self, server, address):
+        s = socket.socket()
+        s.bind((address, 0))
+        s.connect(("127.0.0.1", server.port))
+        s.setblocking(False)
+        s.send(b"GET /eSCL/ScannerStatus HTTP/1.1\r\nHost: h\r\nX-Slow: ")
+        return s
+
+    @staticmethod
+    def closed_by_server(s):
+        try:
+            return s.recv(1) == b""
+        except BlockingIOError:
+            return False
+        except OSError:
+            return True
+
+    def wait_until_closed(self, sockets, seconds=60):
+        """Trickles a byte to each open socket until the server has closed them all; the order they closed in."""
+        order, deadline = [], time.time() + seconds
+        while len(order) < len(sockets) and time.time() < deadline:
+            for index, s in enumerate(sockets):
+                if index in order:
+                    continue
+                if self.closed_by_server(s):
+                    order.append(index)
+                    continue
+                try:
+                    s.send(b"x")
+                except OSError:
+                    pass
+            time.sleep(0.25)
+        return order
+
+    def test_held_connections_do_not_keep_others_out(self):
+        server = Server("-d", "sim")
+        held = []
+        try:
+            # 64 slow connections from four other addresses, each as many as one address may hold.
+            held = [self.slow(server, "127.0.0.%d" % (2 + i // 16)) for i in range(64)]
+            self.assertEqual(text(server.xml("/eSCL/ScannerStatus"), "pwg:State"), "Idle")
+            # However slowly they trickle, the request deadline ends each of them.
+            self.assertEqual(len(self.wait_until_closed(held)), 64, server.log_text())
+            self.assertIsNone(server.process.poll())
+        finally:
+            for s in held:
+                s.close()
+            server.close()
+
+    def test_one_address_holds_only_its_share(self):
+        server = Server("-d", "sim")
+        held = []
+        try:
+            held = [self.slow(server, "127.0.0.2") for _ in range(17)]
+            order = self.wait_until_closed(held)
+            # The one past the share is turned away at once, the others when their deadline passes.
+            self.assertEqual(order[0], 16)
+            self.assertEqual(len(order), 17)
+            # The address is served again.
+            s = socket.create_connection(("127.0.0.1", server.port), timeout=30, source_address=("127.0.0.2", 0))
+            s.sendall(b"GET /eSCL/ScannerStatus HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n")
+            self.assertTrue(s.recv(100).startswith(b"HTTP/1.1 200"))
+            s.close()
+        finally:
+            for s in held:
+                s.close()
             server.close()
 
 
