@@ -11,6 +11,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -94,6 +95,32 @@ class Capabilities(unittest.TestCase):
         self.assertEqual(first, again)
         self.assertNotEqual(first, other)
         self.assertTrue(kept)
+
+
+    def test_servers_started_together_keep_every_uuid(self):
+        shared = tempfile.mkdtemp(prefix="kdscan-serve-state-")
+        servers, uuids = [None] * 12, [None] * 12
+
+        def start(index):
+            servers[index] = Server("-d", "sim:unit=adf,sheets=%d" % index, env={"XDG_STATE_HOME": shared})
+            uuids[index] = text(servers[index].xml("/eSCL/ScannerCapabilities"), "scan:UUID")
+
+        try:
+            threads = [threading.Thread(target=start, args=(i,)) for i in range(len(servers))]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join()
+            with open(os.path.join(shared, "kdscan", "serve-uuids")) as f:
+                kept = {line.split()[0] for line in f}
+            self.assertEqual(kept, set(uuids))
+            self.assertEqual(len(kept), len(servers))
+            self.assertEqual(sorted(os.listdir(os.path.join(shared, "kdscan"))), ["serve-uuids", "serve-uuids.lock"])
+        finally:
+            for server in servers:
+                if server:
+                    server.close()
+            shutil.rmtree(shared, ignore_errors=True)
 
 
 class Tls(unittest.TestCase):
