@@ -87,8 +87,14 @@ std::string addressText(const sockaddr* address) {
     if (!address) return text;
     if (address->sa_family == AF_INET)
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
-    else if (address->sa_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6) {
+        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        // An IPv4 client of a dual-stack socket, as it would be named on an IPv4 one.
+        if (IN6_IS_ADDR_V4MAPPED(&v6))
+            inet_ntop(AF_INET, v6.s6_addr + 12, text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &v6, text, sizeof text);
+    }
     return text;
 }
 
@@ -282,12 +288,46 @@ HttpServer::HttpServer(HttpHandler handler, FILE* log, bool verbose)
 
 HttpServer::~HttpServer() { stop(); }
 
+namespace {
+
+// A wildcard address as one socket for both families (IPv4 as mapped
+// addresses); -1 when the system has no IPv6, -2 when it cannot listen.
+int dualStackSocket(uint16_t port, std::string& error) {
+    const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int off = 0, on = 1;
+    sockaddr_in6 any = {};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_any;
+    any.sin6_port = htons(port);
+    if (setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0 ||
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 || listen(fd, SOMAXCONN) != 0) {
+        error = "cannot listen on [::]:" + std::to_string(port) + ": " + std::strerror(errno);
+        close(fd);
+        return -2;
+    }
+    return fd;
+}
+
+}   // namespace
+
 bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std::string& error) {
     sockaddr_storage storage = {};
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ERROR_LOG;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (inet_pton(AF_INET, address.host.c_str(), &v4->sin_addr) == 1) {
+    int listening = -1;
+    if (address.host == "::" || address.host == "0.0.0.0") {
+        listening = dualStackSocket(address.port, error);
+        if (listening == -2) return false;
+        if (listening < 0 && address.host == "::")
+            return host::fail(error, std::string("this system has no IPv6: ") + std::strerror(errno));
+    }
+    dualStack_ = listening >= 0;
+    if (dualStack_) {
+        flags |= MHD_USE_DUAL_STACK;
+    } else if (inet_pton(AF_INET, address.host.c_str(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(address.port);
     } else if (inet_pton(AF_INET6, address.host.c_str(), &v6->sin6_addr) == 1) {
@@ -297,21 +337,27 @@ bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std
     } else {
         return host::fail(error, "not a numeric address: " + address.host);
     }
+    // The library takes the socket made here (and closes it when it stops), or binds the address itself.
+    MHD_OptionItem where[] = {dualStack_ ? MHD_OptionItem{MHD_OPTION_LISTEN_SOCKET, listening, nullptr}
+                                         : MHD_OptionItem{MHD_OPTION_SOCK_ADDR, 0, &storage},
+                              {MHD_OPTION_END, 0, nullptr}};
     if (tls) {
-        if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
+        if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {
+            if (listening >= 0) close(listening);
             return host::fail(error, "this libmicrohttpd was built without TLS");
+        }
         flags |= MHD_USE_TLS;
     }
-    daemon_ =
-        MHD_start_daemon(flags, address.port, nullptr, nullptr, answer, this, MHD_OPTION_SOCK_ADDR,
-                         reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                         static_cast<size_t>(ConnectionMemoryBytes), MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
-                         MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-                         IdleConnectionSeconds, MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this,
-                         MHD_OPTION_NOTIFY_COMPLETED, endExchange, this, MHD_OPTION_NOTIFY_CONNECTION, noteConnection,
-                         this, MHD_OPTION_EXTERNAL_LOGGER, logLibraryMessage, this,
-                         tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, tls ? tls->certificatePem.c_str() : nullptr,
-                         MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(
+        flags, address.port, nullptr, nullptr, answer, this, MHD_OPTION_ARRAY, where,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(ConnectionMemoryBytes), MHD_OPTION_CONNECTION_LIMIT,
+        MaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+        IdleConnectionSeconds, MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this, MHD_OPTION_NOTIFY_COMPLETED,
+        endExchange, this, MHD_OPTION_NOTIFY_CONNECTION, noteConnection, this, MHD_OPTION_EXTERNAL_LOGGER,
+        logLibraryMessage, this, tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END,
+        tls ? tls->certificatePem.c_str() : nullptr, MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr,
+        MHD_OPTION_END);
+    if (!daemon_ && listening >= 0) close(listening);
     if (!daemon_) {
         error = "cannot listen on " + address.host + ":" + std::to_string(address.port) +
                 (tls ? " (or the certificate and key were not accepted)" : "") + ": " + std::strerror(errno);

@@ -81,6 +81,8 @@ public:
     bool start(const ListenAddress& address, const TlsMaterial* tls, std::string& error);
     void stop();
     uint16_t port() const { return port_; }
+    // Whether the listening socket takes both IPv4 and IPv6 (a wildcard address).
+    bool dualStack() const { return dualStack_; }
 
     // Internal: called by the library's callbacks.
     struct Exchange;
@@ -101,6 +103,7 @@ private:
     bool verbose_;
     MHD_Daemon* daemon_ = nullptr;
     uint16_t port_ = 0;
+    bool dualStack_ = false;
     // The open connections, for the request deadline the library does not keep.
     std::mutex linksMutex_;
     std::condition_variable linksChanged_;

@@ -1,6 +1,9 @@
 /* The serve command: options, the pieces put together, the wait for the end. */
 #include "serve_command.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -111,6 +114,28 @@ bool readOptions(const host::ParsedOptions& parsed, ServeOptions& o, std::string
 
 bool isLoopback(const std::string& address) { return address.compare(0, 4, "127.") == 0 || address == "::1"; }
 
+// The interface that holds a numeric address; "" for a wildcard or an address no interface holds.
+std::string interfaceOf(const std::string& address) {
+    in_addr v4 = {};
+    in6_addr v6 = {};
+    const bool isV4 = inet_pton(AF_INET, address.c_str(), &v4) == 1;
+    if (!isV4 && inet_pton(AF_INET6, address.c_str(), &v6) != 1) return "";
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return "";
+    std::string name;
+    for (ifaddrs* entry = list; entry && name.empty(); entry = entry->ifa_next) {
+        if (!entry->ifa_addr) continue;
+        if (isV4 && entry->ifa_addr->sa_family == AF_INET &&
+            reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr == v4.s_addr)
+            name = entry->ifa_name;
+        if (!isV4 && entry->ifa_addr->sa_family == AF_INET6 &&
+            std::memcmp(&reinterpret_cast<sockaddr_in6*>(entry->ifa_addr)->sin6_addr, &v6, sizeof v6) == 0)
+            name = entry->ifa_name;
+    }
+    freeifaddrs(list);
+    return name;
+}
+
 // The end comes as a signal; every thread has them blocked, and the main thread waits for one.
 sigset_t endSignals() {
     sigset_t set;
@@ -175,6 +200,10 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     announcement.port = http.port();
     announcement.tls = options.tls;
     announcement.loopbackOnly = isLoopback(options.listen.host);
+    announcement.interface = http.dualStack() ? "" : interfaceOf(options.listen.host);
+    announcement.family = http.dualStack()                                     ? Announcement::Family::Both
+                          : options.listen.host.find(':') != std::string::npos ? Announcement::Family::V6
+                                                                               : Announcement::Family::V4;
     announcement.uuid = identity.uuid;
     announcement.model = options.model;
     announcement.feeder = backend.state().feederInstalled;
