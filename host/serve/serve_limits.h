@@ -10,9 +10,12 @@
 
 namespace serve {
 
-constexpr size_t MaxBodyBytes = 64 * 1024;            // a ScanSettings document is a few hundred bytes
-constexpr size_t MaxHeaderCount = 48;                 // request header fields
-constexpr size_t ConnectionMemoryBytes = 32 * 1024;   // request line and headers of one connection
+constexpr size_t MaxBodyBytes = 64 * 1024;   // a ScanSettings document is a few hundred bytes
+constexpr size_t MaxHeaderCount = 48;        // request header fields
+// Request line, headers and the line of a chunk, each held whole by the HTTP
+// library: room enough that an over-long one is refused as malformed (4xx)
+// rather than running the library out of buffer (its own 500).
+constexpr size_t ConnectionMemoryBytes = 96 * 1024;
 // A thread each: room for many slow clients while others are still answered,
 // and one address can hold only a small share of it.
 constexpr unsigned MaxConnections = 128;

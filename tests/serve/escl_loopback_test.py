@@ -513,9 +513,19 @@ class HostileRequests(unittest.TestCase):
         ]
         for reply in replies:
             self.assertTrue(reply == b"" or reply.startswith(b"HTTP/1.1 4"), reply[:100])
-        # Many connections at once, most left idle.
-        import socket
-        idle = [socket.create_connection(("127.0.0.1", self.server.port)) for _ in range(20)]
+        # Chunked bodies that are malformed, or carry an oversized chunk extension, are the client's error.
+        chunked = b"POST /eSCL/ScanJobs HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+        cases = {"size not hex": b"zz\r\nhello\r\n0\r\n\r\n",
+                 "negative size": b"-5\r\nhello\r\n0\r\n\r\n",
+                 "no line end after the data": b"5\r\nhelloXX0\r\n\r\n",
+                 "50 KB extension": b"5;" + b"e" * 50000 + b"\r\nhello\r\n0\r\n\r\n"}
+        for what, body in cases.items():
+            with self.subTest(what):
+                reply = self.server.raw(chunked + body)
+                self.assertTrue(reply.startswith(b"HTTP/1.1 400"), reply[:100])
+        # Many connections at once from another address, left idle.
+        idle = [socket.create_connection(("127.0.0.1", self.server.port), source_address=("127.0.0.2", 0))
+                for _ in range(20)]
         self.assert_still_serving()
         for s in idle:
             s.close()
