@@ -41,7 +41,11 @@ struct HttpServer::Exchange {
 struct HttpServer::Link {
     int fd = -1;
     std::chrono::steady_clock::time_point requestStart = std::chrono::steady_clock::now();
-    bool answering = false;   // the request is in; the deadline no longer applies
+    // A new connection's request is due at once; a kept-alive one waits for
+    // its next request as long as the library lets an idle connection be.
+    std::chrono::seconds limit{RequestDeadlineSeconds};
+    bool waitingForNext = false;   // kept alive after an answer, no request line yet
+    bool answering = false;        // the request is in; the deadline no longer applies
     bool cut = false;
 };
 
@@ -141,17 +145,18 @@ MHD_Result refuse(MHD_Connection* connection, HttpServer::Exchange& exchange, in
     return queue(connection, exchange, response);
 }
 
-void* beginExchange(void*, const char* uri, MHD_Connection* connection) {
+HttpServer::Link* linkOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<HttpServer::Link*>(info->socket_context) : nullptr;
+}
+
+void* beginExchange(void* cls, const char* uri, MHD_Connection* connection) {
+    if (HttpServer::Link* link = linkOf(connection)) static_cast<HttpServer*>(cls)->linkRequestBegun(link);
     auto* exchange = new HttpServer::Exchange;
     exchange->uri = uri ? uri : "";
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     exchange->peer = addressText(info ? info->client_addr : nullptr);
     return exchange;
-}
-
-HttpServer::Link* linkOf(MHD_Connection* connection) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    return info ? static_cast<HttpServer::Link*>(info->socket_context) : nullptr;
 }
 
 void noteConnection(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
@@ -412,18 +417,29 @@ void HttpServer::linkClosed(Link* link) {
 void HttpServer::linkAnswering(Link* link, bool answering) {
     std::lock_guard<std::mutex> lock(linksMutex_);
     link->answering = answering;
-    if (!answering) link->requestStart = std::chrono::steady_clock::now();
+    if (answering) return;
+    link->requestStart = std::chrono::steady_clock::now();
+    link->limit = std::chrono::seconds(IdleConnectionSeconds);
+    link->waitingForNext = true;
+}
+
+// The request line of a kept-alive connection's next request is in: the rest is due within the deadline.
+void HttpServer::linkRequestBegun(Link* link) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    if (!link->waitingForNext) return;
+    link->waitingForNext = false;
+    link->requestStart = std::chrono::steady_clock::now();
+    link->limit = std::chrono::seconds(RequestDeadlineSeconds);
 }
 
 void HttpServer::watchDeadlines() {
     constexpr auto Interval = std::chrono::milliseconds(250);
-    const auto deadline = std::chrono::seconds(RequestDeadlineSeconds);
     std::unique_lock<std::mutex> lock(linksMutex_);
     while (!stopping_) {
         linksChanged_.wait_for(lock, Interval);
         const auto now = std::chrono::steady_clock::now();
         for (Link* link : links_) {
-            if (link->answering || link->cut || link->fd < 0 || now - link->requestStart < deadline) continue;
+            if (link->answering || link->cut || link->fd < 0 || now - link->requestStart < link->limit) continue;
             // The library sees the end of its socket and closes the connection itself.
             shutdown(link->fd, SHUT_RDWR);
             link->cut = true;

@@ -91,6 +91,7 @@ public:
     Link* linkOpened(int fd);
     void linkClosed(Link* link);
     void linkAnswering(Link* link, bool answering);
+    void linkRequestBegun(Link* link);
     HttpHandler& handler() { return handler_; }
     bool verbose() const { return verbose_; }
     FILE* log() const { return log_; }

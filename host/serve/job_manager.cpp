@@ -154,7 +154,8 @@ JobAnswer JobManager::nextPage(const std::string& uuid) {
         if (job != active_) return answer(404, endedReason(*job));
         if (job->pageRunning) return busyAnswer("a page of this job is being scanned");
         // The client asks again before the last transfer has been settled: wait for its outcome.
-        changed_.wait_for(lock, std::chrono::seconds(SendSettleSeconds), [&] { return !job->sending; });
+        changed_.wait_for(lock, std::chrono::seconds(SendSettleSeconds),
+                          [&] { return !job->sending || job != active_; });
         if (job != active_) return answer(404, endedReason(*job));
         if (job->sending) return busyAnswer("the last page of this job is still being sent");
         if (job->unsent.fd >= 0) return offer(*job, "again");
