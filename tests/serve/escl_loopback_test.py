@@ -245,6 +245,7 @@ class Pages(unittest.TestCase):
             (scan_settings(mode="RGB48"), "RGB48"),
             (scan_settings(format="image/tiff"), "image/tiff"),
             (scan_settings(region=(2400, 0, 300, 300)), "area"),
+            (scan_settings(dpi=300).replace("<scan:YResolution>300", "<scan:YResolution>150"), "300 x 150"),
         ]
         for settings, words in cases:
             with self.subTest(words=words):
