@@ -181,36 +181,42 @@ class WebApi(unittest.TestCase):
         self.assertFalse(json.loads(self.server.request("GET", "/kdscan/progress")[2])["busy"])
 
     def test_a_page_that_cannot_be_kept_ends_the_job(self):
-        # A 50 dpi grey page of the glass is about 250 KB: four fit in 1 MB, the fifth does not.
-        server = Server("--keep-limit", "1", "-d", "sim:unit=adf,sheets=9")
-        try:
-            origin = "http://127.0.0.1:%d" % server.port
-            token = json.loads(server.request("GET", "/kdscan/session", headers={"Sec-Fetch-Site": "same-origin"})[2])["token"]
-            headers = {"Sec-Fetch-Site": "same-origin", "Origin": origin, "X-KDScan-Token": token,
-                       "Content-Type": "application/x-www-form-urlencoded"}
-            status, _, body = server.request("POST", "/kdscan/jobs", urlencode({"source": "feeder", "type": "grey256",
-                                                                                 "resolution": 50}).encode(), headers)
-            self.assertEqual(status, 201, body)
-            job = json.loads(body)["job"]
-            statuses = []
-            for _ in range(7):
-                status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % job, b"", headers)
-                statuses.append(status)
-                if status != 200:
-                    self.assertIn("delete some first", json.loads(body)["error"])
-                    break
-            self.assertEqual(statuses, [200] * 4 + [507])
+        # By bytes: a 50 dpi grey page of the glass is about 250 KB, four fit in 1 MB. By count: 200 pages.
+        cases = [(["--keep-limit", "1"], 9, 4, "1 MB"), ([], 203, 200, "at most 200 pages")]
+        for options, sheets, kept, words in cases:
+            with self.subTest(kept=kept):
+                server = Server(*options, "-d", "sim:unit=adf,sheets=%d" % sheets)
+                try:
+                    self.keep_until_refused(server, kept, words)
+                finally:
+                    server.close()
+
+    def keep_until_refused(self, server, kept, words):
+        origin = "http://127.0.0.1:%d" % server.port
+        token = json.loads(server.request("GET", "/kdscan/session", headers={"Sec-Fetch-Site": "same-origin"})[2])["token"]
+        headers = {"Sec-Fetch-Site": "same-origin", "Origin": origin, "X-KDScan-Token": token,
+                   "Content-Type": "application/x-www-form-urlencoded"}
+        status, _, body = server.request("POST", "/kdscan/jobs", urlencode({"source": "feeder", "type": "grey256",
+                                                                             "resolution": 50}).encode(), headers)
+        self.assertEqual(status, 201, body)
+        job = json.loads(body)["job"]
+        statuses = []
+        while len(statuses) <= kept:
             status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % job, b"", headers)
-            self.assertEqual(status, 200)
-            self.assertIn("end", json.loads(body))
-            # No sheet was fed after the one that could not be kept; the rest wait in the feeder.
-            self.assertEqual(len(re.findall(r"page \d+ of job %s:" % job, server.log_text())), 5)
-            status_doc = server.request("GET", "/eSCL/ScannerStatus")[2].decode()
-            self.assertIn("<pwg:JobState>Aborted</pwg:JobState>", status_doc)
-            self.assertIn("ScannerAdfLoaded", status_doc)
-            self.assertEqual(len(json.loads(server.request("GET", "/kdscan/pages")[2])["pages"]), 4)
-        finally:
-            server.close()
+            statuses.append(status)
+            if status != 200:
+                self.assertIn(words, json.loads(body)["error"])
+                break
+        self.assertEqual(statuses, [200] * kept + [507])
+        status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % job, b"", headers)
+        self.assertEqual(status, 200)
+        self.assertIn("end", json.loads(body))
+        # No sheet was fed after the one that could not be kept; the rest wait in the feeder.
+        self.assertEqual(len(re.findall(r"page \d+ of job %s:" % job, server.log_text())), kept + 1)
+        status_doc = server.request("GET", "/eSCL/ScannerStatus")[2].decode()
+        self.assertIn("<pwg:JobState>Aborted</pwg:JobState>", status_doc)
+        self.assertIn("ScannerAdfLoaded", status_doc)
+        self.assertEqual(len(json.loads(server.request("GET", "/kdscan/pages")[2])["pages"]), kept)
 
     def test_preview_of_the_whole_glass(self):
         status, answer = self.browser("POST", "/kdscan/preview", {"source": "flatbed"})
