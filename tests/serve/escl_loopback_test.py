@@ -446,6 +446,22 @@ class SlowClients(unittest.TestCase):
                 s.close()
             server.close()
 
+    def test_a_kept_alive_connection_may_lie_idle_past_the_deadline(self):
+        # The deadline is for a request on its way, not for the wait between requests (10 s; idle ends at 30 s).
+        server = Server("-d", "sim")
+        try:
+            import http.client
+            connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+            for pause in (0, 12):
+                time.sleep(pause)
+                connection.request("GET", "/eSCL/ScannerStatus")
+                response = connection.getresponse()
+                response.read()
+                self.assertEqual(response.status, 200)
+            connection.close()
+        finally:
+            server.close()
+
     def test_one_address_holds_only_its_share(self):
         server = Server("-d", "sim")
         held = []
