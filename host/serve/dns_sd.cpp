@@ -122,10 +122,15 @@ void DnsSdAnnouncer::publish(AvahiClient* client) {
     AvahiStringList* txt = nullptr;
     for (const auto& [key, value] : txtRecordOf(announcement_, host ? host : "localhost"))
         txt = avahi_string_list_add_pair(txt, key.c_str(), value.c_str());
+    const std::string interface = announcement_.loopbackOnly ? "lo" : announcement_.interface;
     const AvahiIfIndex where =
-        announcement_.loopbackOnly ? static_cast<AvahiIfIndex>(if_nametoindex("lo")) : AVAHI_IF_UNSPEC;
+        interface.empty() ? AVAHI_IF_UNSPEC : static_cast<AvahiIfIndex>(if_nametoindex(interface.c_str()));
+    // Clients take the address of the family they heard the record on: only the families served.
+    const AvahiProtocol family = announcement_.family == Announcement::Family::V4   ? AVAHI_PROTO_INET
+                                 : announcement_.family == Announcement::Family::V6 ? AVAHI_PROTO_INET6
+                                                                                    : AVAHI_PROTO_UNSPEC;
     int result = avahi_entry_group_add_service_strlst(
-        group_, where, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0), announcement_.name.c_str(),
+        group_, where, family, static_cast<AvahiPublishFlags>(0), announcement_.name.c_str(),
         announcement_.tls ? "_uscans._tcp" : "_uscan._tcp", nullptr, nullptr, announcement_.port, txt);
     avahi_string_list_free(txt);
     if (result == AVAHI_ERR_COLLISION) {

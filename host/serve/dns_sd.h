@@ -26,6 +26,8 @@ struct Announcement {
     uint16_t port = 0;
     bool tls = false;
     bool loopbackOnly = true;   // the server listens on loopback: announce there only
+    std::string interface;      // the one interface holding the listening address, "" for all
+    enum class Family { Both, V4, V6 } family = Family::Both;   // the address families served
     std::string uuid;
     std::string model;
     bool feeder = false;

@@ -160,17 +160,21 @@ ScannerState DriverBackend::state() {
         post([this] {
             const host::DeviceAnswer answer = host::probeDevice();
             std::lock_guard<std::mutex> guard(mutex_);
-            if (answer.kind == host::DeviceAnswer::Kind::OptionUnitGeneration) {
-                state_.feederInstalled = (answer.feederState & host::UnitInstalledBit) != 0;
-                state_.feederEmpty = state_.feederInstalled && !(answer.feederState & host::UnitReadyBit);
-                state_.feederJammed = state_.feederInstalled && (answer.feederState & host::UnitErrorBit) != 0;
-            }
+            takeUnitState(answer);
             probing_ = false;
             changed_.notify_all();
         });
     }
     changed_.wait_for(lock, LongestWait, [this] { return !probing_; });
     return state_;
+}
+
+// With the lock held.
+void DriverBackend::takeUnitState(const host::DeviceAnswer& answer) {
+    if (answer.kind != host::DeviceAnswer::Kind::OptionUnitGeneration) return;
+    state_.feederInstalled = (answer.feederState & host::UnitInstalledBit) != 0;
+    state_.feederEmpty = state_.feederInstalled && !(answer.feederState & host::UnitReadyBit);
+    state_.feederJammed = state_.feederInstalled && (answer.feederState & host::UnitErrorBit) != 0;
 }
 
 std::string DriverBackend::install(const Bytes& params) {
@@ -256,8 +260,12 @@ void DriverBackend::runJob(const std::shared_ptr<Run>& run, const JobSettings& s
     };
     host::JobResult result = host::runScanJob(*session_, job);
     percent_ = 0;
+    // A failed run may have left the feeder jammed: its state is asked now, before anyone reads the failure.
+    host::DeviceAnswer units;
+    if (optionUnits_ && result.end == host::JobEnd::Failed) units = host::probeDevice();
     std::lock_guard<std::mutex> lock(mutex_);
     if (feeder) state_.feederEmpty = result.end == host::JobEnd::FeederEmpty;
+    takeUnitState(units);
     probed_ = std::chrono::steady_clock::time_point();   // ask the scanner again at the next look
     run->result = result;
     run->ended = true;

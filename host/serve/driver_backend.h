@@ -27,6 +27,7 @@
 namespace host {
 class ScanSession;
 struct PageResult;
+struct DeviceAnswer;
 }   // namespace host
 
 namespace serve {
@@ -59,6 +60,7 @@ private:
     void onScannerThread(std::function<void()> task);
     void runJob(const std::shared_ptr<Run>& run, const JobSettings& settings);
     void deliver(Run& run, const host::PageResult& page, unsigned dataType, bool waitForNext);
+    void takeUnitState(const host::DeviceAnswer& answer);
 
     std::thread thread_;
     std::mutex tasksMutex_;

@@ -3,6 +3,8 @@
 
 #include <pugixml.hpp>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "scan_settings.h"
 
@@ -46,14 +48,22 @@ unsigned toEsclUnits(unsigned pixels, unsigned base, bool roundUp) {
     return (pixels * EsclUnitsPerInch + (roundUp ? base - 1 : 0)) / base;
 }
 
-void addSettingProfile(pugi::xml_node caps, const Bytes& info) {
-    pugi::xml_node profile = add(add(caps, "scan:SettingProfiles"), "scan:SettingProfile");
+// The formats a colour mode's pages can be written in.
+std::vector<PageFormat> formatsFor(unsigned dataType) {
+    std::vector<PageFormat> formats;
+    for (PageFormat format : {PageFormat::Pdf, PageFormat::Jpeg, PageFormat::Png})
+        if (host::output::formatRefusal(outputFormatOf(format), static_cast<uint16_t>(dataType)).empty())
+            formats.push_back(format);
+    return formats;
+}
+
+void addProfile(pugi::xml_node profiles, const std::vector<const char*>& modeNames,
+                const std::vector<PageFormat>& formatList, const Bytes& info) {
+    pugi::xml_node profile = add(profiles, "scan:SettingProfile");
     pugi::xml_node modes = add(profile, "scan:ColorModes");
-    size_t count = 0;
-    const ColorModeName* table = colorModes(count);
-    for (size_t i = 0; i < count; ++i) add(modes, "scan:ColorMode", table[i].name);
+    for (const char* name : modeNames) add(modes, "scan:ColorMode", name);
     pugi::xml_node formats = add(profile, "scan:DocumentFormats");
-    for (PageFormat format : {PageFormat::Pdf, PageFormat::Jpeg, PageFormat::Png}) {
+    for (PageFormat format : formatList) {
         add(formats, "pwg:DocumentFormat", mediaTypeOf(format));
         add(formats, "scan:DocumentFormatExt", mediaTypeOf(format));
     }
@@ -66,6 +76,25 @@ void addSettingProfile(pugi::xml_node caps, const Bytes& info) {
     add(add(profile, "scan:ColorSpaces"), "scan:ColorSpace", "sRGB");
 }
 
+// One profile per set of formats, so that every mode and format a profile
+// lists together can be scanned: a one-bit page has no JPEG (the writers
+// refuse it), so BlackAndWhite1 stands in a profile of its own without it.
+void addSettingProfiles(pugi::xml_node caps, const Bytes& info) {
+    pugi::xml_node profiles = add(caps, "scan:SettingProfiles");
+    std::vector<std::pair<std::vector<PageFormat>, std::vector<const char*>>> groups;
+    size_t count = 0;
+    const ColorModeName* table = colorModes(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<PageFormat> formats = formatsFor(table[i].dataType);
+        if (formats.empty()) continue;
+        auto group = groups.begin();
+        while (group != groups.end() && group->first != formats) ++group;
+        if (group == groups.end()) group = groups.insert(groups.end(), {formats, {}});
+        group->second.push_back(table[i].name);
+    }
+    for (const auto& group : groups) addProfile(profiles, group.second, group.first, info);
+}
+
 void addInputCaps(pugi::xml_node parent, const char* name, const Bytes& info, Source source) {
     const unsigned base = baseResolutionOf(info);
     const SourceSize size = sourceSizeOf(info, source);
@@ -75,7 +104,7 @@ void addInputCaps(pugi::xml_node parent, const char* name, const Bytes& info, So
     add(caps, "scan:MinHeight", std::to_string(toEsclUnits(wordAt(info, info::MinAreaHeight), base, true)));
     add(caps, "scan:MaxHeight", std::to_string(size.height));
     add(caps, "scan:MaxScanRegions", "1");
-    addSettingProfile(caps, info);
+    addSettingProfiles(caps, info);
     pugi::xml_node intents = add(caps, "scan:SupportedIntents");
     for (const char* intent : {"Document", "TextAndGraphic", "Photo", "Preview"}) add(intents, "scan:Intent", intent);
     add(caps, "scan:MaxOpticalXResolution", std::to_string(base));
@@ -123,11 +152,19 @@ std::string capabilitiesDocument(const Bytes& info, const ScannerIdentity& ident
     return text(document);
 }
 
-std::string statusDocument(bool processing, const ScannerState& state, const std::vector<JobSummary>& jobs) {
+std::string statusDocument(bool processing, const std::string& fault, const ScannerState& state,
+                           const std::vector<JobSummary>& jobs) {
     pugi::xml_document document;
     pugi::xml_node top = root(document, "scan:ScannerStatus");
     add(top, "pwg:Version", EsclVersion);
-    add(top, "pwg:State", processing ? "Processing" : "Idle");
+    // A page the scanner failed stops it until a job is tried again (a jam shows in AdfState alone,
+    // since the document table still works).
+    add(top, "pwg:State", processing ? "Processing" : fault.empty() ? "Idle" : "Stopped");
+    if (!processing && !fault.empty()) {
+        add(add(top, "pwg:StateReasons"), "pwg:StateReason", "ErrorsDetected");
+        top.append_attribute("xmlns:kd") = KdNamespace;
+        add(top, "kd:StateMessage", fault);
+    }
     if (state.feederInstalled)
         add(top, "scan:AdfState",
             state.feederJammed  ? "ScannerAdfJam"
@@ -142,7 +179,8 @@ std::string statusDocument(bool processing, const ScannerState& state, const std
         add(entry, "pwg:ImagesCompleted", std::to_string(job.imagesCompleted));
         add(entry, "pwg:ImagesToTransfer", std::to_string(job.imagesToTransfer));
         add(entry, "pwg:JobState", job.state);
-        add(add(entry, "pwg:JobStateReasons"), "pwg:JobStateReason", job.reason);
+        pugi::xml_node reasons = add(entry, "pwg:JobStateReasons");
+        for (const std::string& reason : job.reasons) add(reasons, "pwg:JobStateReason", reason);
     }
     return text(document);
 }

@@ -24,9 +24,9 @@ struct ScannerIdentity {
 
 struct JobSummary {
     std::string uuid;
-    std::string uri;      // "/eSCL/ScanJobs/<uuid>"
-    std::string state;    // Pending, Processing, Completed, Canceled, Aborted
-    std::string reason;   // JobScanning, JobCompletedSuccessfully, JobCanceledByUser, ...
+    std::string uri;                    // "/eSCL/ScanJobs/<uuid>"
+    std::string state;                  // Pending, Processing, Completed, Canceled, Aborted
+    std::vector<std::string> reasons;   // JobScanning, JobCompletedSuccessfully, JobCanceledByUser, ...
     unsigned imagesCompleted = 0;
     unsigned imagesToTransfer = 0;
     unsigned ageSeconds = 0;
@@ -39,7 +39,9 @@ struct SourceSize {
 SourceSize sourceSizeOf(const Bytes& info, Source source);
 
 std::string capabilitiesDocument(const Bytes& info, const ScannerIdentity& identity, const ScannerState& state);
-std::string statusDocument(bool processing, const ScannerState& state, const std::vector<JobSummary>& jobs);
+// fault: why the scanner stopped, "" when it has not.
+std::string statusDocument(bool processing, const std::string& fault, const ScannerState& state,
+                           const std::vector<JobSummary>& jobs);
 std::string imageInfoDocument(const JobSummary& job, const ScannedPage& page);
 
 }   // namespace serve

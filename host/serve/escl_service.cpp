@@ -2,6 +2,7 @@
 #include "escl_service.h"
 
 #include "scan_settings.h"
+#include "serve_limits.h"
 
 namespace serve {
 
@@ -60,7 +61,7 @@ HttpResponse EsclService::handle(const HttpRequest& request) {
     std::string uuid, resource;
     if (!splitJobPath(path, uuid, resource)) return textResponse(404, "no such resource");
     if (resource.empty()) return method == "DELETE" ? deleteJob(uuid) : methodNotAllowed("DELETE");
-    if (resource == "NextDocument") return method == "GET" ? nextDocument(request, uuid) : methodNotAllowed("GET");
+    if (resource == "NextDocument") return method == "GET" ? nextDocument(uuid) : methodNotAllowed("GET");
     if (resource == "ScanImageInfo") return method == "GET" ? imageInfo(uuid) : methodNotAllowed("GET");
     return textResponse(404, "no such resource");
 }
@@ -73,13 +74,19 @@ HttpResponse EsclService::capabilities(const HttpRequest& request) {
 }
 
 HttpResponse EsclService::status() {
-    return xmlResponse(200, statusDocument(jobs_.busy(), backend_.state(), jobs_.summaries()));
+    return xmlResponse(200, statusDocument(jobs_.busy(), jobs_.fault().reason, backend_.state(), jobs_.summaries()));
 }
 
 HttpResponse EsclService::createJob(const HttpRequest& request) {
     EsclScanRequest settings;
     std::string error;
     if (!readScanSettings(request.body, settings, error)) return textResponse(400, error);
+    if (verboseLog_ && !settings.ignored.empty()) {
+        std::string names;
+        for (const std::string& name : settings.ignored) names += " " + loggable(name);
+        fprintf(verboseLog_, "kdscan serve: ScanSettings elements passed by:%s\n", names.c_str());
+        fflush(verboseLog_);
+    }
     if (jobs_.busy()) return textResponse(503, "the scanner is busy with another job; try again when it has ended");
     JobSettings job;
     if (!buildJobSettings(settings, backend_.info(), backend_.defaults(), backend_.state(), job, error))
@@ -91,13 +98,19 @@ HttpResponse EsclService::createJob(const HttpRequest& request) {
     return response;
 }
 
-HttpResponse EsclService::nextDocument(const HttpRequest& request, const std::string& uuid) {
-    JobAnswer answer = jobs_.nextPage(uuid, request.clientGone);
-    if (answer.status != 200) return textResponse(answer.status, answer.reason);
+HttpResponse EsclService::nextDocument(const std::string& uuid) {
+    JobAnswer answer = jobs_.nextPage(uuid);
+    if (answer.status != 200) {
+        HttpResponse refusal = textResponse(answer.status, answer.reason);
+        if (answer.retry) refusal.headers.push_back({"Retry-After", std::to_string(RetryAfterSeconds)});
+        return refusal;
+    }
     HttpResponse response;
     response.contentType = answer.mediaType;
     response.fd = answer.page.fd;
     response.fdSize = answer.page.size;
+    JobManager& jobs = jobs_;
+    response.finished = [&jobs, uuid](bool delivered) { jobs.pageSent(uuid, delivered); };
     return response;
 }
 

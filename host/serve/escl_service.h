@@ -21,6 +21,9 @@ public:
     static bool owns(const std::string& path);
     HttpResponse handle(const HttpRequest& request);
 
+    // With -v: the ScanSettings elements passed by are listed here.
+    void setVerboseLog(FILE* log) { verboseLog_ = log; }
+
     // "http://HOST" from the request's Host header, when it is a plain host[:port].
     std::string origin(const HttpRequest& request) const;
 
@@ -28,7 +31,7 @@ private:
     HttpResponse capabilities(const HttpRequest& request);
     HttpResponse status();
     HttpResponse createJob(const HttpRequest& request);
-    HttpResponse nextDocument(const HttpRequest& request, const std::string& uuid);
+    HttpResponse nextDocument(const std::string& uuid);
     HttpResponse imageInfo(const std::string& uuid);
     HttpResponse deleteJob(const std::string& uuid);
 
@@ -36,6 +39,7 @@ private:
     JobManager& jobs_;
     ScannerIdentity identity_;
     bool tls_;
+    FILE* verboseLog_ = nullptr;
 };
 
 HttpResponse xmlResponse(int status, const std::string& document);

@@ -2,6 +2,7 @@
 #include "http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -31,6 +32,21 @@ struct HttpServer::Exchange {
     int status = 0;
     uint64_t bytes = 0;
     std::string peer;
+    std::function<void(bool)> finished;   // the handler's, told how the transfer ended
+};
+
+// One connection, from accept to close.  The descriptor is the server's own
+// duplicate, so that shutting a late request's socket down can never touch
+// a descriptor the library has closed and reused.
+struct HttpServer::Link {
+    int fd = -1;
+    std::chrono::steady_clock::time_point requestStart = std::chrono::steady_clock::now();
+    // A new connection's request is due at once; a kept-alive one waits for
+    // its next request as long as the library lets an idle connection be.
+    std::chrono::seconds limit{RequestDeadlineSeconds};
+    bool waitingForNext = false;   // kept alive after an answer, no request line yet
+    bool answering = false;        // the request is in; the deadline no longer applies
+    bool cut = false;
 };
 
 namespace {
@@ -75,8 +91,14 @@ std::string addressText(const sockaddr* address) {
     if (!address) return text;
     if (address->sa_family == AF_INET)
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
-    else if (address->sa_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6) {
+        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        // An IPv4 client of a dual-stack socket, as it would be named on an IPv4 one.
+        if (IN6_IS_ADDR_V4MAPPED(&v6))
+            inet_ntop(AF_INET, v6.s6_addr + 12, text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &v6, text, sizeof text);
+    }
     return text;
 }
 
@@ -88,6 +110,7 @@ bool peerHasGone(int fd) {
 }
 
 MHD_Result queue(MHD_Connection* connection, HttpServer::Exchange& exchange, HttpResponse& response) {
+    exchange.finished = std::move(response.finished);
     MHD_Response* reply = nullptr;
     uint64_t bytes = 0;
     if (response.fd >= 0) {
@@ -122,7 +145,13 @@ MHD_Result refuse(MHD_Connection* connection, HttpServer::Exchange& exchange, in
     return queue(connection, exchange, response);
 }
 
-void* beginExchange(void*, const char* uri, MHD_Connection* connection) {
+HttpServer::Link* linkOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<HttpServer::Link*>(info->socket_context) : nullptr;
+}
+
+void* beginExchange(void* cls, const char* uri, MHD_Connection* connection) {
+    if (HttpServer::Link* link = linkOf(connection)) static_cast<HttpServer*>(cls)->linkRequestBegun(link);
     auto* exchange = new HttpServer::Exchange;
     exchange->uri = uri ? uri : "";
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -130,10 +159,24 @@ void* beginExchange(void*, const char* uri, MHD_Connection* connection) {
     return exchange;
 }
 
-void endExchange(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode code) {
+void noteConnection(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
+    auto* server = static_cast<HttpServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *socketContext = server->linkOpened(info ? info->connect_fd : -1);
+    } else if (*socketContext) {
+        server->linkClosed(static_cast<HttpServer::Link*>(*socketContext));
+        *socketContext = nullptr;
+    }
+}
+
+void endExchange(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code) {
+    if (HttpServer::Link* link = linkOf(connection)) static_cast<HttpServer*>(cls)->linkAnswering(link, false);
     auto* exchange = static_cast<HttpServer::Exchange*>(*context);
     if (!exchange) return;
-    static_cast<HttpServer*>(cls)->finished(exchange, code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
+    const bool completed = code == MHD_REQUEST_TERMINATED_COMPLETED_OK;
+    if (exchange->finished) exchange->finished(completed);
+    static_cast<HttpServer*>(cls)->finished(exchange, completed);
     delete exchange;
     *context = nullptr;
 }
@@ -167,6 +210,7 @@ MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const 
     if (exchange->bodyTooLarge)
         return refuse(connection, *exchange, 413, "the request body is larger than the server accepts");
 
+    if (HttpServer::Link* link = linkOf(connection)) server->linkAnswering(link, true);
     HttpRequest request;
     request.method = exchange->method;
     request.path = exchange->path;
@@ -249,12 +293,46 @@ HttpServer::HttpServer(HttpHandler handler, FILE* log, bool verbose)
 
 HttpServer::~HttpServer() { stop(); }
 
+namespace {
+
+// A wildcard address as one socket for both families (IPv4 as mapped
+// addresses); -1 when the system has no IPv6, -2 when it cannot listen.
+int dualStackSocket(uint16_t port, std::string& error) {
+    const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int off = 0, on = 1;
+    sockaddr_in6 any = {};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_any;
+    any.sin6_port = htons(port);
+    if (setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0 ||
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 || listen(fd, SOMAXCONN) != 0) {
+        error = "cannot listen on [::]:" + std::to_string(port) + ": " + std::strerror(errno);
+        close(fd);
+        return -2;
+    }
+    return fd;
+}
+
+}   // namespace
+
 bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std::string& error) {
     sockaddr_storage storage = {};
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ERROR_LOG;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (inet_pton(AF_INET, address.host.c_str(), &v4->sin_addr) == 1) {
+    int listening = -1;
+    if (address.host == "::" || address.host == "0.0.0.0") {
+        listening = dualStackSocket(address.port, error);
+        if (listening == -2) return false;
+        if (listening < 0 && address.host == "::")
+            return host::fail(error, std::string("this system has no IPv6: ") + std::strerror(errno));
+    }
+    dualStack_ = listening >= 0;
+    if (dualStack_) {
+        flags |= MHD_USE_DUAL_STACK;
+    } else if (inet_pton(AF_INET, address.host.c_str(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(address.port);
     } else if (inet_pton(AF_INET6, address.host.c_str(), &v6->sin6_addr) == 1) {
@@ -264,25 +342,37 @@ bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std
     } else {
         return host::fail(error, "not a numeric address: " + address.host);
     }
+    // The library takes the socket made here (and closes it when it stops), or binds the address itself.
+    MHD_OptionItem where[] = {dualStack_ ? MHD_OptionItem{MHD_OPTION_LISTEN_SOCKET, listening, nullptr}
+                                         : MHD_OptionItem{MHD_OPTION_SOCK_ADDR, 0, &storage},
+                              {MHD_OPTION_END, 0, nullptr}};
     if (tls) {
-        if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
+        if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {
+            if (listening >= 0) close(listening);
             return host::fail(error, "this libmicrohttpd was built without TLS");
+        }
         flags |= MHD_USE_TLS;
     }
     daemon_ = MHD_start_daemon(
-        flags, address.port, nullptr, nullptr, answer, this, MHD_OPTION_SOCK_ADDR,
-        reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<size_t>(ConnectionMemoryBytes), MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+        flags, address.port, nullptr, nullptr, answer, this, MHD_OPTION_ARRAY, where,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(ConnectionMemoryBytes), MHD_OPTION_CONNECTION_LIMIT,
+        MaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, MaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
         IdleConnectionSeconds, MHD_OPTION_URI_LOG_CALLBACK, beginExchange, this, MHD_OPTION_NOTIFY_COMPLETED,
-        endExchange, this, MHD_OPTION_EXTERNAL_LOGGER, logLibraryMessage, this,
-        tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, tls ? tls->certificatePem.c_str() : nullptr,
-        MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr, MHD_OPTION_END);
+        endExchange, this, MHD_OPTION_NOTIFY_CONNECTION, noteConnection, this, MHD_OPTION_EXTERNAL_LOGGER,
+        logLibraryMessage, this, tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END,
+        tls ? tls->certificatePem.c_str() : nullptr, MHD_OPTION_HTTPS_MEM_KEY, tls ? tls->keyPem.c_str() : nullptr,
+        MHD_OPTION_END);
+    if (!daemon_ && listening >= 0) close(listening);
     if (!daemon_) {
         error = "cannot listen on " + address.host + ":" + std::to_string(address.port) +
                 (tls ? " (or the certificate and key were not accepted)" : "") + ": " + std::strerror(errno);
         return false;
     }
+    {
+        std::lock_guard<std::mutex> lock(linksMutex_);
+        stopping_ = false;
+    }
+    watcher_ = std::thread([this] { watchDeadlines(); });
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_LISTEN_FD);
     sockaddr_storage bound = {};
     socklen_t length = sizeof bound;
@@ -293,8 +383,73 @@ bool HttpServer::start(const ListenAddress& address, const TlsMaterial* tls, std
 }
 
 void HttpServer::stop() {
+    if (watcher_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(linksMutex_);
+            stopping_ = true;
+        }
+        linksChanged_.notify_all();
+        watcher_.join();
+    }
     if (daemon_) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+}
+
+HttpServer::Link* HttpServer::linkOpened(int fd) {
+    auto* link = new Link;
+    link->fd = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    links_.insert(link);
+    return link;
+}
+
+void HttpServer::linkClosed(Link* link) {
+    {
+        std::lock_guard<std::mutex> lock(linksMutex_);
+        links_.erase(link);
+    }
+    if (link->fd >= 0) close(link->fd);
+    delete link;
+}
+
+// A request being answered is past its deadline's reach; once answered, the
+// next request on the connection starts its own.
+void HttpServer::linkAnswering(Link* link, bool answering) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    link->answering = answering;
+    if (answering) return;
+    link->requestStart = std::chrono::steady_clock::now();
+    link->limit = std::chrono::seconds(IdleConnectionSeconds);
+    link->waitingForNext = true;
+}
+
+// The request line of a kept-alive connection's next request is in: the rest is due within the deadline.
+void HttpServer::linkRequestBegun(Link* link) {
+    std::lock_guard<std::mutex> lock(linksMutex_);
+    if (!link->waitingForNext) return;
+    link->waitingForNext = false;
+    link->requestStart = std::chrono::steady_clock::now();
+    link->limit = std::chrono::seconds(RequestDeadlineSeconds);
+}
+
+void HttpServer::watchDeadlines() {
+    constexpr auto Interval = std::chrono::milliseconds(250);
+    std::unique_lock<std::mutex> lock(linksMutex_);
+    while (!stopping_) {
+        linksChanged_.wait_for(lock, Interval);
+        const auto now = std::chrono::steady_clock::now();
+        for (Link* link : links_) {
+            if (link->answering || link->cut || link->fd < 0 || now - link->requestStart < link->limit) continue;
+            // The library sees the end of its socket and closes the connection itself.
+            shutdown(link->fd, SHUT_RDWR);
+            link->cut = true;
+            if (verbose_) {
+                fprintf(log_, "kdscan serve: a request did not arrive whole within %us; its connection is closed\n",
+                        RequestDeadlineSeconds);
+                fflush(log_);
+            }
+        }
+    }
 }
 
 void HttpServer::finished(Exchange* exchange, bool completed) {

@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "document_writer.h"
 #include "failure.h"
@@ -34,12 +36,45 @@ bool copyAll(int from, int to, std::string& error) {
 
 }   // namespace
 
+uint64_t PageStore::newId() const {
+    std::random_device random;
+    for (;;) {
+        const uint64_t id = ((uint64_t(random()) << 32) | random()) & LargestPageId;
+        bool taken = id == 0;
+        for (const KeptPage& page : pages_) taken = taken || page.id == id;
+        if (!taken) return id;
+    }
+}
+
+// With the lock held: whether a file of `bytes` fits beside what is kept
+// (less `replaced`, the file it takes the place of).
+bool PageStore::roomFor(uint64_t bytes, uint64_t replaced, std::string& error) const {
+    if (keptBytes_ + bytes > byteLimit_ + replaced)
+        return host::fail(error, "the kept pages would pass the scanner's " + std::to_string(byteLimit_ >> 20) +
+                                     " MB for them; delete some first");
+    struct statvfs space = {};
+    if (statvfs(directory_.c_str(), &space) == 0 &&
+        uint64_t(space.f_bavail) * space.f_frsize < bytes + MinScratchFreeBytes)
+        return host::fail(error, "the scanner's disk is nearly full (" + directory_ + "); delete some pages first");
+    return true;
+}
+
 PageStore::~PageStore() {
     for (const KeptPage& page : pages_) unlink(page.path.c_str());
     if (!preview_.path.empty()) unlink(preview_.path.c_str());
 }
 
-bool PageStore::store(int fd, const std::string& path, KeptPage& page, std::string& error) {
+bool PageStore::store(int fd, const std::string& path, uint64_t replaced, KeptPage& page, std::string& error) {
+    struct stat incoming = {};
+    if (fstat(fd, &incoming) != 0) {
+        close(fd);
+        return host::fail(error, std::string("the page could not be kept: ") + std::strerror(errno));
+    }
+    if (!roomFor(uint64_t(incoming.st_size), replaced, error)) {
+        close(fd);
+        return false;
+    }
+    page.bytes = uint64_t(incoming.st_size);
     const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = out >= 0 && copyAll(fd, out, error);
     if (out < 0) error = std::strerror(errno);
@@ -69,15 +104,17 @@ bool PageStore::keep(int fd, KeptPage& page, std::string& error) {
         return host::fail(error,
                           "the scanner keeps at most " + std::to_string(MaxKeptPages) + " pages; delete some first");
     }
-    page.id = nextId_++;
-    if (!store(fd, directory_ + "/kept-" + std::to_string(page.id) + ".scan", page, error)) return false;
+    page.id = newId();
+    if (!store(fd, directory_ + "/kept-" + std::to_string(page.id) + ".scan", 0, page, error)) return false;
     pages_.push_back(page);
+    keptBytes_ += page.bytes;
     return true;
 }
 
 bool PageStore::keepPreview(int fd, KeptPage& page, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!store(fd, directory_ + "/preview.scan", page, error)) return false;
+    if (!store(fd, directory_ + "/preview.scan", preview_.bytes, page, error)) return false;
+    keptBytes_ = keptBytes_ - preview_.bytes + page.bytes;
     preview_ = page;
     return true;
 }
@@ -87,23 +124,24 @@ std::vector<KeptPage> PageStore::pages() const {
     return pages_;
 }
 
-bool PageStore::remove(unsigned id) {
+bool PageStore::remove(uint64_t id) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = pages_.begin(); it != pages_.end(); ++it) {
         if (it->id != id) continue;
         unlink(it->path.c_str());
+        keptBytes_ -= it->bytes;
         pages_.erase(it);
         return true;
     }
     return false;
 }
 
-bool PageStore::render(const std::vector<unsigned>& ids, host::output::Format format, ScannedPage& document,
+bool PageStore::render(const std::vector<uint64_t>& ids, host::output::Format format, ScannedPage& document,
                        std::string& error, const std::string& textLanguages) const {
     std::vector<KeptPage> chosen;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (unsigned id : ids) {
+        for (uint64_t id : ids) {
             bool found = false;
             for (const KeptPage& page : pages_)
                 if (page.id == id) chosen.push_back(page), found = true;

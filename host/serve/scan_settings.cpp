@@ -25,9 +25,9 @@ const ColorModeName ColorModeTable[] = {
     {"RGB24", 0x0108},
 };
 
-// Elements of eSCL ScanSettings that clients send and this scanner has no
-// use for; anything else unknown is refused.
-const std::set<std::string>& ignoredElements() {
+// eSCL's own ScanSettings elements that this scanner has no use for: read
+// and passed by without a word, unlike elements of no known meaning.
+bool knownUnused(const std::string& name) {
     static const std::set<std::string> names = {"Version",
                                                 "Intent",
                                                 "ContentType",
@@ -46,7 +46,7 @@ const std::set<std::string>& ignoredElements() {
                                                 "BlankPageDetection",
                                                 "BlankPageDetectionAndRemoval",
                                                 "ScanRegionsExt"};
-    return names;
+    return names.count(name) != 0;
 }
 
 std::string textOf(const pugi::xml_node& node) {
@@ -82,8 +82,10 @@ bool readRegion(const pugi::xml_node& regions, EsclScanRequest& request, std::st
     int count = 0;
     for (pugi::xml_node region = regions.first_child(); region; region = region.next_sibling()) {
         if (region.type() != pugi::node_element) continue;
-        if (localName(region) != "ScanRegion")
-            return host::fail(error, "unknown element " + localName(region) + " in ScanRegions");
+        if (localName(region) != "ScanRegion") {
+            request.ignored.push_back(region.name());
+            continue;
+        }
         if (++count > 1) return host::fail(error, "only one ScanRegion is accepted");
         bool width = false, height = false;
         for (pugi::xml_node field = region.first_child(); field; field = field.next_sibling()) {
@@ -106,7 +108,7 @@ bool readRegion(const pugi::xml_node& regions, EsclScanRequest& request, std::st
                     return host::fail(error,
                                       "ContentRegionUnits must be escl:ThreeHundredthsOfInches, not '" + units + "'");
             } else {
-                return host::fail(error, "unknown element " + name + " in ScanRegion");
+                request.ignored.push_back(field.name());
             }
         }
         if (!width || !height) return host::fail(error, "a ScanRegion needs its Width and Height");
@@ -152,6 +154,14 @@ bool sourceAvailable(Source source, const Bytes& info, const ScannerState& state
     return true;
 }
 
+// The capabilities offer each of the model's resolutions as an equal X and Y pair, and nothing else.
+bool resolutionOffered(const Bytes& info, unsigned rx, unsigned ry) {
+    if (rx != ry) return false;
+    for (unsigned dpi : resolutionsOf(info))
+        if (dpi == rx) return true;
+    return false;
+}
+
 }   // namespace
 
 const ColorModeName* colorModes(size_t& count) {
@@ -191,8 +201,10 @@ bool readScanSettings(const std::string& xml, EsclScanRequest& request, std::str
             if (value != "true" && value != "false" && value != "1" && value != "0")
                 return host::fail(error, "Duplex must be true or false, not '" + value + "'");
             request.duplex = value == "true" || value == "1";
-        } else if (!ignoredElements().count(name)) {
-            return host::fail(error, "unknown element " + name + " in ScanSettings");
+        } else if (!knownUnused(name)) {
+            // Clients add elements of their own, in eSCL's namespace or a vendor's;
+            // none of them changes what is scanned here.
+            request.ignored.push_back(node.name());
         }
     }
     // The extended element names the format exactly where both are given.
@@ -224,6 +236,9 @@ bool buildJobSettings(const EsclScanRequest& request, const Bytes& info, const B
                         : request.yResolution ? request.yResolution
                                               : wordAt(p, params::ResolutionX);
     const unsigned ry = request.yResolution ? request.yResolution : rx;
+    if (!resolutionOffered(info, rx, ry))
+        return host::fail(refusal, "the scanner offers the resolutions of its capabilities with X equal to Y, not " +
+                                       std::to_string(rx) + " x " + std::to_string(ry) + " dpi");
     setWord(p, params::ResolutionX, rx);
     setWord(p, params::ResolutionY, ry);
     setByte(p, params::ResolutionLinked, rx == ry ? 1 : 0);

@@ -1,6 +1,7 @@
 /*
  * An eSCL ScanSettings document turned into a job: first read (anything
- * malformed is the client's mistake, a 400), then mapped onto a ScanParams
+ * malformed is the client's mistake, a 400; elements with no meaning
+ * here are passed by), then mapped onto a ScanParams
  * block for the model (anything the model cannot do is a 409 with the
  * reason).  The block is then installed, which lets the driver itself
  * have the last word on every field.
@@ -9,6 +10,7 @@
 #define HOST_SERVE_SCAN_SETTINGS_H
 
 #include <string>
+#include <vector>
 
 #include "scanner_backend.h"
 
@@ -25,6 +27,7 @@ struct EsclScanRequest {
     bool brightnessGiven = false;
     int brightness = 0;
     bool duplex = false;
+    std::vector<std::string> ignored;   // elements with no meaning here, as the client named them
 };
 
 constexpr unsigned EsclUnitsPerInch = 300;

@@ -1,6 +1,9 @@
 /* The serve command: options, the pieces put together, the wait for the end. */
 #include "serve_command.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,7 +36,7 @@ namespace {
 void printHelp(FILE* out) {
     fprintf(out,
             "usage: kdscan serve [-d DEVICE] [--model M] [--listen ADDR:PORT] [--name NAME] [--tls CERT,KEY]\n"
-            "                    [--job-timeout SECONDS] [-v]\n"
+            "                    [--job-timeout SECONDS] [--keep-limit MB] [-v]\n"
             "Presents the scanner as a driverless network scanner (eSCL, \"AirScan\") with a web page at /.\n"
             "  -d DEVICE            sim[:OPTIONS] (default), unix:PATH or a device path (see kdscan -L)\n"
             "  --model M            KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
@@ -41,9 +44,10 @@ void printHelp(FILE* out) {
             "  --name NAME          the name clients show (default: the model)\n"
             "  --tls CERT,KEY       HTTPS with these PEM files, announced as _uscans._tcp\n"
             "  --job-timeout S      end a job nobody has asked for in S seconds (default %u)\n"
+            "  --keep-limit MB      the web page's kept pages take at most MB megabytes (default %llu)\n"
             "  -v                   more in the log (clients' addresses, the HTTP library's messages)\n"
             "Ends on SIGTERM or Ctrl+C, removing its scratch files.\n",
-            DefaultJobTimeoutSeconds);
+            DefaultJobTimeoutSeconds, static_cast<unsigned long long>(DefaultKeptBytes >> 20));
 }
 
 int usage(FILE* err, const std::string& message) { return host::usageError("serve", message, err); }
@@ -65,6 +69,7 @@ struct ServeOptions {
     bool tls = false;
     TlsMaterial tlsMaterial;
     unsigned jobTimeout = DefaultJobTimeoutSeconds;
+    uint64_t keepLimit = DefaultKeptBytes;
     bool verbose = false;
 };
 
@@ -86,6 +91,14 @@ bool readOptions(const host::ParsedOptions& parsed, ServeOptions& o, std::string
             return host::fail(error, "--job-timeout needs 1..86400 seconds");
         o.jobTimeout = static_cast<unsigned>(seconds);
     }
+    if (parsed.has("--keep-limit")) {
+        char* end = nullptr;
+        const std::string text = parsed.value("--keep-limit");
+        unsigned long megabytes = std::strtoul(text.c_str(), &end, 10);
+        if (text.empty() || *end || megabytes < 1 || megabytes > 1048576)
+            return host::fail(error, "--keep-limit needs 1..1048576 megabytes");
+        o.keepLimit = uint64_t(megabytes) << 20;
+    }
     if (parsed.has("--tls")) {
         const std::string files = parsed.value("--tls");
         size_t comma = files.find(',');
@@ -100,6 +113,28 @@ bool readOptions(const host::ParsedOptions& parsed, ServeOptions& o, std::string
 }
 
 bool isLoopback(const std::string& address) { return address.compare(0, 4, "127.") == 0 || address == "::1"; }
+
+// The interface that holds a numeric address; "" for a wildcard or an address no interface holds.
+std::string interfaceOf(const std::string& address) {
+    in_addr v4 = {};
+    in6_addr v6 = {};
+    const bool isV4 = inet_pton(AF_INET, address.c_str(), &v4) == 1;
+    if (!isV4 && inet_pton(AF_INET6, address.c_str(), &v6) != 1) return "";
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return "";
+    std::string name;
+    for (ifaddrs* entry = list; entry && name.empty(); entry = entry->ifa_next) {
+        if (!entry->ifa_addr) continue;
+        if (isV4 && entry->ifa_addr->sa_family == AF_INET &&
+            reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr == v4.s_addr)
+            name = entry->ifa_name;
+        if (!isV4 && entry->ifa_addr->sa_family == AF_INET6 &&
+            std::memcmp(&reinterpret_cast<sockaddr_in6*>(entry->ifa_addr)->sin6_addr, &v6, sizeof v6) == 0)
+            name = entry->ifa_name;
+    }
+    freeifaddrs(list);
+    return name;
+}
 
 // The end comes as a signal; every thread has them blocked, and the main thread waits for one.
 sigset_t endSignals() {
@@ -116,10 +151,11 @@ sigset_t endSignals() {
 int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     host::ParsedOptions parsed;
     int exitCode = 0;
-    if (!host::readFrontOptions(
-            "serve", args,
-            {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout"}, {"-v", "--help", "-h"}, {}}, printHelp,
-            out, err, parsed, exitCode))
+    if (!host::readFrontOptions("serve", args,
+                                {{"-d", "--model", "--listen", "--name", "--tls", "--job-timeout", "--keep-limit"},
+                                 {"-v", "--help", "-h"},
+                                 {}},
+                                printHelp, out, err, parsed, exitCode))
         return exitCode;
     ServeOptions options;
     std::string error;
@@ -148,7 +184,8 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
         fprintf(err, "kdscan serve: %s; the scan page is not served, eSCL is\n", error.c_str());
     JobManager jobs(backend, std::chrono::seconds(options.jobTimeout), err);
     EsclService escl(backend, jobs, identity, options.tls);
-    PageStore pages(scratch.path());
+    if (options.verbose) escl.setVerboseLog(err);
+    PageStore pages(scratch.path(), options.keepLimit);
     WebService web(backend, jobs, escl, pages, files, options.name, identity.uuid);
     HttpServer http([&](const HttpRequest& request) { return web.handle(request); }, err, options.verbose);
     if (!http.start(options.listen, options.tls ? &options.tlsMaterial : nullptr, error))
@@ -163,6 +200,10 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     announcement.port = http.port();
     announcement.tls = options.tls;
     announcement.loopbackOnly = isLoopback(options.listen.host);
+    announcement.interface = http.dualStack() ? "" : interfaceOf(options.listen.host);
+    announcement.family = http.dualStack()                                     ? Announcement::Family::Both
+                          : options.listen.host.find(':') != std::string::npos ? Announcement::Family::V6
+                                                                               : Announcement::Family::V4;
     announcement.uuid = identity.uuid;
     announcement.model = options.model;
     announcement.feeder = backend.state().feederInstalled;

@@ -40,6 +40,8 @@ HttpResponse fileResponse(const ScannedPage& file, const std::string& type, cons
     response.fd = file.fd;
     response.fdSize = file.size;
     response.headers.push_back({"Content-Disposition", "inline; filename=\"" + name + "\""});
+    // Another site's page may not even show the scans in an <img>.
+    response.headers.push_back({"Cross-Origin-Resource-Policy", "same-origin"});
     return response;
 }
 
@@ -53,19 +55,19 @@ std::string pageJson(const KeptPage& page) {
            "}";
 }
 
-bool readId(const std::string& text, unsigned& id) {
-    if (text.empty() || text.size() > 9) return false;
+bool readId(const std::string& text, uint64_t& id) {
+    if (text.empty() || text.size() > 16) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    id = static_cast<unsigned>(std::stoul(text));
+    id = std::stoull(text);
     return true;
 }
 
-bool readIdList(const std::string& text, std::vector<unsigned>& ids) {
+bool readIdList(const std::string& text, std::vector<uint64_t>& ids) {
     std::stringstream items(text);
     std::string item;
     while (std::getline(items, item, ',')) {
-        unsigned id = 0;
+        uint64_t id = 0;
         if (!readId(item, id) || ids.size() >= MaxKeptPages) return false;
         ids.push_back(id);
     }
@@ -94,7 +96,10 @@ WebService::WebService(ScannerBackend& backend, JobManager& jobs, EsclService& e
       machine_(machineName()) {}
 
 HttpResponse WebService::handle(const HttpRequest& request) {
-    if (isBrowserRequest(request) && !acceptableHost(request.header("host"), machine_))
+    // The page's own requests are Host-checked whatever they carry: a browser that sends neither
+    // Origin nor Sec-Fetch-Site (an <img>, an older browser) would otherwise pass.
+    const bool own = startsWith(request.path, "/kdscan/");
+    if ((own || isBrowserRequest(request)) && !acceptableHost(request.header("host"), machine_))
         return jsonError(403, "open the scanner's page at its own address (an IP address, localhost or a .local name)");
     if (isAction(request)) {
         const std::string refusal = refuseAction(request, escl_.origin(request), token_);
@@ -150,7 +155,7 @@ HttpResponse WebService::kdscan(const HttpRequest& request) {
     if (startsWith(path, jobs) && path.size() > jobs.size() + next.size() &&
         path.compare(path.size() - next.size(), next.size(), next) == 0) {
         if (method != "POST") return methodNotAllowed("POST");
-        return nextPage(request, path.substr(jobs.size(), path.size() - jobs.size() - next.size()));
+        return nextPage(path.substr(jobs.size(), path.size() - jobs.size() - next.size()));
     }
     if (path == "/kdscan/pages") return method == "GET" ? listPages() : methodNotAllowed("GET");
     const std::string pages = "/kdscan/pages/";
@@ -196,11 +201,15 @@ HttpResponse WebService::preview(const HttpRequest& request) {
     job.format = PageFormat::ScanFile;
     JobAnswer created = jobs_.create(job);
     if (created.status != 201) return jsonError(created.status, created.reason);
-    JobAnswer scanned = jobs_.nextPage(created.uuid, request.clientGone);
+    JobAnswer scanned = jobs_.nextPage(created.uuid);
     if (scanned.status != 200) return jsonError(scanned.status, scanned.reason, scanned.resultCode);
     KeptPage picture;
     std::string error;
-    if (!pages_.keepPreview(scanned.page.fd, picture, error)) return jsonError(500, error);
+    if (!pages_.keepPreview(scanned.page.fd, picture, error)) {
+        jobs_.abort(created.uuid, error);
+        return jsonError(500, error);
+    }
+    jobs_.pageSent(created.uuid, true);
     return json(200,
                 "{\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height) + "}");
 }
@@ -220,14 +229,19 @@ HttpResponse WebService::createJob(const HttpRequest& request) {
     return json(201, "{\"job\":" + jsonString(created.uuid) + "}");
 }
 
-HttpResponse WebService::nextPage(const HttpRequest& request, const std::string& uuid) {
-    JobAnswer scanned = jobs_.nextPage(uuid, request.clientGone);
+HttpResponse WebService::nextPage(const std::string& uuid) {
+    JobAnswer scanned = jobs_.nextPage(uuid);
     // The end of a job is an ordinary answer to the page, not an error.
     if (scanned.status == 404) return json(200, "{\"end\":" + jsonString(scanned.reason) + "}");
     if (scanned.status != 200) return jsonError(scanned.status, scanned.reason, scanned.resultCode);
     KeptPage page;
     std::string error;
-    if (!pages_.keep(scanned.page.fd, page, error)) return jsonError(507, error);
+    // A page that cannot be kept ends the job: another sheet would meet the same fate.
+    if (!pages_.keep(scanned.page.fd, page, error)) {
+        jobs_.abort(uuid, error);
+        return jsonError(507, error);
+    }
+    jobs_.pageSent(uuid, true);
     return json(200, "{\"page\":" + pageJson(page) + "}");
 }
 
@@ -239,7 +253,7 @@ HttpResponse WebService::listPages() {
 
 HttpResponse WebService::pageFile(const std::string& rest) {
     const size_t dot = rest.find('.');
-    unsigned id = 0;
+    uint64_t id = 0;
     if (dot == std::string::npos || !readId(rest.substr(0, dot), id)) return textResponse(404, "no such page");
     const std::string extension = rest.substr(dot + 1);
     host::output::Format format;
@@ -258,13 +272,13 @@ HttpResponse WebService::pageFile(const std::string& rest) {
 }
 
 HttpResponse WebService::deletePage(const std::string& rest) {
-    unsigned id = 0;
+    uint64_t id = 0;
     if (!readId(rest, id) || !pages_.remove(id)) return jsonError(404, "no such page");
     return json(200, "{}");
 }
 
 HttpResponse WebService::document(const HttpRequest& request) {
-    std::vector<unsigned> ids;
+    std::vector<uint64_t> ids;
     auto it = request.query.find("pages");
     if (it == request.query.end() || !readIdList(it->second, ids))
         return textResponse(400, "name the pages: ?pages=1,2,3");

@@ -30,7 +30,7 @@ private:
     HttpResponse progress();
     HttpResponse preview(const HttpRequest& request);
     HttpResponse createJob(const HttpRequest& request);
-    HttpResponse nextPage(const HttpRequest& request, const std::string& uuid);
+    HttpResponse nextPage(const std::string& uuid);
     HttpResponse listPages();
     HttpResponse pageFile(const std::string& rest);
     HttpResponse deletePage(const std::string& rest);

@@ -46,6 +46,11 @@ bool parseClientXml(const std::string& text, pugi::xml_document& document, std::
     pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!result) return host::fail(error, std::string("the XML is not well-formed: ") + result.description());
     if (!document.document_element()) return host::fail(error, "the XML document has no root element");
+    // The parser takes several top-level elements as a fragment; a document has one.
+    size_t roots = 0;
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_element) ++roots;
+    if (roots > 1) return host::fail(error, "the XML document has more than one root element");
     return withinShape(document, error);
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""DNS-SD: kdscan serve announced through Avahi, found by avahi-browse.
+"""DNS-SD: kdscan serve announced through Avahi, found by avahi-browse; the
+address families a wildcard listening address serves.
 
 The test makes its own world: a network namespace with only loopback, a
 private /run, and its own D-Bus system bus and avahi-daemon in it, so that
@@ -7,6 +8,7 @@ nothing reaches the machine's real interfaces or daemons.  It needs root
 (for unshare), dbus-daemon, avahi-daemon, avahi-browse and ip, and fails,
 saying which is missing, when it cannot have them.
 """
+import http.client
 import os
 import shutil
 import subprocess
@@ -58,6 +60,22 @@ def wait_until(condition, seconds, what):
             return
         time.sleep(0.05)
     raise AssertionError("timed out waiting for " + what)
+
+
+def browse_addresses(name, service="_uscan._tcp"):
+    """(address, port) of each resolved entry of that name."""
+    out = subprocess.run(["avahi-browse", "-rpt", service], capture_output=True, text=True, timeout=30).stdout
+    fields = [line.split(";") for line in out.splitlines()]
+    return [(f[7], int(f[8])) for f in fields if f[0] == "=" and len(f) > 8 and f[3] == name]
+
+
+def answers(address, port):
+    try:
+        connection = http.client.HTTPConnection(address, port, timeout=10)
+        connection.request("GET", "/eSCL/ScannerStatus")
+        return connection.getresponse().status == 200
+    except OSError:
+        return False
 
 
 def browse(service="_uscan._tcp"):
@@ -164,6 +182,43 @@ class Announcement(unittest.TestCase):
                 server.close()
                 if twin:
                     twin.close()
+        finally:
+            daemons.stop()
+
+
+class AddressFamilies(unittest.TestCase):
+    def test_a_wildcard_address_serves_both_families(self):
+        # In the namespace, where a wildcard reaches loopback alone.
+        for listen in ("[::]:0", "0.0.0.0:0"):
+            server = Server("-d", "sim", listen=listen)
+            try:
+                for address in ("127.0.0.1", "::1"):
+                    with self.subTest(listen=listen, address=address):
+                        self.assertTrue(answers(address, server.port))
+            finally:
+                server.close()
+
+    def test_only_addresses_the_server_serves_are_announced(self):
+        # The namespace's daemon speaks IPv4 only: an IPv6 server is not announced by it with an IPv4 address.
+        daemons = Daemons()
+        try:
+            daemons.start()
+            for listen, announced in [("127.0.0.1:0", True), ("[::1]:0", False), ("[::]:0", True)]:
+                with self.subTest(listen=listen):
+                    server = Server("-d", "sim", "--name", "Family", listen=listen)
+                    try:
+                        wait_until(lambda: "announced as" in server.log_text() or "not announced" in server.log_text(),
+                                   20, "the announcement: " + server.log_text())
+                        if announced:
+                            wait_until(lambda: browse_addresses("Family"), 20, "the entry")
+                        found = browse_addresses("Family")
+                        self.assertEqual(bool(found), announced, found)
+                        for address, port in found:
+                            self.assertEqual(port, server.port)
+                            self.assertTrue(answers(address, port), address)
+                    finally:
+                        server.close()
+                    wait_until(lambda: not browse_addresses("Family"), 20, "the withdrawal")
         finally:
             daemons.stop()
 

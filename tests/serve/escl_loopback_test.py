@@ -8,8 +8,10 @@ against the built-in virtual scanner.
 import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -31,8 +33,6 @@ MODELS = {
 
 MODES = {"BlackAndWhite1": "1", "Grayscale8": "L", "RGB24": "RGB"}
 FORMATS = ["image/png", "image/jpeg", "application/pdf"]
-# The formats whose writers host/output has built so far.
-PAGE_FORMATS = FORMATS
 
 
 def escl_units(pixels, base):
@@ -54,9 +54,10 @@ class Capabilities(unittest.TestCase):
                     platen = caps.find("scan:Platen/scan:PlatenInputCaps", NS)
                     self.assertEqual(int(text(platen, "scan:MaxWidth")), escl_units(m["table"][0], m["base"]))
                     self.assertEqual(int(text(platen, "scan:MaxHeight")), escl_units(m["table"][1], m["base"]))
-                    resolutions = platen.findall(".//scan:DiscreteResolution/scan:XResolution", NS)
-                    self.assertEqual(len(resolutions), m["resolutions"])
-                    self.assertEqual(int(resolutions[-1].text), m["base"])
+                    for profile in platen.findall(".//scan:SettingProfile", NS):
+                        resolutions = profile.findall(".//scan:DiscreteResolution/scan:XResolution", NS)
+                        self.assertEqual(len(resolutions), m["resolutions"])
+                        self.assertEqual(int(resolutions[-1].text), m["base"])
                     modes = [e.text for e in platen.findall(".//scan:ColorMode", NS)]
                     self.assertEqual(modes, ["BlackAndWhite1", "Grayscale8", "RGB24"])
                     formats = {e.text for e in platen.findall(".//pwg:DocumentFormat", NS)}
@@ -94,6 +95,32 @@ class Capabilities(unittest.TestCase):
         self.assertEqual(first, again)
         self.assertNotEqual(first, other)
         self.assertTrue(kept)
+
+
+    def test_servers_started_together_keep_every_uuid(self):
+        shared = tempfile.mkdtemp(prefix="kdscan-serve-state-")
+        servers, uuids = [None] * 12, [None] * 12
+
+        def start(index):
+            servers[index] = Server("-d", "sim:unit=adf,sheets=%d" % index, env={"XDG_STATE_HOME": shared})
+            uuids[index] = text(servers[index].xml("/eSCL/ScannerCapabilities"), "scan:UUID")
+
+        try:
+            threads = [threading.Thread(target=start, args=(i,)) for i in range(len(servers))]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join()
+            with open(os.path.join(shared, "kdscan", "serve-uuids")) as f:
+                kept = {line.split()[0] for line in f}
+            self.assertEqual(kept, set(uuids))
+            self.assertEqual(len(kept), len(servers))
+            self.assertEqual(sorted(os.listdir(os.path.join(shared, "kdscan"))), ["serve-uuids", "serve-uuids.lock"])
+        finally:
+            for server in servers:
+                if server:
+                    server.close()
+            shutil.rmtree(shared, ignore_errors=True)
 
 
 class Tls(unittest.TestCase):
@@ -147,33 +174,42 @@ class Pages(unittest.TestCase):
         status, headers, page = self.server.request("GET", job + "/NextDocument")
         return job, status, headers, page
 
-    def test_a_flatbed_page_in_each_format_and_colour_mode(self):
-        # One inch by one and a half from a quarter inch in, at 150 dpi: 144 (whole bytes) x 225 pixels.
-        for format in self.formats():
-            for mode, pil_mode in MODES.items():
-                if format == "image/jpeg" and mode == "BlackAndWhite1":
-                    continue   # refused with 409; see test_settings_the_model_cannot_do
-                with self.subTest(format=format, mode=mode):
-                    job, status, headers, page = self.scan(
-                        scan_settings(mode=mode, dpi=150, format=format, region=(75, 75, 300, 450)))
-                    self.assertEqual(status, 200, page[:200])
-                    self.assertEqual(headers["content-type"], format)
-                    self.assertEqual(len(page), int(headers["content-length"]))
-                    if format == "application/pdf":
-                        self.check_pdf(page, 144 / 150 * 72, 225 / 150 * 72)
-                    else:
-                        image = Image.open(io.BytesIO(page))
-                        self.assertEqual(image.size, (144, 225))
-                        self.assertEqual(image.mode, pil_mode)
-                        self.assertEqual([round(d) for d in image.info["dpi"]], [150, 150])
-                    info = self.server.xml(job + "/ScanImageInfo")
-                    self.assertEqual(int(text(info, "scan:ActualWidth")), 144)
-                    self.assertEqual(int(text(info, "scan:ActualHeight")), 225)
-                    self.assertEqual(self.server.request("GET", job + "/NextDocument")[0], 404)
-        self.assertEqual(self.server.scratch_files(), [])
+    def offered_pairs(self):
+        """Every (colour mode, format) that one SettingProfile of the platen lists together."""
+        caps = self.server.xml("/eSCL/ScannerCapabilities")
+        pairs = set()
+        for profile in caps.findall("scan:Platen/scan:PlatenInputCaps/scan:SettingProfiles/scan:SettingProfile", NS):
+            formats = [e.text for e in profile.findall("scan:DocumentFormats/pwg:DocumentFormat", NS)]
+            for mode in profile.findall("scan:ColorModes/scan:ColorMode", NS):
+                pairs |= {(mode.text, format) for format in formats}
+        return pairs
 
-    def formats(self):
-        return PAGE_FORMATS
+    def test_a_flatbed_page_in_each_format_and_colour_mode_a_profile_offers(self):
+        pairs = self.offered_pairs()
+        self.assertEqual({mode for mode, _ in pairs}, set(MODES))
+        self.assertEqual({format for _, format in pairs}, set(FORMATS))
+        self.assertNotIn(("BlackAndWhite1", "image/jpeg"), pairs)
+        # One inch by one and a half from a quarter inch in, at 150 dpi: 144 (whole bytes) x 225 pixels.
+        for mode, format in sorted(pairs):
+            pil_mode = MODES[mode]
+            with self.subTest(format=format, mode=mode):
+                job, status, headers, page = self.scan(
+                    scan_settings(mode=mode, dpi=150, format=format, region=(75, 75, 300, 450)))
+                self.assertEqual(status, 200, page[:200])
+                self.assertEqual(headers["content-type"], format)
+                self.assertEqual(len(page), int(headers["content-length"]))
+                if format == "application/pdf":
+                    self.check_pdf(page, 144 / 150 * 72, 225 / 150 * 72)
+                else:
+                    image = Image.open(io.BytesIO(page))
+                    self.assertEqual(image.size, (144, 225))
+                    self.assertEqual(image.mode, pil_mode)
+                    self.assertEqual([round(d) for d in image.info["dpi"]], [150, 150])
+                info = self.server.xml(job + "/ScanImageInfo")
+                self.assertEqual(int(text(info, "scan:ActualWidth")), 144)
+                self.assertEqual(int(text(info, "scan:ActualHeight")), 225)
+                self.assertEqual(self.server.request("GET", job + "/NextDocument")[0], 404)
+        self.assertEqual(self.server.scratch_files(), [])
 
     def check_pdf(self, data, width_points, height_points):
         path = os.path.join(self.server.root, "page.pdf")
@@ -209,6 +245,7 @@ class Pages(unittest.TestCase):
             (scan_settings(mode="RGB48"), "RGB48"),
             (scan_settings(format="image/tiff"), "image/tiff"),
             (scan_settings(region=(2400, 0, 300, 300)), "area"),
+            (scan_settings(dpi=300).replace("<scan:YResolution>300", "<scan:YResolution>150"), "300 x 150"),
         ]
         for settings, words in cases:
             with self.subTest(words=words):
@@ -235,11 +272,19 @@ class Jobs(unittest.TestCase):
     def test_an_abandoned_job_times_out(self):
         server = Server("-d", "sim", "--job-timeout", "1")
         try:
-            self.assertEqual(server.post_job(scan_settings())[0], 201)
+            status, job, _ = server.post_job(scan_settings())
+            self.assertEqual(status, 201)
             self.assertEqual(server.post_job(scan_settings())[0], 503)
-            time.sleep(1.6)
+            self.wait_for(server, lambda: "no request for 1s" in server.log_text())
+            # The ended job is still listed and asked about; the server lives on.
+            entry = server.xml("/eSCL/ScannerStatus").find("scan:Jobs/scan:JobInfo", NS)
+            self.assertEqual(text(entry, "pwg:JobState"), "Aborted")
+            self.assertEqual(text(entry, "pwg:JobUuid"), job.rsplit("/", 1)[1])
+            self.assertEqual(server.request("GET", job + "/NextDocument")[0], 404)
+            self.assertEqual(server.request("GET", job + "/ScanImageInfo")[0], 404)
+            self.assertEqual(server.request("DELETE", job)[0], 200)
             self.assertEqual(server.post_job(scan_settings())[0], 201)
-            self.assertIn("no request for 1s", server.log_text())
+            self.assertIsNone(server.process.poll())
         finally:
             server.close()
 
@@ -281,14 +326,32 @@ class Jobs(unittest.TestCase):
         finally:
             server.close()
 
-    def test_a_client_that_goes_away_cancels_its_page(self):
-        server = self.slow_server()
+    def test_no_sheet_is_lost_when_a_client_goes_away_mid_page(self):
+        server = Server("-d", "sim:unit=adf,sheets=2,fault=delay:15")
         try:
-            job, connection = self.start_page(server)
+            status, job, _ = server.post_job(scan_settings(source="Feeder", dpi=300, region=(0, 0, 900, 900)))
+            self.assertEqual(status, 201)
+            connection = server.connection()
+            connection.request("GET", job + "/NextDocument")
+            self.wait_for(server, server.scratch_files)   # the driver has begun the first sheet
             connection.close()
-            self.wait_for(server, lambda: "the client went away" in server.log_text())
+            self.wait_for(server, lambda: "did not reach its client" in server.log_text(), seconds=120)
+            # The first sheet again, then the second, then the end: as a client retries a busy answer.
+            answers = []
+            while len(answers) < 3:
+                status, headers, page = server.request("GET", job + "/NextDocument", timeout=120)
+                if status == 503:
+                    self.assertIn("retry-after", headers)
+                    time.sleep(0.2)
+                    continue
+                answers.append(status)
+                if status == 200:
+                    self.assertEqual(Image.open(io.BytesIO(page)).size, (896, 900))
+            self.assertEqual(answers, [200, 200, 404])
+            self.assertIn("page 1 of job %s offered again" % job.rsplit("/", 1)[1], server.log_text())
+            entry = server.xml("/eSCL/ScannerStatus").find("scan:Jobs/scan:JobInfo", NS)
+            self.assertEqual((text(entry, "pwg:JobState"), text(entry, "pwg:ImagesCompleted")), ("Completed", "2"))
             self.assertEqual(server.scratch_files(), [])
-            self.assertEqual(server.post_job(scan_settings())[0], 201)
         finally:
             server.close()
 
@@ -300,6 +363,122 @@ class Jobs(unittest.TestCase):
             connection.close()
             self.assertEqual(os.listdir(server.tmp), [])
         finally:
+            server.close()
+
+
+class Faults(unittest.TestCase):
+    def test_each_fault_as_a_client_sees_it(self):
+        # device, source, NextDocument statuses, then the status: State, StateReason, AdfState, the job's second reason.
+        cases = [
+            ("sim:unit=adf,sheets=3,fault=jam:2", "Feeder", [200, 409], ("Idle", None, "ScannerAdfJam", "MediaJam")),
+            ("sim:unit=adf,sheets=0", "Feeder", [409], ("Idle", None, "ScannerAdfEmpty", "ResourcesAreNotReady")),
+            ("sim:fault=drop-in-unit:3", "Platen", [500], ("Stopped", "ErrorsDetected", None, "ErrorsDetected")),
+        ]
+        for device, source, statuses, expected in cases:
+            with self.subTest(device=device):
+                server = Server("-d", device)
+                try:
+                    status, job, _ = server.post_job(scan_settings(source=source, dpi=50))
+                    self.assertEqual(status, 201)
+                    seen = [server.request("GET", job + "/NextDocument")[0] for _ in statuses]
+                    self.assertEqual(seen, statuses)
+                    self.assertEqual(server.request("GET", job + "/NextDocument")[0], 404)
+                    doc = server.xml("/eSCL/ScannerStatus")
+                    reasons = doc.findall("scan:Jobs/scan:JobInfo/pwg:JobStateReasons/pwg:JobStateReason", NS)
+                    self.assertEqual((text(doc, "pwg:State"), text(doc, "pwg:StateReasons/pwg:StateReason"),
+                                      text(doc, "scan:AdfState"), reasons[-1].text), expected)
+                    self.assertEqual(text(doc, "scan:Jobs/scan:JobInfo/pwg:JobState"), "Aborted")
+                    if expected[0] == "Stopped":
+                        self.assertIn("link to the scanner broke off", text(doc, "kd:StateMessage"))
+                finally:
+                    server.close()
+
+
+class SlowClients(unittest.TestCase):
+    """Clients that send a request a byte now and then, from addresses of the loopback network."""
+
+    def slow(self, server, address):
+        s = socket.socket()
+        s.bind((address, 0))
+        s.connect(("127.0.0.1", server.port))
+        s.setblocking(False)
+        s.send(b"GET /eSCL/ScannerStatus HTTP/1.1\r\nHost: h\r\nX-Slow: ")
+        return s
+
+    @staticmethod
+    def closed_by_server(s):
+        try:
+            return s.recv(1) == b""
+        except BlockingIOError:
+            return False
+        except OSError:
+            return True
+
+    def wait_until_closed(self, sockets, seconds=60):
+        """Trickles a byte to each open socket until the server has closed them all; the order they closed in."""
+        order, deadline = [], time.time() + seconds
+        while len(order) < len(sockets) and time.time() < deadline:
+            for index, s in enumerate(sockets):
+                if index in order:
+                    continue
+                if self.closed_by_server(s):
+                    order.append(index)
+                    continue
+                try:
+                    s.send(b"x")
+                except OSError:
+                    pass
+            time.sleep(0.25)
+        return order
+
+    def test_held_connections_do_not_keep_others_out(self):
+        server = Server("-d", "sim")
+        held = []
+        try:
+            # 64 slow connections from four other addresses, each as many as one address may hold.
+            held = [self.slow(server, "127.0.0.%d" % (2 + i // 16)) for i in range(64)]
+            self.assertEqual(text(server.xml("/eSCL/ScannerStatus"), "pwg:State"), "Idle")
+            # However slowly they trickle, the request deadline ends each of them.
+            self.assertEqual(len(self.wait_until_closed(held)), 64, server.log_text())
+            self.assertIsNone(server.process.poll())
+        finally:
+            for s in held:
+                s.close()
+            server.close()
+
+    def test_a_kept_alive_connection_may_lie_idle_past_the_deadline(self):
+        # The deadline is for a request on its way, not for the wait between requests (10 s; idle ends at 30 s).
+        server = Server("-d", "sim")
+        try:
+            import http.client
+            connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+            for pause in (0, 12):
+                time.sleep(pause)
+                connection.request("GET", "/eSCL/ScannerStatus")
+                response = connection.getresponse()
+                response.read()
+                self.assertEqual(response.status, 200)
+            connection.close()
+        finally:
+            server.close()
+
+    def test_one_address_holds_only_its_share(self):
+        server = Server("-d", "sim")
+        held = []
+        try:
+            held = [self.slow(server, "127.0.0.2") for _ in range(17)]
+            order = self.wait_until_closed(held)
+            # The one past the share is turned away at once, the others when their deadline passes.
+            self.assertEqual(order[0], 16)
+            self.assertEqual(len(order), 17)
+            # The address is served again.
+            s = socket.create_connection(("127.0.0.1", server.port), timeout=30, source_address=("127.0.0.2", 0))
+            s.sendall(b"GET /eSCL/ScannerStatus HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n")
+            self.assertTrue(s.recv(100).startswith(b"HTTP/1.1 200"))
+            s.close()
+        finally:
+            for s in held:
+                s.close()
             server.close()
 
 
@@ -328,6 +507,7 @@ class HostileRequests(unittest.TestCase):
                               + "".join('<!ENTITY %s "%s">' % (chr(98 + i), ("&%s;" % chr(97 + i)) * 10) for i in range(8))
                               + ']><l>&i;</l>',
             "not UTF-8": b"<scan:ScanSettings>\xff\xfe\x00</scan:ScanSettings>",
+            "two root elements": scan_settings() + scan_settings().replace('<?xml version="1.0" encoding="UTF-8"?>', ""),
         }
         for what, body in cases.items():
             with self.subTest(what):
@@ -350,9 +530,19 @@ class HostileRequests(unittest.TestCase):
         ]
         for reply in replies:
             self.assertTrue(reply == b"" or reply.startswith(b"HTTP/1.1 4"), reply[:100])
-        # Many connections at once, most left idle.
-        import socket
-        idle = [socket.create_connection(("127.0.0.1", self.server.port)) for _ in range(20)]
+        # Chunked bodies that are malformed, or carry an oversized chunk extension, are the client's error.
+        chunked = b"POST /eSCL/ScanJobs HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+        cases = {"size not hex": b"zz\r\nhello\r\n0\r\n\r\n",
+                 "negative size": b"-5\r\nhello\r\n0\r\n\r\n",
+                 "no line end after the data": b"5\r\nhelloXX0\r\n\r\n",
+                 "50 KB extension": b"5;" + b"e" * 50000 + b"\r\nhello\r\n0\r\n\r\n"}
+        for what, body in cases.items():
+            with self.subTest(what):
+                reply = self.server.raw(chunked + body)
+                self.assertTrue(reply.startswith(b"HTTP/1.1 400"), reply[:100])
+        # Many connections at once from another address, left idle.
+        idle = [socket.create_connection(("127.0.0.1", self.server.port), source_address=("127.0.0.2", 0))
+                for _ in range(20)]
         self.assert_still_serving()
         for s in idle:
             s.close()

@@ -34,24 +34,29 @@ struct Service {
           escl(backend, jobs, {"KD KD-7310", "1", "u-u-i-d", ""}, false) {}
     ~Service() { fclose(log); }
 
-    HttpResponse call(
-        const std::string& method, const std::string& path, const std::string& body = "",
-        std::function<bool()> gone = [] { return false; }) {
+    // delivered: whether the answer reaches the client whole, as the HTTP server reports it.
+    HttpResponse call(const std::string& method, const std::string& path, const std::string& body = "",
+                      bool delivered = true) {
         HttpRequest request;
         request.method = method;
         request.path = path;
         request.body = body;
         request.headers["host"] = "127.0.0.1:8080";
-        request.clientGone = gone;
         HttpResponse response = escl.handle(request);
         if (response.fd >= 0) {
             char buffer[256] = {};
-            ssize_t n = pread(response.fd, buffer, sizeof buffer - 1, 0);
+            ssize_t n = read(response.fd, buffer, sizeof buffer - 1);
             response.body = n > 0 ? std::string(buffer, n) : "";
             close(response.fd);
             response.fd = -1;
         }
+        if (response.finished) response.finished(delivered);
         return response;
+    }
+    std::string header(const HttpResponse& response, const std::string& name) {
+        for (auto& h : response.headers)
+            if (h.first == name) return h.second;
+        return "";
     }
     // The job's path from a 201's Location.
     std::string post(const char* source, int expected = 201) {
@@ -153,19 +158,38 @@ TEST(EsclService, DeleteCancelsThePageInProgress) {
     EXPECT_EQ(s.call("GET", next + "/NextDocument").status, 200);
 }
 
-TEST(EsclService, AClientThatGoesAwayCancelsItsPage) {
+TEST(EsclService, APageThatDidNotReachItsClientIsOfferedAgain) {
+    // A feeder job: sheet 1 is lost in transfer, then every sheet arrives once, in order.
+    Service s(1);
+    const std::string job = s.post("Feeder");
+    EXPECT_EQ(s.call("GET", job + "/NextDocument", "", false).body, "page 1 image/png");
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(s.call("GET", job + "/NextDocument").body, "page " + std::to_string(page) + " image/png");
+    EXPECT_EQ(s.call("GET", job + "/NextDocument").status, 404);
+    EXPECT_EQ(s.backend.pagesStarted, 4u);   // three sheets and the look for a fourth
+    EXPECT_NE(s.logText().find("page 1 of job"), std::string::npos);
+    EXPECT_NE(s.logText().find("offered again"), std::string::npos);
+
+    // A flatbed job lasts until its one page is delivered.
+    const std::string flat = s.post("Platen");
+    EXPECT_EQ(s.call("GET", flat + "/NextDocument", "", false).status, 200);
+    EXPECT_TRUE(s.jobs.busy());
+    EXPECT_EQ(s.call("GET", flat + "/NextDocument").body, "page 1 image/png");
+    EXPECT_FALSE(s.jobs.busy());
+    EXPECT_EQ(textAt(s.call("GET", "/eSCL/ScannerStatus").body, "//pwg:JobState"), "Completed");
+}
+
+TEST(EsclService, APageInProgressIsBusyWithRetryAfter) {
     Service s;
     s.backend.pageTime = 10s;
     const std::string job = s.post("Platen");
-    std::atomic<bool> gone{false};
-    auto page = std::async(std::launch::async,
-                           [&] { return s.call("GET", job + "/NextDocument", "", [&] { return gone.load(); }); });
+    auto page = std::async(std::launch::async, [&] { return s.call("GET", job + "/NextDocument"); });
     while (s.backend.percent == 0) std::this_thread::sleep_for(1ms);
-    gone = true;
+    HttpResponse busy = s.call("GET", job + "/NextDocument");
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_FALSE(s.header(busy, "Retry-After").empty());
+    EXPECT_EQ(s.call("DELETE", job).status, 200);
     EXPECT_EQ(page.get().status, 404);
-    EXPECT_EQ(s.backend.stopsSeen, 1u);
-    EXPECT_FALSE(s.jobs.busy());
-    EXPECT_EQ(textAt(s.call("GET", "/eSCL/ScannerStatus").body, "//pwg:JobState"), "Aborted");
 }
 
 TEST(EsclService, AnAbandonedJobEndsAfterTheTimeout) {
@@ -212,7 +236,7 @@ TEST(EsclService, SettingsTheDriverRejectsAreAConflictWithTheReason) {
     EXPECT_FALSE(s.jobs.busy());
 }
 
-TEST(EsclService, AFailedPageEndsTheJobWithTheDriversWords) {
+TEST(EsclService, AFailedPageEndsTheJobAndShowsInTheStatus) {
     Service s;
     s.backend.failWith = 17;
     const std::string job = s.post("Platen");
@@ -220,6 +244,30 @@ TEST(EsclService, AFailedPageEndsTheJobWithTheDriversWords) {
     EXPECT_EQ(r.status, 500);
     EXPECT_NE(r.body.find("result 17"), std::string::npos);
     EXPECT_FALSE(s.jobs.busy());
+    std::string status = s.call("GET", "/eSCL/ScannerStatus").body;
+    EXPECT_EQ(textAt(status, "//pwg:State"), "Stopped");
+    EXPECT_EQ(textAt(status, "//pwg:StateReasons/pwg:StateReason"), "ErrorsDetected");
+    EXPECT_EQ(textAt(status, "//kd:StateMessage"), "result 17");
+    EXPECT_EQ(textAt(status, "//pwg:JobState"), "Aborted");
+    EXPECT_EQ(textAt(status, "//pwg:JobStateReason[2]"), "ErrorsDetected");
+    EXPECT_EQ(s.call("GET", job + "/NextDocument").status, 404);
+    // Trying again clears the fault.
+    s.backend.failWith = 0;
+    const std::string again = s.post("Platen");
+    EXPECT_EQ(textAt(s.call("GET", "/eSCL/ScannerStatus").body, "//pwg:State"), "Processing");
+    EXPECT_EQ(s.call("GET", again + "/NextDocument").status, 200);
+    EXPECT_EQ(textAt(s.call("GET", "/eSCL/ScannerStatus").body, "//pwg:State"), "Idle");
+}
+
+TEST(EsclService, AnEmptyFeederIsTheUsersToPutRight) {
+    Service s(1);
+    s.backend.sheets = 0;
+    const std::string job = s.post("Feeder");
+    HttpResponse r = s.call("GET", job + "/NextDocument");
+    EXPECT_EQ(r.status, 409);
+    std::string status = s.call("GET", "/eSCL/ScannerStatus").body;
+    EXPECT_EQ(textAt(status, "//pwg:State"), "Idle");
+    EXPECT_EQ(textAt(status, "//pwg:JobStateReason[2]"), "ResourcesAreNotReady");
 }
 
 }   // namespace

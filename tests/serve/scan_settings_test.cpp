@@ -95,10 +95,28 @@ TEST(ScanSettingsReading, ReadsAFullRequest) {
     EXPECT_EQ(r.brightness, -2);
 }
 
+TEST(ScanSettingsReading, PassesByElementsOfItsOwnOrOtherNamespacesAndListsThem) {
+    EsclScanRequest r;
+    std::string error;
+    ASSERT_TRUE(readScanSettings(
+        settings("<scan:MultipickDetection>true</scan:MultipickDetection>"
+                 "<pwg:ScanRegions><pwg:ScanRegion><pwg:Width>300</pwg:Width><pwg:Height>300</pwg:Height>"
+                 "<v:Rotation xmlns:v=\"urn:v\">90</v:Rotation></pwg:ScanRegion><v:Hint xmlns:v=\"urn:v\"/>"
+                 "</pwg:ScanRegions><v:Job xmlns:v=\"urn:v\"><v:Nested>1</v:Nested></v:Job>"
+                 "<scan:ColorMode>Grayscale8</scan:ColorMode>"),
+        r, error))
+        << error;
+    EXPECT_EQ(r.colorMode, "Grayscale8");
+    EXPECT_TRUE(r.hasRegion);
+    EXPECT_EQ(r.width, 300u);
+    const std::vector<std::string> expected = {"scan:MultipickDetection", "v:Rotation", "v:Hint", "v:Job"};
+    EXPECT_EQ(r.ignored, expected);
+}
+
 TEST(ScanSettingsReading, RefusesMalformedSettings) {
     const std::string cases[] = {
         "<scan:ScanCapabilities/>",
-        settings("<scan:Unheard>1</scan:Unheard>"),
+        settings("") + "<scan:ScanSettings/>",
         settings("<scan:XResolution>three hundred</scan:XResolution>"),
         settings("<scan:XResolution>-300</scan:XResolution>"),
         settings("<scan:XResolution>70000</scan:XResolution>"),
@@ -183,6 +201,8 @@ TEST(ScanSettingsMapping, RefusesWhatTheScannerCannotDo) {
         {"<scan:ColorMode>BlackAndWhite1</scan:ColorMode><pwg:DocumentFormat>image/jpeg</pwg:DocumentFormat>", 0,
          "JPEG"},
         {"<scan:Duplex>true</scan:Duplex>", 0, "both sides"},
+        {"<scan:XResolution>300</scan:XResolution><scan:YResolution>150</scan:YResolution>", 0, "300 x 150"},
+        {"<scan:XResolution>123</scan:XResolution>", 0, "not 123 x 123"},
     };
     for (const Case& c : cases) {
         Built b = build(c.inner, c.units);

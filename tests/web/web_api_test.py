@@ -84,6 +84,9 @@ class WebApi(unittest.TestCase):
                    "Origin": "http://evil.example:%d" % self.server.port}
         self.assertEqual(self.server.request("GET", "/kdscan/session", headers=rebound)[0], 403)
         self.assertEqual(self.server.request("GET", "/kdscan/pages", headers=rebound)[0], 403)
+        # The page's own resources are Host-checked even when the browser says nothing of where it comes from.
+        for path in ["/kdscan/pages", "/kdscan/scanner", "/kdscan/preview.png", "/kdscan/document.pdf?pages=1"]:
+            self.assertEqual(self.server.request("GET", path, headers={"Host": "evil.example"})[0], 403, path)
         # No request that changes anything is a GET.
         for path in ["/kdscan/jobs", "/kdscan/preview"]:
             self.assertEqual(self.server.request("GET", path)[0], 405, path)
@@ -118,7 +121,11 @@ class WebApi(unittest.TestCase):
         mono = self.web_page({"type": "mono", "resolution": 200, "zoom": 50, "halftone": "b", "width": 400, "height": 200})
         self.assertEqual((grey["width"], grey["height"], grey["xDpi"]), (304, 150, 150))
         self.assertEqual((mono["width"], mono["height"], mono["xDpi"]), (400, 200, 100))
-        status, png = self.browser("GET", "/kdscan/pages/%d.png" % grey["id"])
+        # Page numbers are not a sequence another page could walk.
+        self.assertNotIn(abs(grey["id"] - mono["id"]), (0, 1))
+        self.assertLess(max(grey["id"], mono["id"]), 2 ** 53)
+        status, headers, png = self.server.request("GET", "/kdscan/pages/%d.png" % grey["id"])
+        self.assertEqual(headers["cross-origin-resource-policy"], "same-origin")
         image = Image.open(io.BytesIO(png))
         self.assertEqual((image.size, image.mode), ((304, 150), "L"))
         status, jpeg = self.browser("GET", "/kdscan/pages/%d.jpg" % grey["id"])
@@ -191,6 +198,44 @@ class WebApi(unittest.TestCase):
                 break
         self.assertEqual(answers, ["page", "page", "the feeder is empty"])
         self.assertFalse(json.loads(self.server.request("GET", "/kdscan/progress")[2])["busy"])
+
+    def test_a_page_that_cannot_be_kept_ends_the_job(self):
+        # By bytes: a 50 dpi grey page of the glass is about 250 KB, four fit in 1 MB. By count: 200 pages.
+        cases = [(["--keep-limit", "1"], 9, 4, "1 MB"), ([], 203, 200, "at most 200 pages")]
+        for options, sheets, kept, words in cases:
+            with self.subTest(kept=kept):
+                server = Server(*options, "-d", "sim:unit=adf,sheets=%d" % sheets)
+                try:
+                    self.keep_until_refused(server, kept, words)
+                finally:
+                    server.close()
+
+    def keep_until_refused(self, server, kept, words):
+        origin = "http://127.0.0.1:%d" % server.port
+        token = json.loads(server.request("GET", "/kdscan/session", headers={"Sec-Fetch-Site": "same-origin"})[2])["token"]
+        headers = {"Sec-Fetch-Site": "same-origin", "Origin": origin, "X-KDScan-Token": token,
+                   "Content-Type": "application/x-www-form-urlencoded"}
+        status, _, body = server.request("POST", "/kdscan/jobs", urlencode({"source": "feeder", "type": "grey256",
+                                                                             "resolution": 50}).encode(), headers)
+        self.assertEqual(status, 201, body)
+        job = json.loads(body)["job"]
+        statuses = []
+        while len(statuses) <= kept:
+            status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % job, b"", headers)
+            statuses.append(status)
+            if status != 200:
+                self.assertIn(words, json.loads(body)["error"])
+                break
+        self.assertEqual(statuses, [200] * kept + [507])
+        status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % job, b"", headers)
+        self.assertEqual(status, 200)
+        self.assertIn("end", json.loads(body))
+        # No sheet was fed after the one that could not be kept; the rest wait in the feeder.
+        self.assertEqual(len(re.findall(r"page \d+ of job %s:" % job, server.log_text())), kept + 1)
+        status_doc = server.request("GET", "/eSCL/ScannerStatus")[2].decode()
+        self.assertIn("<pwg:JobState>Aborted</pwg:JobState>", status_doc)
+        self.assertIn("ScannerAdfLoaded", status_doc)
+        self.assertEqual(len(json.loads(server.request("GET", "/kdscan/pages")[2])["pages"]), kept)
 
     def test_preview_of_the_whole_glass(self):
         status, answer = self.browser("POST", "/kdscan/preview", {"source": "flatbed"})
