@@ -36,18 +36,14 @@ Framebuffer& framebuffer() {
 
 size_t bytesOf(const Framebuffer& screen) { return static_cast<size_t>(screen.width) * screen.height * 3; }
 
+// The screen's colour in every pixel: one pixel, then the filled part
+// copied onto the rest, doubling.
 void makePixels(Framebuffer& screen) {
-    const uint8_t* c = screen.colour;
-    if (c[0] == c[1] && c[1] == c[2]) {
-        screen.pixels.assign(bytesOf(screen), c[0]);
-        return;
-    }
-    screen.pixels.resize(bytesOf(screen));
-    for (size_t i = 0; i < screen.pixels.size(); i += 3) {
-        screen.pixels[i] = c[0];
-        screen.pixels[i + 1] = c[1];
-        screen.pixels[i + 2] = c[2];
-    }
+    const size_t bytes = bytesOf(screen);
+    screen.pixels.resize(bytes);
+    uint8_t* p = screen.pixels.data();
+    std::copy(screen.colour, screen.colour + 3, p);
+    for (size_t filled = 3; filled < bytes; filled *= 2) std::copy(p, p + std::min(filled, bytes - filled), p + filled);
 }
 
 long area(const ScreenRect& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
