@@ -89,6 +89,11 @@ uint8_t* framebufferPixels() {
     return screen.pixels.data();
 }
 
+bool framebufferAllOf(uint8_t red, uint8_t green, uint8_t blue) {
+    const Framebuffer& screen = framebuffer();
+    return screen.pixels.empty() && screen.colour[0] == red && screen.colour[1] == green && screen.colour[2] == blue;
+}
+
 void fillWholeFramebuffer(uint8_t red, uint8_t green, uint8_t blue) {
     Framebuffer& screen = framebuffer();
     std::vector<uint8_t>().swap(screen.pixels);

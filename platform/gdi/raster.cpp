@@ -121,6 +121,9 @@ void fillRect(const Surface& surface, int left, int top, int right, int bottom, 
         fillWholeFramebuffer(colour.red, colour.green, colour.blue);
         return;
     }
+    // Painting a one-colour screen its own colour changes nothing (the
+    // desktop painted again where a window was hidden before it was drawn).
+    if (op == PixelOp::Copy && framebufferAllOf(colour.red, colour.green, colour.blue)) return;
     markFramebufferDamage(target.left, target.top, target.right, target.bottom);
     for (int y = target.top; y < target.bottom; ++y) {
         for (const Span& span : visibleSpans(surface, y, target.left, target.right)) {
