@@ -182,7 +182,11 @@ Room& room() {
     return known;
 }
 
+// Only a regular file's writes wait in a run: a device or a pipe has a
+// reader (or a printer) on the other side that is owed each write at once.
 bool roomForRun(const platform::DosHandle& entry) {
+    struct stat info;
+    if (fstat(entry.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     Room& known = room();
     if (known.device != entry.fileDevice || known.left < RunRoomNeeded) {
         struct statvfs figures;

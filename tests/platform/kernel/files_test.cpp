@@ -298,3 +298,13 @@ TEST_F(FilesTest, WritesToTwoFilesByTurnsKeepEachFilesBytes) {
     EXPECT_EQ(contentsOf(path("a.bin")), a.expected());
     EXPECT_EQ(contentsOf(path("b.bin")), b.expected());
 }
+
+// Only a regular file's writes are gathered: a device is owed each write at
+// once, and a full one shortens the very write, as before.
+TEST_F(FilesTest, WritesToADeviceAreNotGathered) {
+    OFSTRUCT info;
+    HFILE full = OpenFile("/dev/full", &info, OF_WRITE);
+    ASSERT_NE(full, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(full, "rows!", 5), 0u) << "nothing written: the short count of a full disk";
+    EXPECT_EQ(_lclose(full), 0);
+}
