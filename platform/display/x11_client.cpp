@@ -40,11 +40,21 @@ void* symbol(const char* name) {
 
 }   // namespace
 
+// The newest call the live screen makes (libX11 1.7): a library that has it
+// has all the others.
+constexpr const char* NewestCall = "XSetIOErrorExitHandler";
+
 bool loadX11Client() {
-    if (library() != nullptr) return true;
-    const char* why = dlerror();
-    std::fprintf(stderr, "platform: live screen: cannot load X11's client library: %s\n", why ? why : LibraryName);
-    return false;
+    if (library() == nullptr) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "platform: live screen: cannot load X11's client library: %s\n", why ? why : LibraryName);
+        return false;
+    }
+    if (dlsym(library(), NewestCall) == nullptr) {
+        std::fprintf(stderr, "platform: live screen: %s is older than 1.7 (it lacks %s)\n", LibraryName, NewestCall);
+        return false;
+    }
+    return true;
 }
 
 }   // namespace live
