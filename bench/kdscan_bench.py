@@ -1,99 +1,115 @@
 #!/usr/bin/python3
 """Benchmarks of kdscan, whole process, each against a reference run side by
-side (alternating, so both see the same machine state), medians of several
-runs.  Not part of the test run.
+side (in turn each round, so both see the same machine state), medians of
+several runs.  Not part of the test run.
 
   bench/kdscan_bench.py [--build DIR] [--runs N]
 
 DIR is a build tree with bin/kdscan (default: build, the release build that
-./kd makes).  Prints one line per figure with the ratio and its target.
+./kd makes).  Prints one line per figure with the ratio and its target:
+
+- a full-colour A4 page of the test chart scanned into the driver's scan
+  file at 600, 300 and 100 dpi, against cp of the same file; kdscan makes
+  the page durable (fsync) before it replaces the file it is given, so cp
+  followed by the same fsync is shown beside it;
+- kdscan -V, -L and info against a C++ program that prints one line (built
+  here with c++ -O2);
+- peak memory of those scans;
+- 256 colours against ImageMagick, convert against cp;
+- the sizes of TIFF pages against ImageMagick's Deflate, of PNG pages
+  against optipng -o1 of the same file.
 """
 import argparse
 import os
-import resource
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-from bench_timing import peak_kb
+from bench_timing import peak_kb, report, run, side_by_side
 
-
-def run(command, cwd):
-    """Wall time and peak resident memory (kB) of one child process."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    start = time.perf_counter()
-    child = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    if child.returncode != 0:
-        sys.exit("benchmark: %s failed (%d): %s" % (" ".join(command), child.returncode, child.stderr.decode()))
-    # ru_maxrss of the children is the largest so far; a fresh peak shows as growth
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    return elapsed, peak if peak > before else None
+CONVERT = "/usr/bin/convert-im6.q16"   # ImageMagick 6 itself, not a wrapper in front of it
+ONE_LINE = '#include <iostream>\nint main() { std::cout << "kdscan 1.0.0\\n"; }\n'
 
 
-def side_by_side(first, second, cwd, runs, before_each=None):
-    a, b = [], []
-    for _ in range(runs):
-        if before_each:
-            before_each()
-        a.append(run(first, cwd)[0])
-        if before_each:
-            before_each()
-        b.append(run(second, cwd)[0])
-    return statistics.median(a), statistics.median(b)
+def scans_against_cp(kdscan, work, runs):
+    durable_cp = ["sh", "-c", "cp page.bmp copy.bmp && sync copy.bmp"]
+    for dpi, target in ((600, 1.5), (300, 1.6), (100, 2.5)):
+        run([kdscan, "scan", "--format", "scan", "--resolution", str(dpi), "page.bmp"], work)
+        scan = [kdscan, "scan", "--format", "scan", "--resolution", str(dpi), "scan.bmp"]
+        mine, ref, durable = side_by_side([scan, ["cp", "page.bmp", "copy.bmp"], durable_cp], work, runs)
+        report("scan file, full colour A4 %d dpi (%d MB), vs cp" % (dpi, os.path.getsize(os.path.join(work, "page.bmp")) >> 20),
+               mine, ref, "within %.1fx" % target, mine <= target * ref)
+        report("  the same vs cp and fsync of the copy (as durable as kdscan's)", mine, durable, "-", True)
 
 
-def report(name, mine, reference, target_text, met):
-    print("%-58s %7.3f s vs %7.3f s  ratio %6.2f  (target %s: %s)"
-          % (name, mine, reference, mine / reference, target_text, "met" if met else "MISSED"))
+def fast_start(kdscan, work, runs):
+    with open(os.path.join(work, "one.cpp"), "w") as source:
+        source.write(ONE_LINE)
+    subprocess.run(["c++", "-O2", "-o", "one", "one.cpp"], cwd=work, check=True)
+    for words in (["-V"], ["-L"], ["info"]):
+        mine, ref = side_by_side([[kdscan] + words, ["./one"]], work, runs * 10, settle=False)
+        report("kdscan %s vs a C++ program that prints one line" % " ".join(words), mine * 1000, ref * 1000,
+               "within 2x", mine <= 2 * ref, unit="ms")
+
+
+def peak_memory(kdscan, work):
+    peaks = [peak_kb([kdscan, "scan", "--format", "scan", "--resolution", dpi, "mem.bmp"], work)
+             for dpi in ("100", "300", "600")]
+    print("%-62s %s kB at 100/300/600 dpi  (target under 16384 kB: %s)"
+          % ("kdscan scan peak memory, full colour A4", "/".join(str(p) for p in peaks),
+             "met" if max(peaks) < 16384 else "MISSED"))
+
+
+def colours_and_convert(kdscan, work, runs):
+    run([kdscan, "scan", "--format", "scan", "--resolution", "600", "full.bmp"], work)
+    scan_256 = [kdscan, "scan", "--format", "scan", "--type", "256", "--resolution", "600", "c256.bmp"]
+    mine, ref = side_by_side([scan_256, [CONVERT, "full.bmp", "+dither", "-colors", "256", "im256.bmp"]],
+                             work, max(3, runs // 2))
+    report("scan file, 256 colours A4 600 dpi, vs ImageMagick -colors 256", mine, ref, "at least 20x faster",
+           ref >= 20 * mine)
+    mine, ref = side_by_side([[kdscan, "convert", "full.bmp", "plain.bmp"], ["cp", "full.bmp", "copy.bmp"]],
+                             work, runs)
+    report("kdscan convert of the full-colour page vs cp", mine, ref, "within 1.5x", mine <= 1.5 * ref)
+
+
+def output_sizes(kdscan, work):
+    size = lambda name: os.path.getsize(os.path.join(work, name))
+    for image_type in ("full", "grey256", "256"):
+        scan = [kdscan, "scan", "--resolution", "300", "--type", image_type]
+        run(scan + ["--format", "bmp", "page.bmp"], work)
+        run(scan + ["--format", "tiff", "page.tif"], work)
+        run([CONVERT, "page.bmp", "-compress", "Zip", "magick.tif"], work)
+        report("TIFF size, %s A4 300 dpi, vs ImageMagick -compress Zip" % image_type, size("page.tif") / 1024,
+               size("magick.tif") / 1024, "within 2 %", size("page.tif") <= 1.02 * size("magick.tif"), unit="kB")
+        run(scan + ["--format", "png", "page.png"], work)
+        shutil.copy(os.path.join(work, "page.png"), os.path.join(work, "optimised.png"))
+        run(["optipng", "-quiet", "-o1", "optimised.png"], work)
+        report("PNG size, %s A4 300 dpi, vs optipng -o1 of it" % image_type, size("page.png") / 1024,
+               size("optimised.png") / 1024, "within 2 %", size("page.png") <= 1.02 * size("optimised.png"), unit="kB")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
     kdscan = os.path.abspath(os.path.join(args.build, "bin", "kdscan"))
-    magick = "/usr/bin/convert"
     if not os.path.exists(kdscan):
         sys.exit("benchmark: no %s (build first: ./kd build)" % kdscan)
+    for tool in (CONVERT, "/usr/bin/optipng"):
+        if not os.path.exists(tool):
+            sys.exit("benchmark: %s is missing (./kd installs it)" % tool)
     work = tempfile.mkdtemp(prefix="kdscan-bench-")
-    env_note = os.environ.pop("KD_TESTING", None)
+    os.environ.pop("KD_TESTING", None)
+    os.environ["XDG_CONFIG_HOME"] = work   # the model's defaults, not the saved settings of whoever runs it
     try:
-        a4 = ["--resolution", "600"]
-        scan_full = [kdscan, "scan", "--format", "scan"] + a4 + ["full.bmp"]
-        run(scan_full, work)
-        size = os.path.getsize(os.path.join(work, "full.bmp"))
-        print("full-colour A4 page at 600 dpi: %d bytes" % size)
-
-        mine, ref = side_by_side(scan_full, ["cp", "full.bmp", "copy.bmp"], work, args.runs)
-        report("kdscan scan, full colour A4 600 dpi, vs cp of the file", mine, ref, "within 4x", mine <= 4 * ref)
-
-        peaks = []
-        for dpi in ("150", "300", "600"):
-            peaks.append(peak_kb([kdscan, "scan", "--format", "scan", "--resolution", dpi, "mem.bmp"], work))
-        print("%-58s %s kB at 150/300/600 dpi  (target under 16384 kB and flat: %s)"
-              % ("kdscan scan peak memory, full colour A4", "/".join(str(p) for p in peaks),
-                 "met" if max(peaks) < 16384 and peaks[2] < peaks[0] * 1.5 else "MISSED"))
-
-        scan_256 = [kdscan, "scan", "--format", "scan", "--type", "256"] + a4 + ["c256.bmp"]
-        if os.path.exists(magick):
-            mine, ref = side_by_side(scan_256, [magick, "full.bmp", "+dither", "-colors", "256", "im256.bmp"],
-                                     work, max(3, args.runs // 2))
-            report("kdscan scan, 256 colours A4 600 dpi, vs ImageMagick -colors 256", mine, ref,
-                   "at least 20x faster", ref >= 20 * mine)
-        else:
-            print("ImageMagick's %s is missing: the 256-colour comparison is skipped" % magick)
-
-        mine, ref = side_by_side([kdscan, "convert", "full.bmp", "plain.bmp"], ["cp", "full.bmp", "copy.bmp"],
-                                 work, args.runs)
-        report("kdscan convert of the full-colour page vs cp", mine, ref, "within 1.5x", mine <= 1.5 * ref)
+        scans_against_cp(kdscan, work, args.runs)
+        fast_start(kdscan, work, args.runs)
+        peak_memory(kdscan, work)
+        colours_and_convert(kdscan, work, args.runs)
+        output_sizes(kdscan, work)
     finally:
-        if env_note is not None:
-            os.environ["KD_TESTING"] = env_note
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -15,30 +15,12 @@ and its target.
 import argparse
 import os
 import shutil
-import statistics
 import sys
 import tempfile
 
-from bench_timing import peak_kb, run
+from bench_timing import peak_kb, report, run, side_by_side as medians
 
 A4_MM = (210, 297)
-
-
-def medians(commands, cwd, runs):
-    """Median wall time of each command, the commands run in turn each round."""
-    times = [[] for _ in commands]
-    for _ in range(runs):
-        for i, command in enumerate(commands):
-            # each run starts with nothing of the last one still to be
-            # written to the disk, which would otherwise slow whichever came next
-            os.sync()
-            times[i].append(run(command, cwd))
-    return [statistics.median(t) for t in times]
-
-
-def report(name, mine, reference, target_text, met):
-    print("%-62s %7.3f s vs %7.3f s  ratio %6.2f  (target %s: %s)"
-          % (name, mine, reference, mine / reference, target_text, "met" if met else "MISSED"))
 
 
 def page_pixels(dpi):

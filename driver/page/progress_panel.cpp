@@ -88,8 +88,9 @@ void startSecondPhase(ProgressPanel& panel) {
     SetDlgItemInt(panel.progressDialog, ScanPercent, 0, FALSE);
 }
 
+// A bar nobody can see (the host hid the panel) is not painted.
 void drawProgress(ProgressPanel& panel, WORD oldPercent, WORD newPercent) {
-    if (newPercent == oldPercent || !panel.barOpen) return;
+    if (newPercent == oldPercent || !panel.barOpen || !IsWindowVisible(panel.barControl)) return;
     const RECT& r = panel.barRect;
     const unsigned inner = (unsigned)(r.right - r.left - 2);
     Rectangle(panel.barContext, r.left + 1, r.top + 1,

@@ -4,7 +4,7 @@
  * horizontal predictor for grey and colour, Deflate over a colour map for
  * the palette types; the resolution in inches, the document name, date and
  * software tags.  Rows go to libtiff one at a time; it keeps one strip
- * (about 64 KB of rows) before it compresses and writes it.
+ * (about a megabyte of rows) before it compresses and writes it.
  *
  * libtiff reaches the descriptor through our own procedures, so a failed
  * write keeps its cause and the descriptor stays the caller's.  It reads
@@ -30,13 +30,15 @@ namespace host::output {
 
 namespace {
 
-// Deflate's effort: grey and colour scans gain little from the higher levels
-// and pay for them in time.
-constexpr int DeflateLevel = 6;
+// Deflate's effort: level 7 of libtiff's Deflate (libdeflate's scale) makes
+// the files of ImageMagick's Deflate, with 128-row strips, within a few
+// tenths of a per cent; level 8 gains 7 to 20 % more and takes twice the time.
+constexpr int DeflateLevel = 7;
 // Each strip is compressed on its own: libtiff's default of 8 KB (one row of
-// an A4 colour page) doubles the file against 64 KB strips, which still hold
-// only a few rows.
-constexpr size_t StripBytes = 64 * 1024;
+// an A4 colour page) doubles the file, and 64 KB strips (8 rows of colour at
+// 300 dpi) still cost 12 %; strips of about a megabyte, as ImageMagick's,
+// lose nothing worth having, and libtiff holds one strip at a time.
+constexpr size_t StripBytes = 1024 * 1024;
 
 struct TiffIo {
     int fd;

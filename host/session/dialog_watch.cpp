@@ -34,7 +34,16 @@ unsigned numberIn(LPARAM text) {
     return p ? static_cast<unsigned>(std::strtoul(p, nullptr, 10)) : 0;
 }
 
+// With no live screen open nobody can see the driver's progress dialog:
+// the host shows the progress itself (or not at all), so the dialog is
+// hidden as soon as it is shown, and its bar and numbers are never painted.
+// Its texts still change, and are still followed here.
+void hideUnseenProgressDialog() {
+    if (PlatformLiveScreenScale() == 0 && IsWindowVisible(progressDialog)) ShowWindow(progressDialog, SW_HIDE);
+}
+
 void progressTextChanged(HWND control, LPARAM text) {
+    hideUnseenProgressDialog();
     const ProgressControls& c = dialogs.progress;
     const WORD id = static_cast<WORD>(GetDlgCtrlID(control));
     if (id == c.pageNumber)

@@ -1,6 +1,10 @@
 /*
- * Storage of the screen's framebuffer.  Allocated on first use so that a
- * process that never draws pays nothing; a new or resized framebuffer is black.
+ * Storage of the screen's framebuffer.  A screen all of one colour (black
+ * when new or resized, the desktop's once it is painted with no window on
+ * it) is kept as that colour alone, and its pixels are made only when
+ * something draws less than all of it or reads it: a process that starts
+ * the window system but shows no window (kdscan -V, info) pays nothing for
+ * a screen nobody sees.
  */
 #include "framebuffer.h"
 
@@ -20,14 +24,26 @@ constexpr size_t MaxDamageRects = 8;
 struct Framebuffer {
     int width = DefaultWidth;
     int height = DefaultHeight;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels;   // empty while the screen is all `colour`
+    uint8_t colour[3] = {0, 0, 0};
     std::vector<ScreenRect> damage;
 };
 
 Framebuffer& framebuffer() {
     static Framebuffer screen;
-    if (screen.pixels.empty()) screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height * 3, 0);
     return screen;
+}
+
+size_t bytesOf(const Framebuffer& screen) { return static_cast<size_t>(screen.width) * screen.height * 3; }
+
+// The screen's colour in every pixel: one pixel, then the filled part
+// copied onto the rest, doubling.
+void makePixels(Framebuffer& screen) {
+    const size_t bytes = bytesOf(screen);
+    screen.pixels.resize(bytes);
+    uint8_t* p = screen.pixels.data();
+    std::copy(screen.colour, screen.colour + 3, p);
+    for (size_t filled = 3; filled < bytes; filled *= 2) std::copy(p, p + std::min(filled, bytes - filled), p + filled);
 }
 
 long area(const ScreenRect& r) { return static_cast<long>(r.right - r.left) * (r.bottom - r.top); }
@@ -67,14 +83,31 @@ void addDamage(std::vector<ScreenRect>& damage, const ScreenRect& r) {
 
 int framebufferWidth() { return framebuffer().width; }
 int framebufferHeight() { return framebuffer().height; }
-uint8_t* framebufferPixels() { return framebuffer().pixels.data(); }
+uint8_t* framebufferPixels() {
+    Framebuffer& screen = framebuffer();
+    if (screen.pixels.empty()) makePixels(screen);
+    return screen.pixels.data();
+}
+
+bool framebufferAllOf(uint8_t red, uint8_t green, uint8_t blue) {
+    const Framebuffer& screen = framebuffer();
+    return screen.pixels.empty() && screen.colour[0] == red && screen.colour[1] == green && screen.colour[2] == blue;
+}
+
+void fillWholeFramebuffer(uint8_t red, uint8_t green, uint8_t blue) {
+    Framebuffer& screen = framebuffer();
+    std::vector<uint8_t>().swap(screen.pixels);
+    screen.colour[0] = red;
+    screen.colour[1] = green;
+    screen.colour[2] = blue;
+    screen.damage.assign(1, ScreenRect{0, 0, screen.width, screen.height});
+}
 
 void resizeFramebuffer(int width, int height) {
     Framebuffer& screen = framebuffer();
     screen.width = width > 0 ? width : 1;
     screen.height = height > 0 ? height : 1;
-    screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height * 3, 0);
-    screen.damage.assign(1, ScreenRect{0, 0, screen.width, screen.height});
+    fillWholeFramebuffer(0, 0, 0);
 }
 
 void markFramebufferDamage(int left, int top, int right, int bottom) {

@@ -21,6 +21,12 @@ inline uint8_t* framebufferPixelAt(uint8_t* pixels, int width, int x, int y) {
     return pixels + (static_cast<long>(y) * width + x) * 3;
 }
 
+// Paints the whole framebuffer one colour (without making its pixels until
+// they are drawn on or read).
+void fillWholeFramebuffer(uint8_t red, uint8_t green, uint8_t blue);
+// True while the whole framebuffer is that one colour with no pixels made.
+bool framebufferAllOf(uint8_t red, uint8_t green, uint8_t blue);
+
 // Damage: what was written since a viewer last took it, as a few rectangles
 // (screen pixels, right and bottom exclusive, cut to the framebuffer), so
 // that a viewer copies only what changed and knows without comparing pixels

@@ -199,6 +199,7 @@ BOOL PlatformOpenLiveScreenScaled(LPCSTR title, int16_t scale) {
                      "platform: live screen: DISPLAY is not set, so there is no X display to show the screen on\n");
         return FALSE;
     }
+    if (!loadX11Client()) return FALSE;
     auto* screen = new LiveScreen;
     screen->display = XOpenDisplay(name);
     if (!screen->display) {

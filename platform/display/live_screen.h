@@ -67,6 +67,12 @@ struct LiveScreen {
     unsigned bellsRung = 0;
 };
 
+// ---- x11_client.cpp ----
+
+// Loads X11's client library for the live screen's Xlib calls; false, with
+// the reason on standard error, when it cannot be loaded.
+bool loadX11Client();
+
 // ---- live_screen.cpp ----
 
 // Marks the program as ending (the window closed or the connection lost) and tells the host.

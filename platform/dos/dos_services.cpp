@@ -105,6 +105,7 @@ BOOL DosSetDeviceInfo(WORD handle, WORD info, WORD* result) {
 BOOL DosSetFileLength(WORD handle, DWORD length, WORD* result) {
     platform::DosHandle* entry = platform::findDosHandle(handle);
     if (entry == nullptr || entry->kind != platform::DosHandle::Kind::File) return fail(result, DOSERR_INVALID_HANDLE);
+    if (!platform::settleFileWrites(handle, *entry)) return fail(result, DOSERR_WRITE_FAULT);
     if (platform::injectedFailure(FAULT_FILE_SET_LENGTH) || ftruncate(entry->fd, static_cast<off_t>(length)) != 0)
         return fail(result, DOSERR_ACCESS_DENIED);
     return succeed(result, 0);

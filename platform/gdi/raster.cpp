@@ -45,7 +45,15 @@ std::vector<Span> visibleSpans(const Surface& surface, int y, int left, int righ
 }
 
 uint8_t* pixelAt(const Surface& surface, int x, int y) {
-    return framebufferPixelAt(surface.pixels, surface.width, x, y);
+    return framebufferPixelAt(framebufferPixels(), surface.width, x, y);
+}
+
+bool coversTheScreen(const Surface& surface, const ScreenRect& target) {
+    const ScreenRect screen{0, 0, surface.width, surface.height};
+    const auto same = [](const ScreenRect& a, const ScreenRect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    return same(target, screen) && surface.visible.size() == 1 && same(surface.visible[0], screen);
 }
 
 bool isVisible(const Surface& surface, int x, int y) {
@@ -71,7 +79,6 @@ void applyContextClip(const DeviceContext& context, Surface* surface) {
 
 bool resolveSurface(const DeviceContext& context, Surface* surface) {
     ScreenRect screen{0, 0, framebufferWidth(), framebufferHeight()};
-    surface->pixels = framebufferPixels();
     surface->width = screen.right;
     surface->height = screen.bottom;
     surface->visible.clear();
@@ -110,6 +117,13 @@ Rgb resolveColour(const DeviceContext& context, COLORREF colour) {
 void fillRect(const Surface& surface, int left, int top, int right, int bottom, PixelOp op, Rgb colour) {
     ScreenRect target{left + surface.originX, top + surface.originY, right + surface.originX, bottom + surface.originY};
     target = intersect(target, ScreenRect{0, 0, surface.width, surface.height});
+    if (op == PixelOp::Copy && coversTheScreen(surface, target)) {
+        fillWholeFramebuffer(colour.red, colour.green, colour.blue);
+        return;
+    }
+    // Painting a one-colour screen its own colour changes nothing (the
+    // desktop painted again where a window was hidden before it was drawn).
+    if (op == PixelOp::Copy && framebufferAllOf(colour.red, colour.green, colour.blue)) return;
     markFramebufferDamage(target.left, target.top, target.right, target.bottom);
     for (int y = target.top; y < target.bottom; ++y) {
         for (const Span& span : visibleSpans(surface, y, target.left, target.right)) {

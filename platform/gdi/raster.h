@@ -26,8 +26,7 @@ enum class PixelOp : uint8_t { Copy, Xor };
 struct Surface {
     int originX = 0, originY = 0;
     std::vector<ScreenRect> visible;   // screen space, inside the framebuffer
-    uint8_t* pixels = nullptr;
-    int width = 0, height = 0;   // of the framebuffer
+    int width = 0, height = 0;         // of the framebuffer
 };
 
 // False when nothing of the context's window shows (or the window is gone).

@@ -38,6 +38,11 @@ bool removeDosHandle(WORD handle);
 // Sharing: whether a file (by identity) may be opened now, exclusively or not.
 bool fileOpenAllowed(dev_t device, ino_t inode, bool exclusive);
 
+// Writes out what the kernel's file calls have gathered for the handle's
+// file before the file is changed another way (kernel/files.cpp); false
+// when the handle's gathered writes could not be written.
+bool settleFileWrites(WORD handle, const DosHandle& entry);
+
 // Devices: read/write/close of a device handle (dos/devices.cpp).
 LONG deviceRead(DosHandle& handle, void* buffer, WORD count);
 LONG deviceWrite(DosHandle& handle, const void* buffer, WORD count);

@@ -2,12 +2,26 @@
  * The kernel's file calls on the host's own paths, over the shared DOS
  * handle table.  Sharing is checked by file identity, so another name for
  * an exclusively open file is refused too.
+ *
+ * Writes that continue one another (upwards, or downwards as a bottom-up
+ * bitmap is written) are gathered into one run of about a megabyte and given
+ * to the file system at once: a page written a row at a time would
+ * otherwise spend half its time in the kernel's write path.  The run is
+ * written out before anything could see the file without it: a read of the
+ * file, a write elsewhere, a length query or change, a close.  A run is
+ * only gathered while the file system has room for it several times over,
+ * so a full disk still shortens the very write that does not fit, as
+ * before; should the room go in the meantime, the handle's next call, or
+ * its close, reports the failure.
  */
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "dos_handles.h"
 #include "faults.h"
@@ -125,10 +139,152 @@ platform::DosHandle* fileHandle(HFILE file) {
     return entry != nullptr && entry->kind == platform::DosHandle::Kind::File ? entry : nullptr;
 }
 
+// ---- the run of gathered writes ----
+
+constexpr size_t RunCapacity = 1 << 20;
+// A run is gathered only with this much room left on the file system.
+constexpr unsigned long long RunRoomNeeded = 4ull * RunCapacity;
+
+// Writes of one handle that follow one another without a gap, not yet
+// written: storage[first, last) belongs at file offset `start`.  The bytes
+// sit at the front of the storage while the run grows upwards and at its
+// back while it grows downwards.
+struct WriteRun {
+    HFILE file = 0;   // 0: no run
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t start = 0;
+    size_t first = 0, last = 0;
+    bool downwards = false;
+    std::vector<char> storage;
+    // A handle whose run could not be written: its next call fails.
+    HFILE failed = 0;
+
+    size_t size() const { return last - first; }
+    off_t end() const { return start + static_cast<off_t>(size()); }
+};
+
+WriteRun& run() {
+    static WriteRun pending;
+    return pending;
+}
+
+// The room on a file system, asked again once the runs written since have
+// used up what was there beyond RunRoomNeeded.
+struct Room {
+    dev_t device = 0;
+    unsigned long long left = 0;
+};
+
+Room& room() {
+    static Room known;
+    return known;
+}
+
+// Only a regular file's writes wait in a run: a device or a pipe has a
+// reader (or a printer) on the other side that is owed each write at once.
+bool roomForRun(const platform::DosHandle& entry) {
+    struct stat info;
+    if (fstat(entry.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    Room& known = room();
+    if (known.device != entry.fileDevice || known.left < RunRoomNeeded) {
+        struct statvfs figures;
+        known.device = entry.fileDevice;
+        known.left = fstatvfs(entry.fd, &figures) == 0
+                         ? static_cast<unsigned long long>(figures.f_bavail) * figures.f_frsize
+                         : 0;
+    }
+    return known.left >= RunRoomNeeded;
+}
+
+bool writeAll(int fd, const char* bytes, size_t count, off_t at, size_t& done) {
+    done = 0;
+    while (done < count) {
+        ssize_t n = pwrite(fd, bytes + done, count - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the run out; false (and the handle marked) when the file system
+// took less than all of it.
+bool flushRun() {
+    WriteRun& r = run();
+    if (r.file == 0) return true;
+    size_t done = 0;
+    bool written = writeAll(r.fd, r.storage.data() + r.first, r.size(), r.start, done);
+    if (!written) r.failed = r.file;
+    Room& known = room();
+    if (known.device == r.device) known.left = known.left > done ? known.left - done : 0;
+    r.file = 0;
+    r.first = r.last = 0;
+    return written;
+}
+
+// Before a call on `file` that must see the file as written: the run is
+// written out when it is this handle's or another handle's on the same
+// file.  False when this handle's writes have failed.
+bool settle(HFILE file, const platform::DosHandle& entry) {
+    WriteRun& r = run();
+    if (r.file != 0 && (r.file == file || (r.device == entry.fileDevice && r.inode == entry.fileInode))) flushRun();
+    if (r.failed != file) return true;
+    r.failed = 0;
+    return false;
+}
+
+// Takes the bytes into the run when they continue it, overwrite part of it,
+// or can start a new one; false when they must be written directly.
+bool gather(HFILE file, const platform::DosHandle& entry, const char* bytes, size_t count) {
+    WriteRun& r = run();
+    const off_t at = entry.position;
+    if (count > RunCapacity / 2) return false;
+    if (r.file == file) {
+        const off_t end = at + static_cast<off_t>(count);
+        if (at >= r.start && end <= r.end()) {   // over bytes already in the run
+            memcpy(r.storage.data() + r.first + (at - r.start), bytes, count);
+            return true;
+        }
+        if (at == r.end() && !r.downwards && r.last + count <= RunCapacity) {
+            memcpy(r.storage.data() + r.last, bytes, count);
+            r.last += count;
+            return true;
+        }
+        if (end == r.start && r.size() + count <= RunCapacity) {
+            if (!r.downwards) {   // a write below the run turns it downwards
+                memmove(r.storage.data() + RunCapacity - r.size(), r.storage.data() + r.first, r.size());
+                r.first = RunCapacity - r.size();
+                r.last = RunCapacity;
+                r.downwards = true;
+            }
+            r.first -= count;
+            memcpy(r.storage.data() + r.first, bytes, count);
+            r.start = at;
+            return true;
+        }
+    }
+    if (!flushRun() && r.failed == file) return false;
+    if (!roomForRun(entry)) return false;
+    if (r.storage.empty()) r.storage.resize(RunCapacity);
+    r.file = file;
+    r.fd = entry.fd;
+    r.device = entry.fileDevice;
+    r.inode = entry.fileInode;
+    r.start = at;
+    r.first = 0;
+    r.last = count;
+    r.downwards = false;
+    memcpy(r.storage.data(), bytes, count);
+    return true;
+}
+
 LONG readFile(HFILE file, void* buffer, LONG count) {
     platform::DosHandle* entry = fileHandle(file);
     if (entry == nullptr || buffer == NULL || count < 0 || platform::injectedFailure(FAULT_FILE_READ)) return -1;
     if (platform::injectedFailure(FAULT_FILE_READ_SHORT)) count /= 2;
+    if (!settle(file, *entry)) return -1;
     LONG done = 0;
     while (done < count) {
         ssize_t n = pread(entry->fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done),
@@ -150,22 +306,31 @@ bool setLengthHere(platform::DosHandle& entry) {
 LONG writeFile(HFILE file, const void* buffer, LONG count) {
     platform::DosHandle* entry = fileHandle(file);
     if (entry == nullptr || count < 0) return -1;
-    if (count == 0) return setLengthHere(*entry) ? 0 : -1;
+    if (count == 0) {
+        if (!settle(file, *entry)) return -1;
+        return setLengthHere(*entry) ? 0 : -1;
+    }
     if (buffer == NULL || platform::injectedFailure(FAULT_FILE_WRITE)) return -1;
     if (platform::injectedFailure(FAULT_FILE_WRITE_SHORT)) count /= 2;
-    LONG done = 0;
-    while (done < count) {
-        ssize_t n = pwrite(entry->fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done),
-                           entry->position + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;   // a full disk: a short count, as DOS reports it
-        done += static_cast<LONG>(n);
+    const char* bytes = static_cast<const char*>(buffer);
+    if (count == 0 || gather(file, *entry, bytes, static_cast<size_t>(count))) {
+        entry->position += count;
+        return count;
     }
-    entry->position += done;
-    return done;
+    if (!settle(file, *entry)) return -1;
+    size_t done = 0;
+    writeAll(entry->fd, bytes, static_cast<size_t>(count), entry->position, done);   // short on a full disk, as DOS
+    entry->position += static_cast<off_t>(done);
+    return static_cast<LONG>(done);
 }
 
 }   // namespace
+
+namespace platform {
+
+bool settleFileWrites(WORD handle, const DosHandle& entry) { return settle(static_cast<HFILE>(handle), entry); }
+
+}   // namespace platform
 
 extern "C" {
 
@@ -217,6 +382,7 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
         return -1;
     off_t base = origin == FILE_BEGIN ? 0 : entry->position;
     if (origin == FILE_END) {
+        if (!settle(file, *entry)) return -1;
         struct stat info;
         if (fstat(entry->fd, &info) != 0) return -1;
         base = info.st_size;
@@ -233,6 +399,7 @@ HFILE _lclose(HFILE file) {
     platform::DosHandle* entry = fileHandle(file);
     if (entry == nullptr) return HFILE_ERROR;
     bool failed = platform::injectedFailure(FAULT_FILE_CLOSE);
+    if (!settle(file, *entry)) failed = true;
     if (close(entry->fd) != 0) failed = true;
     platform::removeDosHandle(static_cast<WORD>(file));
     return failed ? HFILE_ERROR : 0;

@@ -214,3 +214,23 @@ TEST_F(Shapes, EllipseStaysInsideItsBoxWithOutlineAndInside) {
 }
 
 }   // namespace
+
+// A fill of the whole screen is kept as its colour alone until something is
+// drawn: what is drawn next lands on that colour, in each of its channels,
+// and a whole-screen fill cut by the context's clip paints only inside it.
+TEST_F(Shapes, AWholeScreenFillIsTheBackgroundOfWhatIsDrawnNext) {
+    const COLORREF Moss = RGB(10, 200, 30);
+    const std::map<char, COLORREF> colours = {{'.', Moss}, {'R', Red}, {'B', Blue}, {'W', White}};
+    clear(Moss);
+    ASSERT_TRUE(Rectangle(dc, 1, 1, 4, 4));
+    IntersectClipRect(dc, 8, 0, 16, 2);
+    HBRUSH white = CreateSolidBrush(White);
+    RECT all = {0, 0, 16, 16};
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    EXPECT_TRUE(screenShows({"........WWWWWWWW", ".RRR....WWWWWWWW", ".RBR............", ".RRR............",
+                             "................", "................", "................", "................",
+                             "................", "................", "................", "................",
+                             "................", "................", "................", "................"},
+                            colours));
+}

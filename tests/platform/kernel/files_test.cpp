@@ -3,6 +3,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "kernel_fixture.h"
@@ -27,8 +29,74 @@ protected:
         return stat(file.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
     }
 
+    static std::string contentsOf(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
 private:
     std::string directory_;
+};
+
+// A file written through the kernel's calls beside the bytes it must hold:
+// every write lands in `expected` too, and every look at the file (through
+// a second handle, or the length) must find exactly those bytes.
+class MirroredFile {
+public:
+    MirroredFile(const std::string& path) : path_(path) {
+        OFSTRUCT info;
+        writer_ = OpenFile(path.c_str(), &info, OF_CREATE | OF_READWRITE);
+        reader_ = OpenFile(path.c_str(), &info, OF_READ);
+    }
+    ~MirroredFile() {
+        if (reader_ != HFILE_ERROR) _lclose(reader_);
+        if (writer_ != HFILE_ERROR) _lclose(writer_);
+    }
+    bool opened() const { return writer_ != HFILE_ERROR && reader_ != HFILE_ERROR; }
+    // A write of `count` bytes at `offset`, each byte from the step number.
+    void write(long offset, long count, int step) {
+        std::string bytes(static_cast<size_t>(count), '\0');
+        for (long i = 0; i < count; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(step * 31 + i);
+        ASSERT_EQ(_llseek(writer_, offset, FILE_BEGIN), offset);
+        ASSERT_EQ(_hwrite(writer_, bytes.data(), count), count);
+        if (expected_.size() < static_cast<size_t>(offset + count))
+            expected_.resize(static_cast<size_t>(offset + count));
+        expected_.replace(static_cast<size_t>(offset), bytes.size(), bytes);
+    }
+    // What a second handle reads, and the length, agree with the writes so far.
+    void check(long offset, long count) {
+        std::string seen(static_cast<size_t>(count), '\0');
+        ASSERT_EQ(_llseek(reader_, offset, FILE_BEGIN), offset);
+        const LONG got = _hread(reader_, &seen[0], count);
+        ASSERT_GE(got, 0);
+        seen.resize(static_cast<size_t>(got));
+        EXPECT_EQ(seen, expected_.substr(static_cast<size_t>(offset), static_cast<size_t>(count))) << "at " << offset;
+        EXPECT_EQ(_llseek(writer_, 0, FILE_END), static_cast<LONG>(expected_.size()));
+    }
+    // Cuts the file at `length`, through the kernel or DOS.
+    void cut(long length, bool throughDos) {
+        if (throughDos) {
+            WORD result = 0;
+            ASSERT_TRUE(DosSetFileLength(static_cast<WORD>(writer_), static_cast<DWORD>(length), &result));
+        } else {
+            ASSERT_EQ(_llseek(writer_, length, FILE_BEGIN), length);
+            ASSERT_EQ(_lwrite(writer_, "", 0), 0u);
+        }
+        expected_.resize(static_cast<size_t>(length));
+    }
+    bool close() {
+        bool closed = _lclose(writer_) == 0;
+        writer_ = HFILE_ERROR;
+        return closed;
+    }
+    const std::string& expected() const { return expected_; }
+
+private:
+    std::string path_;
+    HFILE writer_ = HFILE_ERROR, reader_ = HFILE_ERROR;
+    std::string expected_;
 };
 
 }   // namespace
@@ -171,4 +239,72 @@ TEST_F(FilesTest, InjectedFileFaults) {
     OFSTRUCT info;
     EXPECT_EQ(OpenFile(file.c_str(), &info, OF_DELETE), HFILE_ERROR);
     EXPECT_EQ(sizeOf(file), 4);
+}
+
+// Writes are gathered in the kernel before they reach the file; nothing may
+// show it: rows written upwards and downwards, across several megabytes,
+// rewritten in place, looked at between writes and cut, end as the bytes
+// written, and a second handle on the file reads them at any time.
+TEST_F(FilesTest, GatheredWritesAreInTheFileWheneverItIsLookedAt) {
+    constexpr long Row = 7000;   // rows that do not divide a megabyte
+    constexpr long Rows = 700;   // 4.9 MB: several runs each way
+    constexpr long Header = 118;
+    struct Case {
+        const char* name;
+        bool downwards;
+        long checkEvery;   // rows between looks at the file, 0: only at the end
+        bool cutThroughDos;
+    } cases[] = {
+        {"bottom-up rows, looked at now and then", true, 97, true},
+        {"top-down rows, looked at now and then", false, 113, true},
+        {"bottom-up rows, every row looked at", true, 1, false},
+        {"top-down rows, looked at only at the end", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("gathered.bin");
+        {
+            MirroredFile f(file);
+            ASSERT_TRUE(f.opened());
+            f.write(0, Header, 1);
+            for (long i = 0; i < Rows; ++i) {
+                const long row = c.downwards ? Rows - 1 - i : i;
+                f.write(Header + row * Row, Row, static_cast<int>(i + 2));
+                if (i == Rows / 3) f.write(14, 40, 3);                         // a header field rewritten in place
+                if (i == Rows / 2) f.write(Header + row * Row + 100, 50, 4);   // part of the last row again
+                if (c.checkEvery && i % c.checkEvery == 0) f.check(Header + row * Row - 10, Row + 20);
+            }
+            f.cut(Header + (Rows - 5) * Row + 3, c.cutThroughDos);   // through rows not yet looked at
+            f.write(Header + (Rows - 5) * Row + 3, 9, 5);            // after the cut, at the new end
+            f.check(0, Header + 2 * Row);
+            EXPECT_TRUE(f.close());
+            EXPECT_EQ(contentsOf(file), f.expected());
+        }
+        ASSERT_EQ(OpenFile(file.c_str(), nullptr, OF_DELETE), 1);
+    }
+}
+
+// Two files written by turns: each keeps its own bytes.
+TEST_F(FilesTest, WritesToTwoFilesByTurnsKeepEachFilesBytes) {
+    MirroredFile a(path("a.bin")), b(path("b.bin"));
+    ASSERT_TRUE(a.opened() && b.opened());
+    for (int i = 0; i < 300; ++i) {
+        a.write(i * 5000L, 5000, i);
+        b.write((299 - i) * 3000L, 3000, i + 7);
+    }
+    a.check(0, 10000);
+    EXPECT_TRUE(a.close());
+    EXPECT_TRUE(b.close());
+    EXPECT_EQ(contentsOf(path("a.bin")), a.expected());
+    EXPECT_EQ(contentsOf(path("b.bin")), b.expected());
+}
+
+// Only a regular file's writes are gathered: a device is owed each write at
+// once, and a full one shortens the very write, as before.
+TEST_F(FilesTest, WritesToADeviceAreNotGathered) {
+    OFSTRUCT info;
+    HFILE full = OpenFile("/dev/full", &info, OF_WRITE);
+    ASSERT_NE(full, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(full, "rows!", 5), 0u) << "nothing written: the short count of a full disk";
+    EXPECT_EQ(_lclose(full), 0);
 }
