@@ -72,14 +72,17 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
         return 2;
     }
     const std::string& source = args[0];
-    const std::string& destination = args[1];
+    // "-" is standard output, as for kdscan scan.
+    const bool toStandardOutput = args[1] == "-";
+    const std::string destination = toStandardOutput ? "standard output" : args[1];
     if (!checkSource(source, err)) return 1;
-    if (sameFile(source, destination)) return fail(err, destination + " is the source file itself"), 1;
+    if (!toStandardOutput && sameFile(source, destination))
+        return fail(err, destination + " is the source file itself"), 1;
     PrivateDirectory privateDirectory;
     Destination place;
     ScratchFile scratch;
     std::string error;
-    if (!planDestination(destination, -1, privateDirectory, place, error) ||
+    if (!planDestination(toStandardOutput ? "" : destination, fileno(out), privateDirectory, place, error) ||
         !scratch.create(place.scratchDirectory, error))
         return fail(err, error), 1;
     scratch.closeDescriptor();
@@ -101,7 +104,7 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
     struct stat info;
     const long long length = stat(scratch.path().c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
     if (!scratch.reopen(error) || !placeScratch(scratch, place, nullptr, error)) return fail(err, error), 1;
-    std::fprintf(out, "%s: %lld bytes\n", destination.c_str(), length);
+    std::fprintf(toStandardOutput ? err : out, "%s: %lld bytes\n", destination.c_str(), length);
     return 0;
 }
 

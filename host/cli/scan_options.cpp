@@ -1,6 +1,7 @@
 /* Reading the scan options into a ScanParams block. */
 #include "scan_options.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@ namespace host {
 namespace {
 
 constexpr long MaxPages = 1000000;
+const std::string StandardOutputName = "-";   // as FILE or -o: standard output, as everywhere
 
 bool parseLong(const std::string& text, long& value) {
     if (text.empty()) return false;
@@ -249,6 +251,23 @@ bool readPageCount(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     return true;
 }
 
+// The format a name asks for by its extension; the driver's own scan file
+// only by .scan.  A pipe or a device of no such extension gets PNM, as
+// standard output does; any other name is refused, so that page.gif never
+// silently holds something else.
+bool formatFromFileName(const std::string& file, output::Format& format, std::string& error) {
+    const std::string ScanExtension = ".scan";
+    if (file.size() > ScanExtension.size() && lower(file.substr(file.size() - ScanExtension.size())) == ScanExtension)
+        return format = output::Format::Scan, true;
+    if (output::formatFromExtension(file, format)) return true;
+    struct stat info;
+    if (stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return format = output::Format::Pnm, true;
+    return fail(error, "kdscan does not know the format of " + file +
+                           " by its name: give it one of the extensions .pnm .pbm .pgm .ppm .png .tif .tiff .jpg "
+                           ".jpeg .pdf .bmp .scan, or choose with --format scan|bmp|pnm|png|tiff|jpeg|pdf");
+}
+
 bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     if (o.operands.size() > 1) return fail(error, "more than one FILE");
     if (o.has("-o") && o.has("--output-file")) return fail(error, "give -o or --output-file once");
@@ -258,6 +277,7 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     std::string file = o.operands.empty() ? named : o.operands[0];
     const bool fileGiven = !o.operands.empty() || o.has("-o") || o.has("--output-file");
     if (fileGiven && file.empty()) return fail(error, "the output file name is empty");
+    if (file == StandardOutputName) file.clear();
     const bool formatGiven = o.has("--format");
     if (formatGiven && !output::formatFromName(o.value("--format"), r.format))
         return fail(error, "--format is scan, bmp, pnm, png, tiff, jpeg or pdf, not '" + o.value("--format") + "'");
@@ -278,9 +298,7 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     if (r.file.empty() && r.batchPattern.empty() && isatty(STDOUT_FILENO) && !r.dontScan && !r.allOptions)
         return fail(error,
                     "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe");
-    // A name of no extension of ours (page.dib, page.scan) gets the driver's own scan file, as it always did.
-    if (!formatGiven && !file.empty() && !output::formatFromExtension(file, r.format)) r.format = output::Format::Scan;
-    return true;
+    return formatGiven || file.empty() || formatFromFileName(file, r.format, error);
 }
 
 // The model's image types (as --type spells them) and sources, joined by sep.
@@ -294,8 +312,8 @@ std::string typeList(const Bytes& info, const char* sep) {
 
 std::string sourceList(const Bytes& info) {
     std::string sources = "flatbed";
-    if (byteAt(info, info::OptionUnitsSupported) & 1) sources += "|adf";
-    if (byteAt(info, info::OptionUnitsSupported) & 2) sources += "|tpu";
+    if (byteAt(info, info::OptionUnitsSupported) & optionUnit::Feeder) sources += "|adf";
+    if (byteAt(info, info::OptionUnitsSupported) & optionUnit::Transparency) sources += "|tpu";
     return sources;
 }
 
@@ -348,7 +366,7 @@ const OptionTable& scanOptionTable() {
                                        "--pdf-compression",
                                        "--title"},
                                       {"-p", "--progress", "--help", "-h", "-A", "--all-options", "-n", "--dont-scan",
-                                       "-v", "--verbose", "--batch-prompt", "--batch-double", "--defaults"},
+                                       "-v", "--verbose", "--batch-prompt", "--batch-double", "--defaults", "--force"},
                                       {"--batch"}};
     return table;
 }
@@ -373,6 +391,7 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     r.dontScan = o.has("-n") || o.has("--dont-scan");
     r.batchPrompt = o.has("--batch-prompt");
     r.useDefaults = o.has("--defaults");
+    r.force = o.has("--force");
     r.deviceOption = o.value("-d", o.value("--device-name"));
     r.saveParams = o.value("--save-params");
     r.paramsFile = o.value("--params");
@@ -382,11 +401,11 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     if (r.help) return true;
     const std::string source = o.value("--source", "flatbed");
     if (source == "flatbed")
-        r.source = 0;
+        r.source = SourceTable;
     else if (source == "adf")
-        r.source = 1;
+        r.source = SourceFeeder;
     else if (source == "tpu")
-        r.source = 2;
+        r.source = SourceTransparency;
     else
         return fail(error, "--source is flatbed, adf or tpu, not '" + source + "'");
     r.sourceGiven = o.has("--source");
@@ -417,7 +436,7 @@ bool decidePageCount(ScanRequest& r, std::string& error) {
     if (r.dontScan) return true;
     const bool manyPlaces = !r.batchPattern.empty() || output::formatHoldsManyPages(r.format) ||
                             (r.file.empty() && r.format == output::Format::Pnm);
-    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
+    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == SourceFeeder && manyPlaces) ? 0 : 1;
     if (r.pageLimit != 1 && !manyPlaces)
         return fail(error, std::string("a ") + output::nameOf(r.format) +
                                " file holds one page: give a name with %d "
@@ -429,10 +448,12 @@ bool checkModelHasOptions(const ParsedOptions& o, const ScanRequest& r, const By
     const std::string model = modelNameOf(info);
     const unsigned units = byteAt(info, info::OptionUnitsSupported);
     std::string has = units == 0 ? "it scans from the document table only"
-                                 : std::string("it has the document table") + (units & 1 ? ", a feeder" : "") +
-                                       (units & 2 ? ", a transparency unit" : "");
-    if (r.source == 1 && !(units & 1)) return fail(error, "--source adf: " + model + " has no feeder; " + has);
-    if (r.source == 2 && !(units & 2))
+                                 : std::string("it has the document table") +
+                                       (units & optionUnit::Feeder ? ", a feeder" : "") +
+                                       (units & optionUnit::Transparency ? ", a transparency unit" : "");
+    if (r.source == SourceFeeder && !(units & optionUnit::Feeder))
+        return fail(error, "--source adf: " + model + " has no feeder; " + has);
+    if (r.source == SourceTransparency && !(units & optionUnit::Transparency))
         return fail(error, "--source tpu: " + model + " has no transparency unit; " + has);
     if (o.has("--sharpness") && byteAt(info, info::SharpnessLevels) == 0)
         return error =
@@ -463,13 +484,13 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
     if (!setPair(o, "--zoom", "--zoom-x", "--zoom-y", p, params::ZoomLinked, params::ZoomX, params::ZoomY, error))
         return false;
     if (o.has("--source") || !startIsBlock) {
-        setByte(p, params::UseFeeder, r.source == 1);
-        setByte(p, params::UseTransparencyUnit, r.source == 2);
+        setByte(p, params::UseFeeder, r.source == SourceFeeder);
+        setByte(p, params::UseTransparencyUnit, r.source == SourceTransparency);
     }
     if (o.has("--sequence")) {
         const std::string sequence = o.value("--sequence");
         if (sequence != "line" && sequence != "page") return fail(error, "--sequence is line or page");
-        setByte(p, params::ColourSequence, sequence == "line" ? 2 : 1);
+        setByte(p, params::ColourSequence, sequence == "line" ? colourSequence::Line : colourSequence::Page);
     }
     if (!setNamedOption(o, "--halftone", halftoneNames(), p, params::Halftone, false, error) ||
         !setNamedOption(o, "--dropout", dropoutNames(), p, params::Dropout, false, error) ||
@@ -481,7 +502,7 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
     if (o.has("--scan-mode")) {
         const std::string mode = o.value("--scan-mode");
         if (mode != "normal" && mode != "fast") return fail(error, "--scan-mode is normal or fast");
-        setByte(p, params::ScanMode, mode == "fast" ? 1 : 0);
+        setByte(p, params::ScanMode, mode == "fast" ? scanMode::Fast : scanMode::Normal);
     }
     if (o.has("--area")) {
         if (!setPixelArea(o, p, error)) return false;
@@ -593,7 +614,7 @@ void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::st
         byteAt(p, params::UseTransparencyUnit) ? "tpu"
         : byteAt(p, params::UseFeeder)         ? "adf"
                                                : "flatbed");
-    row("--sequence", "line|page", byteAt(p, params::ColourSequence) == 1 ? "page" : "line");
+    row("--sequence", "line|page", byteAt(p, params::ColourSequence) == colourSequence::Page ? "page" : "line");
     const bool optionUnits = hasOptionUnits(info);
     row("--halftone", optionUnits ? nameList(halftoneNames(), "|") : "a|b|c|none",
         nameNow(halftoneNames(), byteAt(p, params::Halftone)));
@@ -605,7 +626,7 @@ void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::st
     if (byteAt(info, info::SharpnessLevels))
         row("--sharpness", "-2..2", std::to_string(signedByteAt(p, params::Sharpness)));
     if (byteAt(info, info::ScanModeCount))
-        row("--scan-mode", "normal|fast", byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
+        row("--scan-mode", "normal|fast", byteAt(p, params::ScanMode) == scanMode::Fast ? "fast" : "normal");
 }
 
 }   // namespace host

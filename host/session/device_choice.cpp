@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "device_check.h"
 #include "failure.h"
+#include "host_blocks.h"
 #include "platform.h"
 #include "simulator/virtual_scanner.h"
 
@@ -38,6 +40,11 @@ bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error
         if (value != "none" && value != "adf" && value != "tpu") return fail(error, "sim unit is none, adf or tpu");
         sim.unit = value;
     } else if (name == "fault") {
+        // Checked here, so that a fault not understood is refused with the list, as any other word of the line.
+        simulator::Faults faults;
+        std::string why;
+        if (!simulator::parseFault(value, faults, &why))
+            return fail(error, "sim: " + why + "; the faults are:\n" + simulator::faultHelp());
         sim.faults += (sim.faults.empty() ? "" : ";") + value;
     } else {
         error = "unknown sim option '" + name + "' (image, tpu-image, dpi, sheets, unit, fault)";
@@ -96,6 +103,7 @@ InstalledDevice::~InstalledDevice() {
 bool InstalledDevice::install(const DeviceChoice& choice, const std::string& model, int source, int pages,
                               std::string& error) {
     if (choice.kind != DeviceKind::BuiltIn) {
+        if (!checkDevicePath(choice, error)) return false;
         installed_ = DosInstallDeviceAt(DeviceName, choice.kind == DeviceKind::Socket ? choice.text.c_str()
                                                                                       : choice.target.c_str()) != 0;
         if (!installed_) error = "cannot install the scanner device " + choice.text;
@@ -106,7 +114,10 @@ bool InstalledDevice::install(const DeviceChoice& choice, const std::string& mod
     config.model = model;
     config.transcriptLimit = 0;
     const SimOptions& sim = choice.sim;
-    std::string unit = sim.unit.empty() ? (source == 1 ? "adf" : source == 2 ? "tpu" : "none") : sim.unit;
+    std::string unit = sim.unit.empty() ? (source == SourceFeeder         ? "adf"
+                                           : source == SourceTransparency ? "tpu"
+                                                                          : "none")
+                                        : sim.unit;
     config.optionUnit = unit == "adf"   ? simulator::OptionUnit::Feeder
                         : unit == "tpu" ? simulator::OptionUnit::TransparencyUnit
                                         : simulator::OptionUnit::None;

@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 
 #include <chrono>
+#include <set>
 
 #include "device_probe.h"
 #include "dialog_watch.h"
@@ -17,6 +18,7 @@
 #include "failure.h"
 #include "page_output.h"
 #include "param_check.h"
+#include "platform.h"
 #include "result_text.h"
 #include "scan_job.h"
 #include "write_behind.h"
@@ -27,7 +29,8 @@ namespace {
 
 constexpr long PagesPerRun = 99;
 constexpr unsigned ResultCancelled = 129, ResultFeederNotReady = 81, ResultTransparencyNotReady = 97,
-                   ResultFileCreate = 65, ResultFileWrite = 66, ResultDiskSpace = 69, ResultNotAck = 2, ResultLink = 17;
+                   ResultFileCreate = 65, ResultFileWrite = 66, ResultDiskSpace = 69, ResultNotAck = 2, ResultLink = 17,
+                   ResultRejectedBlock = 1;
 
 std::string plural(long n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
@@ -53,6 +56,7 @@ public:
         if (!checkJob(error) || !readDriverDialogs(session_.driver().instance(), dialogs, error) ||
             !session_.readInfo(info_, error))
             return fail(0, error);
+        sweepAbandonedPrivateDirectories();
         startDialogWatch([this](const PanelState& panel) { panelChanged(panel); });
         startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
         runPages();
@@ -126,7 +130,7 @@ private:
         const long left = job_.pageLimit == 0 ? PagesPerRun : job_.pageLimit - index;
         setByte(block, params::PageCount, static_cast<unsigned>(left < PagesPerRun ? left : PagesPerRun));
         std::string error;
-        if (!session_.install(block, error)) return fail(1, error), false;
+        if (!session_.install(block, error)) return fail(ResultRejectedBlock, error), false;
         runBlock_ = block;
         if (index > 0 && !job_.feeder) {
             const bool goOn = askNextPage();
@@ -147,7 +151,12 @@ private:
             return true;
         }
         const std::string name = job_.pageName ? job_.pageName(number_) : job_.destination;
-        return planDestination(name, job_.outputFd, privateDirectory_, destination, error);
+        if (!planDestination(name, job_.outputFd, privateDirectory_, destination, error, job_.replaceWriteProtected))
+            return false;
+        // What a killed run left beside the outputs goes before this run adds its own.
+        if (destination.by == Destination::By::Rename && swept_.insert(destination.scratchDirectory).second)
+            sweepAbandonedScratch(destination.scratchDirectory);
+        return true;
     }
 
     PageEnd scanPage(long index, bool following) {
@@ -176,7 +185,7 @@ private:
         }
         if (!document_) {
             document_ = std::make_unique<OutputDocument>();
-            if (!startDocument(job_.format, destination, job_.writeOptions, *document_, error)) {
+            if (!startDocument(job_.format, destination, writeOptionsFor(*document_), *document_, error)) {
                 document_.reset();
                 return fail(0, "cannot write " + destination.shown + ": " + error), PageEnd::Failed;
             }
@@ -191,8 +200,10 @@ private:
         const bool document = !job_.pageName && output::formatHoldsManyPages(job_.format);
         if (!document) {
             if (!finishDocument(
-                    *document_, [this] { return keepGoing(); }, error))
+                    *document_, [this] { return keepGoing(); }, error)) {
+                document_.reset();   // a page of its own: nothing of it is left to finish
                 return pageNotWritten(destination, error);
+            }
             page.bytes = document_->bytes;
             document_.reset();
         }
@@ -206,6 +217,17 @@ private:
             return PageEnd::Cancelled;
         }
         return PageEnd::Kept;
+    }
+
+    // A writer can stop a page between its rows, but not take back the rows
+    // it wrote: once a document holds a finished page, the page being added
+    // is completed even after a stop, so that the document can be finished
+    // with every page done.
+    output::WriteOptions writeOptionsFor(const OutputDocument& document) const {
+        output::WriteOptions options = job_.writeOptions;
+        const std::function<bool()> frontSays = options.keepGoing;
+        if (frontSays) options.keepGoing = [&document, frontSays] { return document.pages > 0 || frontSays(); };
+        return options;
     }
 
     PageEnd pageNotWritten(const Destination& destination, const std::string& error) {
@@ -263,6 +285,18 @@ private:
                            ": the feeder holds no sheet or is not ready; load the sheets and try again.";
             }
         }
+        if (code == ResultLink || code == ResultNotAck) {
+            const DeviceAnswer answer = probeDevice();
+            if (answer.kind == DeviceAnswer::Kind::NoAnswer || answer.kind == DeviceAnswer::Kind::Unreachable)
+                return "result " + std::to_string(code) + ": the scanner stopped answering: nothing came back within " +
+                       std::to_string(DosGetDeviceTimeout() / 1000) + " s, and it does not answer a status request " +
+                       "either. Check that it is switched on and connected, then try again.";
+            if (code == ResultLink && answer.kind != DeviceAnswer::Kind::Unrecognised)
+                return "result 17: the scanner answers a status request, but the image transfer broke off: "
+                       "nothing came within the time-out, or a block or line came shorter or longer than announced, "
+                       "or announced no data at all. Try again; if it persists, the scanner or its interface is at "
+                       "fault.";
+        }
         const std::string where = destination.scratchDirectory;
         if (code == ResultDiskSpace || code == ResultFileWrite) {
             const std::string free = freeSpaceOf(where);
@@ -282,8 +316,9 @@ private:
         }
         const std::string shown = document_->destination.shown;
         // The pages of a document scanned before a failure or an interrupt
-        // are kept: the document holds exactly those.
-        const bool ok = finishDocument(*document_, nullptr, error);
+        // are kept: the document holds exactly those.  Only a wait for a
+        // FIFO's reader ends at a stop: a pipe nobody reads cannot take them.
+        const bool ok = finishDocument(*document_, nullptr, error, [this] { return keepGoing(); });
         if (!ok) {
             const std::string why = "the document " + shown + " could not be written: " + error;
             result_.pages.clear();
@@ -305,6 +340,7 @@ private:
     long index_ = 0, number_ = 0;
     WriteBehind writeBehind_;
     PrivateDirectory privateDirectory_;
+    std::set<std::string> swept_;   // the output directories already swept of abandoned scratch
     std::unique_ptr<OutputDocument> document_;
 };
 
