@@ -179,27 +179,54 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
     return true;
 }
 
+// One axis of a saved block's area at a new scale: the same place on the
+// glass, an edge of the glass that it reached still reached, and within
+// the source, the model's output limit and its minimum.  `step` rounds the
+// extent down (8 for widths); `clamped` says when a limit cut it.
+struct Span {
+    unsigned start, extent;
+};
+Span rescaleSpan(Span before, unsigned sourceBefore, double scale, unsigned source, unsigned limit, unsigned minimum,
+                 unsigned step, bool& clamped) {
+    auto scaled = [scale](unsigned v) { return static_cast<unsigned>(std::min(65535.0, std::floor(v * scale + 0.5))); };
+    // Within a step of the far edge counts as reaching it: the width was rounded down to a multiple of 8.
+    const bool reachedEdge = before.start + before.extent + step > sourceBefore;
+    Span after = {std::min(scaled(before.start), source > minimum ? source - minimum : 0), 0};
+    const unsigned room = source - after.start;
+    after.extent = reachedEdge ? room : std::min(scaled(before.extent), room);
+    if (limit != 0xFFFF && after.extent > limit) {
+        after.extent = limit;
+        clamped = true;
+    }
+    after.extent = std::max(minimum, after.extent / step * step);
+    return after;
+}
+
 // A saved block's area kept as the same place on the glass at a new
 // resolution or zoom; widths stay a multiple of 8.
-bool rescaleArea(const Bytes& before, Bytes& p, std::string& notes) {
+bool rescaleArea(const Bytes& before, const Bytes& info, Bytes& p, std::string& notes) {
     const double sx = static_cast<double>(wordAt(p, params::ResolutionX)) * wordAt(p, params::ZoomX) /
                       (static_cast<double>(wordAt(before, params::ResolutionX)) * wordAt(before, params::ZoomX));
     const double sy = static_cast<double>(wordAt(p, params::ResolutionY)) * wordAt(p, params::ZoomY) /
                       (static_cast<double>(wordAt(before, params::ResolutionY)) * wordAt(before, params::ZoomY));
     if (!std::isfinite(sx) || !std::isfinite(sy) || (sx == 1 && sy == 1)) return true;
-    auto scaled = [](unsigned v, double s) {
-        return static_cast<unsigned>(std::min(65535.0, std::floor(v * s + 0.5)));
-    };
-    const unsigned width = scaled(wordAt(before, params::AreaWidth), sx) / 8 * 8;
-    setWord(p, params::AreaLeft, scaled(wordAt(before, params::AreaLeft), sx));
-    setWord(p, params::AreaTop, scaled(wordAt(before, params::AreaTop), sy));
-    setWord(p, params::AreaWidth, width < 8 ? 8 : width);
-    setWord(p, params::AreaHeight, std::max(1u, scaled(wordAt(before, params::AreaHeight), sy)));
+    const Extent sourceBefore = sourceExtent(before, info), source = sourceExtent(p, info);
+    bool clamped = false;
+    const Span x = rescaleSpan({wordAt(before, params::AreaLeft), wordAt(before, params::AreaWidth)},
+                               sourceBefore.width, sx, source.width, wordAt(info, info::OutputWidthLimit),
+                               std::max(8u, wordAt(info, info::MinAreaWidth)), 8, clamped);
+    const Span y = rescaleSpan({wordAt(before, params::AreaTop), wordAt(before, params::AreaHeight)},
+                               sourceBefore.height, sy, source.height, wordAt(info, info::OutputHeightLimit),
+                               std::max(1u, wordAt(info, info::MinAreaHeight)), 1, clamped);
+    setWord(p, params::AreaLeft, x.start);
+    setWord(p, params::AreaTop, y.start);
+    setWord(p, params::AreaWidth, x.extent);
+    setWord(p, params::AreaHeight, y.extent);
     notes += "the block's area was rescaled to the new resolution and zoom, the same place on the glass: left " +
-             std::to_string(wordAt(p, params::AreaLeft)) + ", top " + std::to_string(wordAt(p, params::AreaTop)) +
-             ", " + std::to_string(wordAt(p, params::AreaWidth)) + " x " +
-             std::to_string(wordAt(p, params::AreaHeight)) +
-             " output pixels (give --area or -l -t -x -y to choose another)\n";
+             std::to_string(x.start) + ", top " + std::to_string(y.start) + ", " + std::to_string(x.extent) + " x " +
+             std::to_string(y.extent) + " output pixels" +
+             (clamped ? ", cut to the model's output limit at this resolution and zoom" : "") +
+             " (give --area or -l -t -x -y to choose another)\n";
     return true;
 }
 
@@ -508,7 +535,7 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
         if (!setPixelArea(o, p, error)) return false;
     } else if (areaGiven(o) || !startIsBlock) {
         if (!setMillimetreArea(o, info, p, error)) return false;
-    } else if (!rescaleArea(start, p, notes)) {
+    } else if (!rescaleArea(start, info, p, notes)) {
         return false;
     }
     const long pages = r.pageLimit == 0 || r.pageLimit > 99 ? 99 : r.pageLimit;
@@ -532,10 +559,11 @@ void printScanHelp(FILE* out, const Bytes& info) {
         "  --model M, -m M            KD-7310, KD-7320, KD-5210, KD-5220\n"
         "  -d, --device-name DEVICE   sim[:image=FILE,sheets=N,tpu-image=FILE,dpi=N,unit=none|adf|tpu,\n"
         "                             fault=FAULT], unix:PATH or a device path (default: $KDSCAN_DEVICE, else sim)\n"
-        "  -o, --output-file FILE     the same as FILE; a name with %%d makes one file per page\n"
+        "  -o, --output-file FILE     the same as FILE (- for standard output); a name with %%d makes one file\n"
+        "                             per page; a write-protected FILE is kept unless --force\n"
         "  --format F                 scan|bmp|pnm|png|tiff|jpeg|pdf (default: from FILE's extension .pnm .pbm\n"
-        "                             .pgm .ppm .png .tif .tiff .jpg .jpeg .pdf .bmp; any other name gets scan,\n"
-        "                             the driver's own scan file); tiff and pdf hold many pages\n"
+        "                             .pgm .ppm .png .tif .tiff .jpg .jpeg .pdf .bmp .scan; another extension\n"
+        "                             is refused); tiff and pdf hold many pages\n"
         "  --jpeg-quality N           1..100 (default 75); --pdf-compression jpeg|flate for grey and colour\n"
         "  --title TEXT               the document title written into PDF and TIFF\n"
         "  --batch[=PATTERN]          one file per page; PATTERN holds one %%d (or %%03d) for the page number\n"
@@ -575,11 +603,13 @@ void printScanHelp(FILE* out, const Bytes& info) {
             "  -A, --all-options          list every option with its values and the value in force; scan nothing\n"
             "  -n, --dont-scan            install and check the settings, print the block; scan nothing\n"
             "  -p, --progress             show progress even when standard error is not a terminal\n"
-            "  -v, --verbose              a line per page: file, size, time\n\n"
+            "  -v, --verbose              a line per page: file, size, time\n"
+            "  --force                    replace a write-protected FILE\n\n"
             "A page appears only when it is complete: it replaces FILE at once, or is copied to a device,\n"
             "FIFO or standard output once finished. After a failure or Ctrl+C, FILE keeps what it held and\n"
             "a reader of standard output sees only whole pages (a pipe closed early may end with a short one).\n"
-            "Exit status: 0 done, 1 a failure, 2 a usage error, 128+N when stopped by signal N (130 Ctrl+C).\n");
+            "Exit status: 0 done, 1 a failure, 2 a usage error or a value the model lacks, 128+N when stopped\n"
+            "by signal N (130 Ctrl+C, 143 SIGTERM, 141 a closed standard output).\n");
 }
 
 void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::string& startedFrom) {
