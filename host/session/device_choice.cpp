@@ -96,6 +96,8 @@ bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::strin
 
 InstalledDevice::InstalledDevice() = default;
 
+std::string InstalledDevice::documentProblem() const { return scanner_ ? scanner_->documentProblem() : ""; }
+
 InstalledDevice::~InstalledDevice() {
     if (installed_) DosRemoveDevice(DeviceName);
 }

@@ -88,6 +88,7 @@ private:
     }
 
     void panelChanged(const PanelState& panel) {
+        lastActivity_ = std::chrono::steady_clock::now();
         writeBehind_.nudge();
         if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
     }
@@ -169,6 +170,7 @@ private:
         clearPageInput();
         const auto started = std::chrono::steady_clock::now();
         if (writtenBehind(destination)) writeBehind_.follow(scanFile->path());
+        lastActivity_ = started;
         const unsigned code = session_.driver().getImage(scanFile->path(), session_.hostWindow(), following);
         writeBehind_.finish();
         if (code != 0) {
@@ -285,6 +287,15 @@ private:
                            ": the feeder holds no sheet or is not ready; load the sheets and try again.";
             }
         }
+        const std::string damaged = session_.documentProblem();
+        if (!damaged.empty())
+            return "result " + std::to_string(code) + ": the built-in scanner stopped: " + damaged +
+                   ". Give it a whole image file (-d sim:image=FILE).";
+        if (code == ResultLink && silentForTimeout())
+            return "result 17: the scanner stopped answering: nothing came for " +
+                   std::to_string(DosGetDeviceTimeout() / 1000) +
+                   " s, the device's time-out, in the middle of the image. Check that it is switched on and "
+                   "connected, then try again.";
         if (code == ResultLink || code == ResultNotAck) {
             const DeviceAnswer answer = probeDevice();
             if (answer.kind == DeviceAnswer::Kind::NoAnswer || answer.kind == DeviceAnswer::Kind::Unreachable)
@@ -305,6 +316,13 @@ private:
         }
         if (code == ResultFileCreate) return describeResult(code) + " (in " + where + ")";
         return describeResult(code);
+    }
+
+    // The page failed after the device's time-out without a sign of progress:
+    // the last read waited for a scanner that sent nothing.
+    bool silentForTimeout() const {
+        const auto quiet = std::chrono::steady_clock::now() - lastActivity_;
+        return quiet >= std::chrono::milliseconds(DosGetDeviceTimeout() * 9 / 10);
     }
 
     void finishOpenDocument() {
@@ -338,6 +356,7 @@ private:
     JobResult result_;
     Bytes info_, runBlock_;
     long index_ = 0, number_ = 0;
+    std::chrono::steady_clock::time_point lastActivity_;   // the last sign of the page's progress
     WriteBehind writeBehind_;
     PrivateDirectory privateDirectory_;
     std::set<std::string> swept_;   // the output directories already swept of abandoned scratch

@@ -101,6 +101,7 @@ public:
     const std::string& model() const { return model_; }
     const DriverSession& driver() const { return driver_; }
     std::string deviceDescription() const { return device_.description(); }
+    std::string documentProblem() const { return device_.documentProblem(); }
     const DeviceChoice& deviceChoice() const { return choice_; }
 
     // GETSCANNERINFO with the device set up (the installed units come from it).

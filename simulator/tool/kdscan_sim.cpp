@@ -118,6 +118,10 @@ int main(int argc, char** argv) {
     }
 
     simulator::VirtualScanner scanner(config);
+    // The driver on the other end only sees the scanner fall silent; the log says why.
+    scanner.setDocumentProblemHandler([](const std::string& problem) {
+        std::fprintf(stderr, "kdscan-sim: %s; the scan head stopped\n", problem.c_str());
+    });
     std::ofstream transcript;
     if (!transcriptPath.empty()) {
         transcript.open(transcriptPath, std::ios::out | std::ios::trunc);

@@ -228,6 +228,26 @@ TEST(DailyUse, MessagesNameTheRealCause) {
         EXPECT_FALSE(has(r.err, "check the cable")) << r.err;
         EXPECT_FALSE(has(r.err, "switched on")) << r.err;
     }
+    // A document damaged after its header: the built-in scanner says which
+    // and where; over a socket kdscan-sim logs it and kdscan sees a scanner
+    // that stopped answering.
+    ASSERT_EQ(runKdscan(dir.path(), {"scan", "--resolution", "300", "whole.png"}).status, 0);
+    const std::string whole = readFile(dir / "whole.png");
+    std::ofstream(dir / "cut.png", std::ios::binary) << whole.substr(0, whole.size() / 4);
+    RunResult damaged = runKdscan(dir.path(), {"scan", "-d", "sim:image=cut.png", "page.pbm"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(has(damaged.err, "the built-in scanner stopped: the document cut.png breaks off at row "))
+        << damaged.err;
+    {
+        SimulatorProcess remote(dir.path(), {"--document", dir / "cut.png"});
+        ASSERT_TRUE(remote.listening());
+        RunResult silent = runKdscan(dir.path(), {"scan", "-d", remote.device(), "page.pbm"});
+        EXPECT_EQ(silent.status, 1);
+        EXPECT_TRUE(has(silent.err, "the scanner stopped answering: nothing came for 5 s")) << silent.err;
+    }
+    EXPECT_TRUE(
+        has(readFile(dir.path() + ".sim"), "kdscan-sim: the document " + dir / "cut.png" + " breaks off at row "));
+
     // kdscan-sim names the option units as kdscan does.
     SimulatorProcess feeder(dir.path(), {"--option-unit", "adf", "--sheets", "2"});
     ASSERT_TRUE(feeder.listening());
