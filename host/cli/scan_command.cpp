@@ -179,7 +179,7 @@ private:
         }
         // A value the model lacks is the line's fault, as an unknown option is.
         if (!session_.install(params_, error)) return usage(error);
-        if (!request_.saveParams.empty() && !writeParamsFile(request_.saveParams, params_, error))
+        if (!request_.saveParams.empty() && !writeParamsFile(request_.saveParams, params_, error, request_.force))
             return failure(error);
         if (request_.dontScan) {
             fprintf(out_, "%s accepts these settings (nothing scanned):\n%s", request_.model.c_str(),

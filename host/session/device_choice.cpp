@@ -98,6 +98,8 @@ InstalledDevice::InstalledDevice() = default;
 
 std::string InstalledDevice::documentProblem() const { return scanner_ ? scanner_->documentProblem() : ""; }
 
+size_t InstalledDevice::unitsSent() const { return scanner_ ? scanner_->unitsSent() : 0; }
+
 InstalledDevice::~InstalledDevice() {
     if (installed_) DosRemoveDevice(DeviceName);
 }

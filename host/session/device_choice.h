@@ -54,6 +54,9 @@ public:
     std::string description() const { return description_; }
     // What the built-in scanner could not read of its document in the last scan; "" when nothing.
     std::string documentProblem() const;
+    // The image units (blocks, or lines on the earlier generation) the built-in scanner sent in its last scan; 0 for
+    // any other device.
+    size_t unitsSent() const;
 
 private:
     std::unique_ptr<simulator::VirtualScanner> scanner_;

@@ -303,10 +303,11 @@ private:
                        std::to_string(DosGetDeviceTimeout() / 1000) + " s, and it does not answer a status request " +
                        "either. Check that it is switched on and connected, then try again.";
             if (code == ResultLink && answer.kind != DeviceAnswer::Kind::Unrecognised)
-                return "result 17: the scanner answers a status request, but the image transfer broke off: "
-                       "nothing came within the time-out, or a block or line came shorter or longer than announced, "
-                       "or announced no data at all. Try again; if it persists, the scanner or its interface is at "
-                       "fault.";
+                return "result 17: the scanner answers a status request, but the image transfer broke off" +
+                       lastUnitText() +
+                       ": nothing came within the time-out, or a block or line came shorter or longer than "
+                       "announced, or announced no data at all. Try again; if it persists, the scanner or its "
+                       "interface is at fault.";
         }
         const std::string where = destination.scratchDirectory;
         if (code == ResultDiskSpace || code == ResultFileWrite) {
@@ -316,6 +317,14 @@ private:
         }
         if (code == ResultFileCreate) return describeResult(code) + " (in " + where + ")";
         return describeResult(code);
+    }
+
+    // Which image unit the built-in scanner sent last, where the driver gave up.
+    std::string lastUnitText() const {
+        const size_t units = session_.unitsSent();
+        if (units == 0) return "";
+        return std::string(" at image ") + (hasOptionUnits(info_) ? "block " : "line ") + std::to_string(units) +
+               " (the last the scanner sent)";
     }
 
     // The page failed after the device's time-out without a sign of progress:

@@ -102,6 +102,7 @@ public:
     const DriverSession& driver() const { return driver_; }
     std::string deviceDescription() const { return device_.description(); }
     std::string documentProblem() const { return device_.documentProblem(); }
+    size_t unitsSent() const { return device_.unitsSent(); }
     const DeviceChoice& deviceChoice() const { return choice_; }
 
     // GETSCANNERINFO with the device set up (the installed units come from it).

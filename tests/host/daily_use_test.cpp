@@ -218,8 +218,9 @@ TEST(DailyUse, MessagesNameTheRealCause) {
         {{"-d", "/dev/kdscan-none"}, 1, "/dev/kdscan-none: no such file or directory"},
         {{"-d", "unix:/nonexistent-kdscan/s"}, 1, "/nonexistent-kdscan: no such file or directory"},
         {{"-d", "sim:fault=bogus"}, 2, "unknown fault: bogus; the faults are:\n  refuse:X"},
-        {{"-d", "sim:fault=oversized-block"}, 1, "a block or line came shorter or longer than announced"},
+        {{"-d", "sim:fault=oversized-block"}, 1, "broke off at image block 1 (the last the scanner sent)"},
         {{"-d", "sim:fault=zero-length"}, 1, "or announced no data at all"},
+        {{"--model", "KD-5210", "-d", "sim:fault=short-unit:3"}, 1, "broke off at image line 3"},
     };
     for (const Case& c : cases) {
         RunResult r = runKdscan(dir.path(), with(with({"scan"}, c.args), with(Small, {"page.pbm"})));
