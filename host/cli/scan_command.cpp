@@ -26,6 +26,8 @@ namespace host {
 
 namespace {
 
+constexpr int SignalStatusBase = 128;   // the shell's 128+N for a program ended by signal N
+
 const char* typeDescription(const Bytes& params) {
     for (const CodeName& n : dataTypeNames())
         if (n.code == wordAt(params, params::DataType)) return n.description;
@@ -46,7 +48,7 @@ void runScript(const std::string& script, const std::string& file, FILE* err) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fprintf(err, "kdscan: scan: the script %s ended with status %d for %s\n", script.c_str(),
-                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), file.c_str());
+                WIFEXITED(status) ? WEXITSTATUS(status) : SignalStatusBase + WTERMSIG(status), file.c_str());
 }
 
 // A block of the person's to start from: --params, else the settings saved
@@ -94,7 +96,7 @@ bool checkUnitAttached(const ScanRequest& r, const ScanSession& session, const B
     return false;
 }
 
-int stoppedStatus() { return 128 + (stopSignal() ? stopSignal() : SIGINT); }
+int stoppedStatus() { return SignalStatusBase + (stopSignal() ? stopSignal() : SIGINT); }
 
 // One rule for every way a scan ends: a signal (a closed pipe is SIGPIPE,
 // whatever the format was doing when it came) gives 128+N, a failure 1.

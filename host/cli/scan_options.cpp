@@ -19,6 +19,9 @@ namespace host {
 namespace {
 
 constexpr long MaxPages = 1000000;
+constexpr long PagesPerDriverRun = 99;        // the most a block's pageCount holds
+constexpr unsigned MaxDataTypes = 16;         // entries of the information block's type list
+constexpr unsigned WidthStep = 8;             // area widths are a multiple of it
 const std::string StandardOutputName = "-";   // as FILE or -o: standard output, as everywhere
 
 bool parseLong(const std::string& text, long& value) {
@@ -174,7 +177,7 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
                                          "below -t", o.value("-t", "0")));
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
-    setWord(p, params::AreaWidth, width / 8 * 8);
+    setWord(p, params::AreaWidth, width / WidthStep * WidthStep);
     setWord(p, params::AreaHeight, height);
     return true;
 }
@@ -214,7 +217,7 @@ bool rescaleArea(const Bytes& before, const Bytes& info, Bytes& p, std::string& 
     bool clamped = false;
     const Span x = rescaleSpan({wordAt(before, params::AreaLeft), wordAt(before, params::AreaWidth)},
                                sourceBefore.width, sx, source.width, wordAt(info, info::OutputWidthLimit),
-                               std::max(8u, wordAt(info, info::MinAreaWidth)), 8, clamped);
+                               std::max(WidthStep, wordAt(info, info::MinAreaWidth)), WidthStep, clamped);
     const Span y = rescaleSpan({wordAt(before, params::AreaTop), wordAt(before, params::AreaHeight)},
                                sourceBefore.height, sy, source.height, wordAt(info, info::OutputHeightLimit),
                                std::max(1u, wordAt(info, info::MinAreaHeight)), 1, clamped);
@@ -331,7 +334,7 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
 // The model's image types (as --type spells them) and sources, joined by sep.
 std::string typeList(const Bytes& info, const char* sep) {
     std::string types;
-    for (unsigned i = 0; i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
+    for (unsigned i = 0; i < byteAt(info, info::DataTypeCount) && i < MaxDataTypes; ++i)
         if (const char* name = nameOf(dataTypeNames(), wordAt(info, info::DataTypes + 2 * i)))
             types = std::string(name) + (types.empty() ? "" : sep) + types;
     return types;
@@ -492,7 +495,7 @@ bool checkModelHasOptions(const ParsedOptions& o, const ScanRequest& r, const By
     if (!r.typeName.empty()) {
         const CodeName* type = findByName(dataTypeNames(), r.typeName);
         bool offered = false;
-        for (unsigned i = 0; type && i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
+        for (unsigned i = 0; type && i < byteAt(info, info::DataTypeCount) && i < MaxDataTypes; ++i)
             offered = offered || wordAt(info, info::DataTypes + 2 * i) == type->code;
         if (type && !offered)
             return fail(error, "--type " + r.typeName + ": " + model + " does not offer " + type->description);
@@ -538,7 +541,7 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
     } else if (!rescaleArea(start, info, p, notes)) {
         return false;
     }
-    const long pages = r.pageLimit == 0 || r.pageLimit > 99 ? 99 : r.pageLimit;
+    const long pages = r.pageLimit == 0 || r.pageLimit > PagesPerDriverRun ? PagesPerDriverRun : r.pageLimit;
     setByte(p, params::PageCount, static_cast<unsigned>(pages));
     return true;
 }

@@ -32,7 +32,7 @@ void printUsage(FILE* out) {
         "commands:\n"
         "  scan [options] [FILE]                 scan a page into FILE, or to standard output (kdscan scan --help)\n"
         "  scan [options] --batch[=PATTERN]      scan a run of pages, one file each (%%d: the page number)\n"
-        "  convert SRC DST                       a scan file to a plain bitmap file\n"
+        "  convert [--force] SRC DST             a scan file to a plain bitmap file (- for standard output)\n"
         "  setup [options]                       the driver's setup dialog (kdscan setup --help)\n"
         "  serve [options]                       a network scanner for eSCL clients and browsers (kdscan serve "
         "--help)\n"

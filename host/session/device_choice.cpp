@@ -15,6 +15,8 @@ namespace host {
 namespace {
 
 constexpr const char* DeviceName = "KDSCAN$$";
+constexpr long MaxSheets = 100000;   // in the built-in feeder
+const std::string BuiltInPrefix = "sim:", SocketPrefix = "unix:";
 
 bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error) {
     size_t equals = item.find('=');
@@ -33,7 +35,7 @@ bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error
         if (value.empty() || *end || sim.dpi <= 0) return fail(error, "sim dpi must be a positive number");
     } else if (name == "sheets") {
         long sheets = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end || sheets < 0 || sheets > 100000)
+        if (value.empty() || *end || sheets < 0 || sheets > MaxSheets)
             return fail(error, "sim sheets must be a number of sheets");
         sim.sheets = static_cast<int>(sheets);
     } else if (name == "unit") {
@@ -71,17 +73,17 @@ std::string chosenDeviceText(const std::string& option) {
 bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::string& error) {
     choice = DeviceChoice();
     choice.text = text;
-    if (text == "sim" || text.compare(0, 4, "sim:") == 0) {
+    if (text == "sim" || text.compare(0, BuiltInPrefix.size(), BuiltInPrefix) == 0) {
         choice.kind = DeviceKind::BuiltIn;
-        std::stringstream items(text.size() > 4 ? text.substr(4) : "");
+        std::stringstream items(text.size() > BuiltInPrefix.size() ? text.substr(BuiltInPrefix.size()) : "");
         std::string item;
         while (std::getline(items, item, ','))
             if (!item.empty() && !parseSimOption(item, choice.sim, error)) return false;
         return true;
     }
-    if (text.compare(0, 5, "unix:") == 0) {
+    if (text.compare(0, SocketPrefix.size(), SocketPrefix) == 0) {
         choice.kind = DeviceKind::Socket;
-        choice.target = text.substr(5);
+        choice.target = text.substr(SocketPrefix.size());
         if (choice.target.empty()) return fail(error, "unix: needs a socket path");
         return true;
     }

@@ -131,8 +131,10 @@ bool planDestination(const std::string& path, int fd, PrivateDirectory& privateD
         if (!replaceWriteProtected && access(target.c_str(), W_OK) != 0 && errno == EACCES) {
             char mode[8];
             snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(d.mode));
-            return fail(error, "not replacing " + path + ": it is write-protected (mode " + mode +
-                                   "); make it writable, choose another name, or give --force");
+            return fail(
+                error,
+                "not replacing " + path + ": it is write-protected (mode " + mode +
+                    "); make it writable or choose another name (kdscan scan and convert replace it with --force)");
         }
     } else if (errno == ENAMETOOLONG) {
         return fail(error, "the name " + path.substr(0, 40) + "... is too long for the file system");

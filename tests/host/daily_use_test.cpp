@@ -52,8 +52,7 @@ RunResult kdscanWithTmp(const std::string& dir, const std::string& tmp, const st
 TEST(DailyUse, AWriteProtectedFileIsKeptForAnOrdinaryUserUnlessForced) {
     ScratchDirectory dir;
     chmod(dir.path().c_str(), 0777);
-    std::ofstream(dir / "old.png") << "the old page";
-    chmod((dir / "old.png").c_str(), 0444);
+    ASSERT_EQ(runKdscan(dir.path(), with({"scan"}, with(Small, {"page.scan"}))).status, 0);
     // As root every file is writable, as for cp; the person is an ordinary user.
     std::vector<std::string> asUser = {kdscanPath()};
     std::string program = kdscanPath();
@@ -61,15 +60,28 @@ TEST(DailyUse, AWriteProtectedFileIsKeptForAnOrdinaryUserUnlessForced) {
         program = "/usr/bin/setpriv";
         asUser = {"--reuid=65534", "--regid=65534", "--clear-groups", kdscanPath()};
     }
-    RunResult refused = runProgram(program, dir.path(), with(asUser, with({"scan"}, with(Small, {"old.png"}))));
-    EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_TRUE(has(refused.err, "not replacing old.png: it is write-protected (mode 0444)")) << refused.err;
-    EXPECT_EQ(readFile(dir / "old.png"), "the old page");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"old.png"}) << "nothing scanned, no scratch left";
-    RunResult forced =
-        runProgram(program, dir.path(), with(asUser, with({"scan", "--force"}, with(Small, {"old.png"}))));
-    EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_EQ(readFile(dir / "old.png").substr(1, 3), "PNG");
+    struct Case {
+        std::vector<std::string> refused, forced;
+        const char* file;
+    } cases[] = {
+        {with({"scan"}, with(Small, {"old.png"})), with({"scan", "--force"}, with(Small, {"old.png"})), "old.png"},
+        {{"convert", "page.scan", "old.bmp"}, {"convert", "--force", "page.scan", "old.bmp"}, "old.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(dir / c.file) << "the old page";
+        chmod((dir / c.file).c_str(), 0444);
+        RunResult refused = runProgram(program, dir.path(), with(asUser, c.refused));
+        EXPECT_EQ(refused.status, 1) << refused.err;
+        EXPECT_TRUE(has(refused.err, std::string("not replacing ") + c.file + ": it is write-protected (mode 0444)"))
+            << refused.err;
+        EXPECT_TRUE(has(refused.err, "--force")) << refused.err;
+        EXPECT_EQ(readFile(dir / c.file), "the old page");
+        RunResult forced = runProgram(program, dir.path(), with(asUser, c.forced));
+        EXPECT_EQ(forced.status, 0) << forced.err;
+        EXPECT_NE(readFile(dir / c.file), "the old page");
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"old.bmp", "old.png", "page.scan"})) << "no scratch left";
 }
 
 TEST(DailyUse, DashIsStandardOutputAndAnUnknownExtensionIsRefused) {
