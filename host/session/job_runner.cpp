@@ -287,28 +287,8 @@ private:
                            ": the feeder holds no sheet or is not ready; load the sheets and try again.";
             }
         }
-        const std::string damaged = session_.documentProblem();
-        if (!damaged.empty())
-            return "result " + std::to_string(code) + ": the built-in scanner stopped: " + damaged +
-                   ". Give it a whole image file (-d sim:image=FILE).";
-        if (code == ResultLink && silentForTimeout())
-            return "result 17: the scanner stopped answering: nothing came for " +
-                   std::to_string(DosGetDeviceTimeout() / 1000) +
-                   " s, the device's time-out, in the middle of the image. Check that it is switched on and "
-                   "connected, then try again.";
-        if (code == ResultLink || code == ResultNotAck) {
-            const DeviceAnswer answer = probeDevice();
-            if (answer.kind == DeviceAnswer::Kind::NoAnswer || answer.kind == DeviceAnswer::Kind::Unreachable)
-                return "result " + std::to_string(code) + ": the scanner stopped answering: nothing came back within " +
-                       std::to_string(DosGetDeviceTimeout() / 1000) + " s, and it does not answer a status request " +
-                       "either. Check that it is switched on and connected, then try again.";
-            if (code == ResultLink && answer.kind != DeviceAnswer::Kind::Unrecognised)
-                return "result 17: the scanner answers a status request, but the image transfer broke off" +
-                       lastUnitText() +
-                       ": nothing came within the time-out, or a block or line came shorter or longer than "
-                       "announced, or announced no data at all. Try again; if it persists, the scanner or its "
-                       "interface is at fault.";
-        }
+        const std::string transfer = transferFailureText(code);
+        if (!transfer.empty()) return transfer;
         const std::string where = destination.scratchDirectory;
         if (code == ResultDiskSpace || code == ResultFileWrite) {
             const std::string free = freeSpaceOf(where);
@@ -317,6 +297,33 @@ private:
         }
         if (code == ResultFileCreate) return describeResult(code) + " (in " + where + ")";
         return describeResult(code);
+    }
+
+    // A transfer that failed, in the words of what happened on the line:
+    // the built-in scanner's damaged document, a scanner that went silent,
+    // or one that still answers but sent a unit the driver could not take.
+    // "" when none of these is known.
+    std::string transferFailureText(unsigned code) const {
+        const std::string damaged = session_.documentProblem();
+        if (!damaged.empty())
+            return "result " + std::to_string(code) + ": the built-in scanner stopped: " + damaged +
+                   ". Give it a whole image file (-d sim:image=FILE).";
+        if (code == ResultLink && silentForTimeout())
+            return "result 17: the scanner stopped answering: nothing came for " +
+                   std::to_string(DosGetDeviceTimeout() / 1000) +
+                   " s, the device's time-out. Check that it is switched on and connected, then try again.";
+        if (code != ResultLink && code != ResultNotAck) return "";
+        const DeviceAnswer answer = probeDevice();
+        if (answer.kind == DeviceAnswer::Kind::NoAnswer || answer.kind == DeviceAnswer::Kind::Unreachable)
+            return "result " + std::to_string(code) +
+                   ": the scanner stopped answering: it does not answer a status request either. Check that it is "
+                   "switched on and connected, then try again.";
+        if (code == ResultLink && answer.kind != DeviceAnswer::Kind::Unrecognised)
+            return "result 17: the scanner answers a status request, but the image transfer broke off" +
+                   lastUnitText() +
+                   ": nothing came within the time-out, or a block or line came shorter or longer than announced, "
+                   "or announced no data at all. Try again; if it persists, the scanner or its interface is at fault.";
+        return "";
     }
 
     // Which image unit the built-in scanner sent last, where the driver gave up.
