@@ -95,6 +95,9 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
         !scratch.create(place.scratchDirectory, error))
         return fail(err, error), ExitFailure;
     scratch.closeDescriptor();
+    // What a killed run left beside the destination or under TMPDIR goes now.
+    if (place.by == Destination::By::Rename) sweepAbandonedScratch(place.scratchDirectory);
+    sweepAbandonedPrivateDirectories();
     const bool drawBar = isatty(fileno(err)) != 0;
     bool lineOpen = false;
     ConvertProgress progress = [&](int32_t percent) {
