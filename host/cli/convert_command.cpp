@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "front_options.h"
 #include "hdrtrim_module.h"
 #include "page_placement.h"
 #include "platform.h"
@@ -67,22 +68,36 @@ std::string convertProgressLine(int32_t percent) {
 }
 
 int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    if (args.size() != 2) {
-        std::fprintf(err, "usage: kdscan convert SOURCE DESTINATION\n");
-        return 2;
+    std::vector<std::string> operands;
+    bool force = false;   // --force: a write-protected DESTINATION is replaced, as for kdscan scan
+    for (const std::string& arg : args) {
+        if (arg == "--force")
+            force = true;
+        else
+            operands.push_back(arg);
     }
-    const std::string& source = args[0];
-    const std::string& destination = args[1];
-    if (!checkSource(source, err)) return 1;
-    if (sameFile(source, destination)) return fail(err, destination + " is the source file itself"), 1;
+    if (operands.size() != 2) {
+        std::fprintf(err, "usage: kdscan convert [--force] SOURCE DESTINATION\n");
+        return ExitUsage;
+    }
+    const std::string& source = operands[0];
+    // "-" is standard output, as for kdscan scan.
+    const bool toStandardOutput = operands[1] == "-";
+    const std::string destination = toStandardOutput ? "standard output" : operands[1];
+    if (!checkSource(source, err)) return ExitFailure;
+    if (!toStandardOutput && sameFile(source, destination))
+        return fail(err, destination + " is the source file itself"), ExitFailure;
     PrivateDirectory privateDirectory;
     Destination place;
     ScratchFile scratch;
     std::string error;
-    if (!planDestination(destination, -1, privateDirectory, place, error) ||
+    if (!planDestination(toStandardOutput ? "" : destination, fileno(out), privateDirectory, place, error, force) ||
         !scratch.create(place.scratchDirectory, error))
-        return fail(err, error), 1;
+        return fail(err, error), ExitFailure;
     scratch.closeDescriptor();
+    // What a killed run left beside the destination or under TMPDIR goes now.
+    if (place.by == Destination::By::Rename) sweepAbandonedScratch(place.scratchDirectory);
+    sweepAbandonedPrivateDirectories();
     const bool drawBar = isatty(fileno(err)) != 0;
     bool lineOpen = false;
     ConvertProgress progress = [&](int32_t percent) {
@@ -96,12 +111,13 @@ int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err
     if (!converted) {
         const std::string why =
             lowOnSpace(place.scratchDirectory, source) ? ": " + fileErrorText(ENOSPC, place.scratchDirectory) : "";
-        return fail(err, "the conversion of " + source + " failed" + why + "; " + destination + " was not written"), 1;
+        return fail(err, "the conversion of " + source + " failed" + why + "; " + destination + " was not written"),
+               ExitFailure;
     }
     struct stat info;
     const long long length = stat(scratch.path().c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
-    if (!scratch.reopen(error) || !placeScratch(scratch, place, nullptr, error)) return fail(err, error), 1;
-    std::fprintf(out, "%s: %lld bytes\n", destination.c_str(), length);
+    if (!scratch.reopen(error) || !placeScratch(scratch, place, nullptr, error)) return fail(err, error), ExitFailure;
+    std::fprintf(toStandardOutput ? err : out, "%s: %lld bytes\n", destination.c_str(), length);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 /* The scan command: the job built from the line and run through the session. */
 #include "scan_command.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,15 +26,7 @@ namespace host {
 
 namespace {
 
-int usage(FILE* err, const std::string& message) {
-    fprintf(err, "kdscan: scan: %s\n(see kdscan scan --help)\n", message.c_str());
-    return ExitUsage;
-}
-
-int failure(FILE* err, const std::string& message) {
-    fprintf(err, "kdscan: scan: %s\n", message.c_str());
-    return ExitFailure;
-}
+constexpr int SignalStatusBase = 128;   // the shell's 128+N for a program ended by signal N
 
 const char* typeDescription(const Bytes& params) {
     for (const CodeName& n : dataTypeNames())
@@ -55,7 +48,7 @@ void runScript(const std::string& script, const std::string& file, FILE* err) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fprintf(err, "kdscan: scan: the script %s ended with status %d for %s\n", script.c_str(),
-                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), file.c_str());
+                WIFEXITED(status) ? WEXITSTATUS(status) : SignalStatusBase + WTERMSIG(status), file.c_str());
 }
 
 // A block of the person's to start from: --params, else the settings saved
@@ -81,142 +74,215 @@ bool savedStartingBlock(const ScanRequest& r, Bytes& block, std::string& from, b
 }
 
 int sourceOf(const Bytes& block) {
-    return byteAt(block, params::UseTransparencyUnit) ? 2 : byteAt(block, params::UseFeeder) ? 1 : 0;
+    return byteAt(block, params::UseTransparencyUnit) ? SourceTransparency
+           : byteAt(block, params::UseFeeder)         ? SourceFeeder
+                                                      : SourceTable;
 }
 
 // A unit the block needs that the device says it does not have.
 bool checkUnitAttached(const ScanRequest& r, const ScanSession& session, const Bytes& info, std::string& error) {
-    if (r.source == 0 || !(byteAt(info, info::OptionUnitsSupported) & r.source)) return true;
-    if (byteAt(info, info::OptionUnitsInstalled) & r.source) return true;
+    const unsigned unit = optionUnitOf(r.source);
+    if (unit == 0 || !(byteAt(info, info::OptionUnitsSupported) & unit)) return true;
+    if (byteAt(info, info::OptionUnitsInstalled) & unit) return true;
     const DeviceAnswer answer = probeDevice();
-    const bool known = r.source == 1 ? answer.feederKnown : answer.transparencyKnown;
+    const bool feeder = r.source == SourceFeeder;
+    const bool known = feeder ? answer.feederKnown : answer.transparencyKnown;
     if (answer.kind != DeviceAnswer::Kind::OptionUnitGeneration || !known)
         return true;   // the scan will say what is wrong
-    error = std::string(r.source == 1 ? "--source adf: no feeder is attached"
-                                      : "--source tpu: no transparency unit is attached") +
-            " to the " + session.model() + " on " + session.deviceChoice().text +
-            " (it answers: " + describeAnswer(answer) + "); attach it, or scan from the document table";
+    error =
+        std::string(feeder ? "--source adf: no feeder is attached" : "--source tpu: no transparency unit is attached") +
+        " to the " + session.model() + " on " + session.deviceChoice().text +
+        " (it answers: " + describeAnswer(answer) + "); attach it, or scan from the document table";
     return false;
 }
 
+int stoppedStatus() { return SignalStatusBase + (stopSignal() ? stopSignal() : SIGINT); }
+
+// One rule for every way a scan ends: a signal (a closed pipe is SIGPIPE,
+// whatever the format was doing when it came) gives 128+N, a failure 1.
 int exitStatusOf(const JobResult& result) {
     switch (result.end) {
     case JobEnd::Done:
     case JobEnd::FeederEmpty:
     case JobEnd::Stopped: return 0;
-    case JobEnd::Failed: return ExitFailure;
-    case JobEnd::Cancelled: return 128 + (stopSignal() ? stopSignal() : 2);
+    case JobEnd::Failed: return stopSignal() ? stoppedStatus() : ExitFailure;
+    case JobEnd::Cancelled: return stoppedStatus();
     }
     return ExitFailure;
 }
+
+// A line read and the block settled, ready to scan.  Each step gives an
+// exit status when the command ends there, or Continue.
+constexpr int Continue = -1;
+
+class ScanCommand {
+public:
+    ScanCommand(FILE* out, FILE* err) : out_(out), err_(err) {}
+
+    int run(const std::vector<std::string>& args) {
+        int status = readLine(args);
+        if (status == Continue) status = openSession();
+        if (status == Continue) status = settleBlock();
+        if (status == Continue) status = scan();
+        return status;
+    }
+
+private:
+    int usage(const std::string& message) const {
+        fprintf(err_, "kdscan: scan: %s\n(see kdscan scan --help)\n", message.c_str());
+        return ExitUsage;
+    }
+    int failure(const std::string& message) const {
+        fprintf(err_, "kdscan: scan: %s\n", message.c_str());
+        return ExitFailure;
+    }
+
+    // What needs no driver: the options, the block to start from, the page count.
+    int readLine(const std::vector<std::string>& args) {
+        options_ = parseOptions(args, scanOptionTable());
+        if (!options_.error.empty()) return usage(options_.error);
+        std::string error;
+        if (!readScanRequest(options_, request_, error)) return usage(error);
+        bool failed = false;
+        startIsBlock_ = !request_.help && savedStartingBlock(request_, start_, startedFrom_, failed, err_);
+        if (failed) return ExitFailure;
+        if (startIsBlock_ && !request_.sourceGiven) request_.source = sourceOf(start_);
+        if (!decidePageCount(request_, error)) return usage(error);
+        return Continue;
+    }
+
+    int openSession() {
+        DeviceChoice choice;
+        std::string error;
+        if (!parseDeviceChoice(chosenDeviceText(request_.deviceOption), choice, error)) return usage(error);
+        const int sheets =
+            request_.pageLimit > 0 ? static_cast<int>(std::min<long>(request_.pageLimit, MaxBuiltInSheets)) : 1;
+        if (!session_.open(request_.model, choice, request_.source, sheets, error)) return failure(error);
+        if (!session_.readInfo(info_, error)) return failure(error);
+        if (request_.help) {
+            printScanHelp(out_, info_);
+            return 0;
+        }
+        return Continue;
+    }
+
+    // The block from the line, installed and checked; -A and -n end here.
+    int settleBlock() {
+        std::string error, notes;
+        if (!checkModelHasOptions(options_, request_, info_, error)) return usage(error);
+        if (!startIsBlock_ && !session_.readDefaults(start_, error)) return failure(error);
+        if (request_.verbose) fprintf(err_, "kdscan: scan: starting from %s\n", startedFrom_.c_str());
+        if (!buildScanParams(options_, request_, start_, startIsBlock_, info_, params_, notes, error))
+            return usage(error);
+        if (!notes.empty()) fprintf(err_, "kdscan: scan: %s", notes.c_str());
+        if (request_.allOptions) {
+            printAllOptions(out_, info_, params_, startedFrom_);
+            return 0;
+        }
+        // A value the model lacks is the line's fault, as an unknown option is.
+        if (!session_.install(params_, error)) return usage(error);
+        if (!request_.saveParams.empty() && !writeParamsFile(request_.saveParams, params_, error, request_.force))
+            return failure(error);
+        if (request_.dontScan) {
+            fprintf(out_, "%s accepts these settings (nothing scanned):\n%s", request_.model.c_str(),
+                    describeParams(params_).c_str());
+            return 0;
+        }
+        if (!checkUnitAttached(request_, session_, info_, error)) return failure(error);
+        return Continue;
+    }
+
+    ScanJob makeJob(TerminalProgress& progress) {
+        ScanJob job;
+        job.params = params_;
+        job.format = request_.format;
+        job.writeOptions = request_.writeOptions;
+        job.writeOptions.created = std::time(nullptr);
+        job.writeOptions.keepGoing = [] { return !stopRequested(); };
+        job.destination = request_.file;
+        job.outputFd = fileno(out_);
+        job.firstNumber = request_.batchStart;
+        job.numberStep = request_.batchIncrement;
+        if (!request_.batchPattern.empty()) {
+            const std::string pattern = request_.batchPattern;
+            job.pageName = [pattern](long number) { return expandBatchPattern(pattern, number); };
+        }
+        job.pageLimit = request_.pageLimit;
+        job.feeder = request_.source == SourceFeeder;
+        job.replaceWriteProtected = request_.force;
+        job.cancelRequested = [] { return stopRequested(); };
+        writing_ = std::string("writing ") + output::nameOf(request_.format);
+        job.onProgress = [this, &progress](const PageProgress& p) {
+            progress.show(static_cast<unsigned>(p.index + 1), p.percent,
+                          p.reading       ? "reading the text"
+                          : p.writing     ? writing_
+                          : p.secondPhase ? "building the image"
+                                          : "scanning");
+        };
+        const long count = pageCountGiven();
+        job.nextPage = [this, &progress, count](long number) {
+            progress.finishLine();
+            return askForNextPage(err_, (number - request_.batchStart) / request_.batchIncrement + 1, count);
+        };
+        job.onPageDone = [this, &progress](const PageResult& page) {
+            progress.finishLine();
+            reportPage(page);
+        };
+        return job;
+    }
+
+    long pageCountGiven() const { return request_.countGiven ? request_.pageLimit : 0; }
+    bool oneDocument() const { return request_.batchPattern.empty() && output::formatHoldsManyPages(request_.format); }
+
+    void reportPage(const PageResult& page) {
+        FILE* report = request_.file.empty() && request_.batchPattern.empty() ? err_ : out_;
+        ++pagesDone_;
+        const std::string type = typeDescription(params_);
+        const std::string name = (page.file == "-" ? std::string("standard output") : page.file) +
+                                 (oneDocument() ? ", page " + std::to_string(pagesDone_) : std::string());
+        if (!request_.verbose)
+            fprintf(report, "%s: %u x %u, %s\n", name.c_str(), page.width, page.height, type.c_str());
+        else
+            fprintf(report, "page %ld: %s, %u x %u, %s, %llu bytes, %.2f s\n", page.number, name.c_str(), page.width,
+                    page.height, type.c_str(), static_cast<unsigned long long>(page.bytes), page.seconds);
+        fflush(report);
+        if (!request_.script.empty() && page.file != "-" && !oneDocument()) runScript(request_.script, page.file, err_);
+    }
+
+    int scan() {
+        const bool drawProgress = request_.forceProgress || isatty(fileno(err_));
+        TerminalProgress progress(err_, drawProgress, static_cast<unsigned>(pageCountGiven()));
+        if (stopRequested()) return stoppedStatus();
+        if (request_.batchPrompt && request_.source != SourceFeeder && !askForNextPage(err_, 1, pageCountGiven()))
+            return stopRequested() ? stoppedStatus() : 0;
+        const ScanJob job = makeJob(progress);
+        JobResult result = runScanJob(session_, job);
+        progress.finishLine();
+        if (!request_.script.empty() && oneDocument() && !result.pages.empty() && !request_.file.empty())
+            runScript(request_.script, request_.file, err_);
+        if (!result.message.empty()) fprintf(err_, "kdscan: scan: %s\n", result.message.c_str());
+        return exitStatusOf(result);
+    }
+
+    static constexpr long MaxBuiltInSheets = 100000;
+
+    FILE* out_;
+    FILE* err_;
+    ParsedOptions options_;
+    ScanRequest request_;
+    Bytes start_, info_, params_;
+    bool startIsBlock_ = false;
+    std::string startedFrom_, writing_;
+    ScanSession session_;
+    long pagesDone_ = 0;
+};
 
 }   // namespace
 
 int runScanCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     // From the start: a stop before the first page leaves nothing behind either.
     installStopSignals();
-    ParsedOptions options = parseOptions(args, scanOptionTable());
-    if (!options.error.empty()) return usage(err, options.error);
-    ScanRequest request;
-    std::string error;
-    if (!readScanRequest(options, request, error)) return usage(err, error);
-    Bytes start;
-    bool failed = false;
-    std::string startedFrom, notes;
-    const bool startIsBlock = !request.help && savedStartingBlock(request, start, startedFrom, failed, err);
-    if (failed) return ExitFailure;
-    if (startIsBlock && !request.sourceGiven) request.source = sourceOf(start);
-    if (!decidePageCount(request, error)) return usage(err, error);
-
-    DeviceChoice choice;
-    if (!parseDeviceChoice(chosenDeviceText(request.deviceOption), choice, error)) return usage(err, error);
-    ScanSession session;
-    const int sheets = request.pageLimit > 0 ? static_cast<int>(std::min<long>(request.pageLimit, 100000)) : 1;
-    if (!session.open(request.model, choice, request.source, sheets, error)) return failure(err, error);
-    Bytes info, params;
-    if (!session.readInfo(info, error)) return failure(err, error);
-    if (request.help) {
-        printScanHelp(out, info);
-        return 0;
-    }
-    if (!checkModelHasOptions(options, request, info, error)) return usage(err, error);
-    if (!startIsBlock && !session.readDefaults(start, error)) return failure(err, error);
-    if (request.verbose) fprintf(err, "kdscan: scan: starting from %s\n", startedFrom.c_str());
-    if (!buildScanParams(options, request, start, startIsBlock, info, params, notes, error)) return usage(err, error);
-    if (!notes.empty()) fprintf(err, "kdscan: scan: %s", notes.c_str());
-    if (request.allOptions) {
-        printAllOptions(out, info, params, startedFrom);
-        return 0;
-    }
-    if (!session.install(params, error)) return failure(err, error);
-    if (!request.saveParams.empty() && !writeParamsFile(request.saveParams, params, error)) return failure(err, error);
-    if (request.dontScan) {
-        fprintf(out, "%s accepts these settings (nothing scanned):\n%s", request.model.c_str(),
-                describeParams(params).c_str());
-        return 0;
-    }
-    if (!checkUnitAttached(request, session, info, error)) return failure(err, error);
-
-    const bool drawProgress = request.forceProgress || isatty(fileno(err));
-    TerminalProgress progress(err, drawProgress, request.countGiven ? static_cast<unsigned>(request.pageLimit) : 0);
-    if (stopRequested()) return 128 + stopSignal();
-    if (request.batchPrompt && request.source != 1 &&
-        !askForNextPage(err, 1, request.countGiven ? request.pageLimit : 0))
-        return stopRequested() ? 128 + stopSignal() : 0;
-
-    ScanJob job;
-    job.params = params;
-    job.format = request.format;
-    job.writeOptions = request.writeOptions;
-    job.writeOptions.created = std::time(nullptr);
-    job.writeOptions.keepGoing = [] { return !stopRequested(); };
-    job.destination = request.file;
-    job.outputFd = fileno(out);
-    job.firstNumber = request.batchStart;
-    job.numberStep = request.batchIncrement;
-    if (!request.batchPattern.empty()) {
-        const std::string pattern = request.batchPattern;
-        job.pageName = [pattern](long number) { return expandBatchPattern(pattern, number); };
-    }
-    job.pageLimit = request.pageLimit;
-    job.feeder = request.source == 1;
-    job.cancelRequested = [] { return stopRequested(); };
-    const std::string writing = std::string("writing ") + output::nameOf(request.format);
-    job.onProgress = [&progress, &writing](const PageProgress& p) {
-        progress.show(static_cast<unsigned>(p.index + 1), p.percent,
-                      p.reading       ? "reading the text"
-                      : p.writing     ? writing
-                      : p.secondPhase ? "building the image"
-                                      : "scanning");
-    };
-    const long count = request.countGiven ? request.pageLimit : 0;
-    job.nextPage = [&](long number) {
-        progress.finishLine();
-        return askForNextPage(err, (number - request.batchStart) / request.batchIncrement + 1, count);
-    };
-    const std::string type = typeDescription(params);
-    const bool document = !job.pageName && output::formatHoldsManyPages(request.format);
-    FILE* report = request.file.empty() && request.batchPattern.empty() ? err : out;
-    long pagesDone = 0;
-    job.onPageDone = [&](const PageResult& page) {
-        progress.finishLine();
-        ++pagesDone;
-        const std::string name = (page.file == "-" ? std::string("standard output") : page.file) +
-                                 (document ? ", page " + std::to_string(pagesDone) : std::string());
-        if (!request.verbose)
-            fprintf(report, "%s: %u x %u, %s\n", name.c_str(), page.width, page.height, type.c_str());
-        else
-            fprintf(report, "page %ld: %s, %u x %u, %s, %llu bytes, %.2f s\n", page.number, name.c_str(), page.width,
-                    page.height, type.c_str(), static_cast<unsigned long long>(page.bytes), page.seconds);
-        fflush(report);
-        if (!request.script.empty() && page.file != "-" && !document) runScript(request.script, page.file, err);
-    };
-    JobResult result = runScanJob(session, job);
-    progress.finishLine();
-    if (!request.script.empty() && document && !result.pages.empty() && !request.file.empty())
-        runScript(request.script, request.file, err);
-    if (!result.message.empty()) fprintf(err, "kdscan: scan: %s\n", result.message.c_str());
-    return exitStatusOf(result);
+    return ScanCommand(out, err).run(args);
 }
 
 }   // namespace host

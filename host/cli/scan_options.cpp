@@ -1,6 +1,7 @@
 /* Reading the scan options into a ScanParams block. */
 #include "scan_options.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,10 @@ namespace host {
 namespace {
 
 constexpr long MaxPages = 1000000;
+constexpr long PagesPerDriverRun = 99;        // the most a block's pageCount holds
+constexpr unsigned MaxDataTypes = 16;         // entries of the information block's type list
+constexpr unsigned WidthStep = 8;             // area widths are a multiple of it
+const std::string StandardOutputName = "-";   // as FILE or -o: standard output, as everywhere
 
 bool parseLong(const std::string& text, long& value) {
     if (text.empty()) return false;
@@ -173,32 +178,59 @@ bool setMillimetreArea(const ParsedOptions& o, const Bytes& info, Bytes& p, std:
                                          "below -t", o.value("-t", "0")));
     setWord(p, params::AreaLeft, left);
     setWord(p, params::AreaTop, top);
-    setWord(p, params::AreaWidth, width / 8 * 8);
+    setWord(p, params::AreaWidth, width / WidthStep * WidthStep);
     setWord(p, params::AreaHeight, height);
     return true;
 }
 
+// One axis of a saved block's area at a new scale: the same place on the
+// glass, an edge of the glass that it reached still reached, and within
+// the source, the model's output limit and its minimum.  `step` rounds the
+// extent down (8 for widths); `clamped` says when a limit cut it.
+struct Span {
+    unsigned start, extent;
+};
+Span rescaleSpan(Span before, unsigned sourceBefore, double scale, unsigned source, unsigned limit, unsigned minimum,
+                 unsigned step, bool& clamped) {
+    auto scaled = [scale](unsigned v) { return static_cast<unsigned>(std::min(65535.0, std::floor(v * scale + 0.5))); };
+    // Within a step of the far edge counts as reaching it: the width was rounded down to a multiple of 8.
+    const bool reachedEdge = before.start + before.extent + step > sourceBefore;
+    Span after = {std::min(scaled(before.start), source > minimum ? source - minimum : 0), 0};
+    const unsigned room = source - after.start;
+    after.extent = reachedEdge ? room : std::min(scaled(before.extent), room);
+    if (limit != 0xFFFF && after.extent > limit) {
+        after.extent = limit;
+        clamped = true;
+    }
+    after.extent = std::max(minimum, after.extent / step * step);
+    return after;
+}
+
 // A saved block's area kept as the same place on the glass at a new
 // resolution or zoom; widths stay a multiple of 8.
-bool rescaleArea(const Bytes& before, Bytes& p, std::string& notes) {
+bool rescaleArea(const Bytes& before, const Bytes& info, Bytes& p, std::string& notes) {
     const double sx = static_cast<double>(wordAt(p, params::ResolutionX)) * wordAt(p, params::ZoomX) /
                       (static_cast<double>(wordAt(before, params::ResolutionX)) * wordAt(before, params::ZoomX));
     const double sy = static_cast<double>(wordAt(p, params::ResolutionY)) * wordAt(p, params::ZoomY) /
                       (static_cast<double>(wordAt(before, params::ResolutionY)) * wordAt(before, params::ZoomY));
     if (!std::isfinite(sx) || !std::isfinite(sy) || (sx == 1 && sy == 1)) return true;
-    auto scaled = [](unsigned v, double s) {
-        return static_cast<unsigned>(std::min(65535.0, std::floor(v * s + 0.5)));
-    };
-    const unsigned width = scaled(wordAt(before, params::AreaWidth), sx) / 8 * 8;
-    setWord(p, params::AreaLeft, scaled(wordAt(before, params::AreaLeft), sx));
-    setWord(p, params::AreaTop, scaled(wordAt(before, params::AreaTop), sy));
-    setWord(p, params::AreaWidth, width < 8 ? 8 : width);
-    setWord(p, params::AreaHeight, std::max(1u, scaled(wordAt(before, params::AreaHeight), sy)));
+    const Extent sourceBefore = sourceExtent(before, info), source = sourceExtent(p, info);
+    bool clamped = false;
+    const Span x = rescaleSpan({wordAt(before, params::AreaLeft), wordAt(before, params::AreaWidth)},
+                               sourceBefore.width, sx, source.width, wordAt(info, info::OutputWidthLimit),
+                               std::max(WidthStep, wordAt(info, info::MinAreaWidth)), WidthStep, clamped);
+    const Span y = rescaleSpan({wordAt(before, params::AreaTop), wordAt(before, params::AreaHeight)},
+                               sourceBefore.height, sy, source.height, wordAt(info, info::OutputHeightLimit),
+                               std::max(1u, wordAt(info, info::MinAreaHeight)), 1, clamped);
+    setWord(p, params::AreaLeft, x.start);
+    setWord(p, params::AreaTop, y.start);
+    setWord(p, params::AreaWidth, x.extent);
+    setWord(p, params::AreaHeight, y.extent);
     notes += "the block's area was rescaled to the new resolution and zoom, the same place on the glass: left " +
-             std::to_string(wordAt(p, params::AreaLeft)) + ", top " + std::to_string(wordAt(p, params::AreaTop)) +
-             ", " + std::to_string(wordAt(p, params::AreaWidth)) + " x " +
-             std::to_string(wordAt(p, params::AreaHeight)) +
-             " output pixels (give --area or -l -t -x -y to choose another)\n";
+             std::to_string(x.start) + ", top " + std::to_string(y.start) + ", " + std::to_string(x.extent) + " x " +
+             std::to_string(y.extent) + " output pixels" +
+             (clamped ? ", cut to the model's output limit at this resolution and zoom" : "") +
+             " (give --area or -l -t -x -y to choose another)\n";
     return true;
 }
 
@@ -250,6 +282,23 @@ bool readPageCount(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     return true;
 }
 
+// The format a name asks for by its extension; the driver's own scan file
+// only by .scan.  A pipe or a device of no such extension gets PNM, as
+// standard output does; any other name is refused, so that page.gif never
+// silently holds something else.
+bool formatFromFileName(const std::string& file, output::Format& format, std::string& error) {
+    const std::string ScanExtension = ".scan";
+    if (file.size() > ScanExtension.size() && lower(file.substr(file.size() - ScanExtension.size())) == ScanExtension)
+        return format = output::Format::Scan, true;
+    if (output::formatFromExtension(file, format)) return true;
+    struct stat info;
+    if (stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return format = output::Format::Pnm, true;
+    return fail(error, "kdscan does not know the format of " + file +
+                           " by its name: give it one of the extensions .pnm .pbm .pgm .ppm .png .tif .tiff .jpg "
+                           ".jpeg .pdf .bmp .scan, or choose with --format scan|bmp|pnm|png|tiff|jpeg|pdf");
+}
+
 bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     if (o.operands.size() > 1) return fail(error, "more than one FILE");
     if (o.has("-o") && o.has("--output-file")) return fail(error, "give -o or --output-file once");
@@ -259,6 +308,7 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     std::string file = o.operands.empty() ? named : o.operands[0];
     const bool fileGiven = !o.operands.empty() || o.has("-o") || o.has("--output-file");
     if (fileGiven && file.empty()) return fail(error, "the output file name is empty");
+    if (file == StandardOutputName) file.clear();
     const bool formatGiven = o.has("--format");
     if (formatGiven && !output::formatFromName(o.value("--format"), r.format))
         return fail(error, "--format is scan, bmp, pnm, png, tiff, jpeg or pdf, not '" + o.value("--format") + "'");
@@ -279,15 +329,13 @@ bool readOutput(const ParsedOptions& o, ScanRequest& r, std::string& error) {
     if (r.file.empty() && r.batchPattern.empty() && isatty(STDOUT_FILENO) && !r.dontScan && !r.allOptions)
         return fail(error,
                     "standard output is a terminal: give a FILE (or -o FILE), or send the image to a file or a pipe");
-    // A name of no extension of ours (page.dib, page.scan) gets the driver's own scan file, as it always did.
-    if (!formatGiven && !file.empty() && !output::formatFromExtension(file, r.format)) r.format = output::Format::Scan;
-    return true;
+    return formatGiven || file.empty() || formatFromFileName(file, r.format, error);
 }
 
 // The model's image types (as --type spells them) and sources, joined by sep.
 std::string typeList(const Bytes& info, const char* sep) {
     std::string types;
-    for (unsigned i = 0; i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
+    for (unsigned i = 0; i < byteAt(info, info::DataTypeCount) && i < MaxDataTypes; ++i)
         if (const char* name = nameOf(dataTypeNames(), wordAt(info, info::DataTypes + 2 * i)))
             types = std::string(name) + (types.empty() ? "" : sep) + types;
     return types;
@@ -295,8 +343,8 @@ std::string typeList(const Bytes& info, const char* sep) {
 
 std::string sourceList(const Bytes& info) {
     std::string sources = "flatbed";
-    if (byteAt(info, info::OptionUnitsSupported) & 1) sources += "|adf";
-    if (byteAt(info, info::OptionUnitsSupported) & 2) sources += "|tpu";
+    if (byteAt(info, info::OptionUnitsSupported) & optionUnit::Feeder) sources += "|adf";
+    if (byteAt(info, info::OptionUnitsSupported) & optionUnit::Transparency) sources += "|tpu";
     return sources;
 }
 
@@ -350,7 +398,7 @@ const OptionTable& scanOptionTable() {
                                        "--ocr",
                                        "--title"},
                                       {"-p", "--progress", "--help", "-h", "-A", "--all-options", "-n", "--dont-scan",
-                                       "-v", "--verbose", "--batch-prompt", "--batch-double", "--defaults"},
+                                       "-v", "--verbose", "--batch-prompt", "--batch-double", "--defaults", "--force"},
                                       {"--batch"}};
     return table;
 }
@@ -375,6 +423,7 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     r.dontScan = o.has("-n") || o.has("--dont-scan");
     r.batchPrompt = o.has("--batch-prompt");
     r.useDefaults = o.has("--defaults");
+    r.force = o.has("--force");
     r.deviceOption = o.value("-d", o.value("--device-name"));
     r.saveParams = o.value("--save-params");
     r.paramsFile = o.value("--params");
@@ -384,11 +433,11 @@ bool readScanRequest(const ParsedOptions& o, ScanRequest& r, std::string& error)
     if (r.help) return true;
     const std::string source = o.value("--source", "flatbed");
     if (source == "flatbed")
-        r.source = 0;
+        r.source = SourceTable;
     else if (source == "adf")
-        r.source = 1;
+        r.source = SourceFeeder;
     else if (source == "tpu")
-        r.source = 2;
+        r.source = SourceTransparency;
     else
         return fail(error, "--source is flatbed, adf or tpu, not '" + source + "'");
     r.sourceGiven = o.has("--source");
@@ -429,7 +478,7 @@ bool decidePageCount(ScanRequest& r, std::string& error) {
     if (r.dontScan) return true;
     const bool manyPlaces = !r.batchPattern.empty() || output::formatHoldsManyPages(r.format) ||
                             (r.file.empty() && r.format == output::Format::Pnm);
-    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == 1 && manyPlaces) ? 0 : 1;
+    if (!r.countGiven) r.pageLimit = !r.batchPattern.empty() || (r.source == SourceFeeder && manyPlaces) ? 0 : 1;
     if (r.pageLimit != 1 && !manyPlaces)
         return fail(error, std::string("a ") + output::nameOf(r.format) +
                                " file holds one page: give a name with %d "
@@ -441,10 +490,12 @@ bool checkModelHasOptions(const ParsedOptions& o, const ScanRequest& r, const By
     const std::string model = modelNameOf(info);
     const unsigned units = byteAt(info, info::OptionUnitsSupported);
     std::string has = units == 0 ? "it scans from the document table only"
-                                 : std::string("it has the document table") + (units & 1 ? ", a feeder" : "") +
-                                       (units & 2 ? ", a transparency unit" : "");
-    if (r.source == 1 && !(units & 1)) return fail(error, "--source adf: " + model + " has no feeder; " + has);
-    if (r.source == 2 && !(units & 2))
+                                 : std::string("it has the document table") +
+                                       (units & optionUnit::Feeder ? ", a feeder" : "") +
+                                       (units & optionUnit::Transparency ? ", a transparency unit" : "");
+    if (r.source == SourceFeeder && !(units & optionUnit::Feeder))
+        return fail(error, "--source adf: " + model + " has no feeder; " + has);
+    if (r.source == SourceTransparency && !(units & optionUnit::Transparency))
         return fail(error, "--source tpu: " + model + " has no transparency unit; " + has);
     if (o.has("--sharpness") && byteAt(info, info::SharpnessLevels) == 0)
         return error =
@@ -456,7 +507,7 @@ bool checkModelHasOptions(const ParsedOptions& o, const ScanRequest& r, const By
     if (!r.typeName.empty()) {
         const CodeName* type = findByName(dataTypeNames(), r.typeName);
         bool offered = false;
-        for (unsigned i = 0; type && i < byteAt(info, info::DataTypeCount) && i < 16; ++i)
+        for (unsigned i = 0; type && i < byteAt(info, info::DataTypeCount) && i < MaxDataTypes; ++i)
             offered = offered || wordAt(info, info::DataTypes + 2 * i) == type->code;
         if (type && !offered)
             return fail(error, "--type " + r.typeName + ": " + model + " does not offer " + type->description);
@@ -475,13 +526,13 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
     if (!setPair(o, "--zoom", "--zoom-x", "--zoom-y", p, params::ZoomLinked, params::ZoomX, params::ZoomY, error))
         return false;
     if (o.has("--source") || !startIsBlock) {
-        setByte(p, params::UseFeeder, r.source == 1);
-        setByte(p, params::UseTransparencyUnit, r.source == 2);
+        setByte(p, params::UseFeeder, r.source == SourceFeeder);
+        setByte(p, params::UseTransparencyUnit, r.source == SourceTransparency);
     }
     if (o.has("--sequence")) {
         const std::string sequence = o.value("--sequence");
         if (sequence != "line" && sequence != "page") return fail(error, "--sequence is line or page");
-        setByte(p, params::ColourSequence, sequence == "line" ? 2 : 1);
+        setByte(p, params::ColourSequence, sequence == "line" ? colourSequence::Line : colourSequence::Page);
     }
     if (!setNamedOption(o, "--halftone", halftoneNames(), p, params::Halftone, false, error) ||
         !setNamedOption(o, "--dropout", dropoutNames(), p, params::Dropout, false, error) ||
@@ -493,16 +544,16 @@ bool buildScanParams(const ParsedOptions& o, const ScanRequest& r, const Bytes& 
     if (o.has("--scan-mode")) {
         const std::string mode = o.value("--scan-mode");
         if (mode != "normal" && mode != "fast") return fail(error, "--scan-mode is normal or fast");
-        setByte(p, params::ScanMode, mode == "fast" ? 1 : 0);
+        setByte(p, params::ScanMode, mode == "fast" ? scanMode::Fast : scanMode::Normal);
     }
     if (o.has("--area")) {
         if (!setPixelArea(o, p, error)) return false;
     } else if (areaGiven(o) || !startIsBlock) {
         if (!setMillimetreArea(o, info, p, error)) return false;
-    } else if (!rescaleArea(start, p, notes)) {
+    } else if (!rescaleArea(start, info, p, notes)) {
         return false;
     }
-    const long pages = r.pageLimit == 0 || r.pageLimit > 99 ? 99 : r.pageLimit;
+    const long pages = r.pageLimit == 0 || r.pageLimit > PagesPerDriverRun ? PagesPerDriverRun : r.pageLimit;
     setByte(p, params::PageCount, static_cast<unsigned>(pages));
     return true;
 }
@@ -523,10 +574,11 @@ void printScanHelp(FILE* out, const Bytes& info) {
         "  --model M, -m M            KD-7310, KD-7320, KD-5210, KD-5220\n"
         "  -d, --device-name DEVICE   sim[:image=FILE,sheets=N,tpu-image=FILE,dpi=N,unit=none|adf|tpu,\n"
         "                             fault=FAULT], unix:PATH or a device path (default: $KDSCAN_DEVICE, else sim)\n"
-        "  -o, --output-file FILE     the same as FILE; a name with %%d makes one file per page\n"
+        "  -o, --output-file FILE     the same as FILE (- for standard output); a name with %%d makes one file\n"
+        "                             per page; a write-protected FILE is kept unless --force\n"
         "  --format F                 scan|bmp|pnm|png|tiff|jpeg|pdf (default: from FILE's extension .pnm .pbm\n"
-        "                             .pgm .ppm .png .tif .tiff .jpg .jpeg .pdf .bmp; any other name gets scan,\n"
-        "                             the driver's own scan file); tiff and pdf hold many pages\n"
+        "                             .pgm .ppm .png .tif .tiff .jpg .jpeg .pdf .bmp .scan; another extension\n"
+        "                             is refused); tiff and pdf hold many pages\n"
         "  --jpeg-quality N           1..100 (default 75); --pdf-compression jpeg|flate for grey and colour\n"
         "  --title TEXT               the document title written into PDF and TIFF\n"
         "  --ocr LANGS                PDF: an invisible text layer of the words read in LANGS (eng, jpn, eng+jpn)\n"
@@ -567,11 +619,13 @@ void printScanHelp(FILE* out, const Bytes& info) {
             "  -A, --all-options          list every option with its values and the value in force; scan nothing\n"
             "  -n, --dont-scan            install and check the settings, print the block; scan nothing\n"
             "  -p, --progress             show progress even when standard error is not a terminal\n"
-            "  -v, --verbose              a line per page: file, size, time\n\n"
+            "  -v, --verbose              a line per page: file, size, time\n"
+            "  --force                    replace a write-protected FILE\n\n"
             "A page appears only when it is complete: it replaces FILE at once, or is copied to a device,\n"
             "FIFO or standard output once finished. After a failure or Ctrl+C, FILE keeps what it held and\n"
             "a reader of standard output sees only whole pages (a pipe closed early may end with a short one).\n"
-            "Exit status: 0 done, 1 a failure, 2 a usage error, 128+N when stopped by signal N (130 Ctrl+C).\n");
+            "Exit status: 0 done, 1 a failure, 2 a usage error or a value the model lacks, 128+N when stopped\n"
+            "by signal N (130 Ctrl+C, 143 SIGTERM, 141 a closed standard output).\n");
 }
 
 void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::string& startedFrom) {
@@ -606,7 +660,7 @@ void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::st
         byteAt(p, params::UseTransparencyUnit) ? "tpu"
         : byteAt(p, params::UseFeeder)         ? "adf"
                                                : "flatbed");
-    row("--sequence", "line|page", byteAt(p, params::ColourSequence) == 1 ? "page" : "line");
+    row("--sequence", "line|page", byteAt(p, params::ColourSequence) == colourSequence::Page ? "page" : "line");
     const bool optionUnits = hasOptionUnits(info);
     row("--halftone", optionUnits ? nameList(halftoneNames(), "|") : "a|b|c|none",
         nameNow(halftoneNames(), byteAt(p, params::Halftone)));
@@ -618,7 +672,7 @@ void printAllOptions(FILE* out, const Bytes& info, const Bytes& p, const std::st
     if (byteAt(info, info::SharpnessLevels))
         row("--sharpness", "-2..2", std::to_string(signedByteAt(p, params::Sharpness)));
     if (byteAt(info, info::ScanModeCount))
-        row("--scan-mode", "normal|fast", byteAt(p, params::ScanMode) == 1 ? "fast" : "normal");
+        row("--scan-mode", "normal|fast", byteAt(p, params::ScanMode) == scanMode::Fast ? "fast" : "normal");
 }
 
 }   // namespace host

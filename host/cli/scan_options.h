@@ -34,11 +34,12 @@ struct ScanRequest {
     bool dontScan = false;      // -n
     bool batchPrompt = false;   // ask before the first page too
     bool useDefaults = false;   // --defaults: not the saved settings
+    bool force = false;         // --force: replace a write-protected FILE
     std::string saveParams;
     std::string paramsFile;
     std::string script;         // --script: run on each finished page
     std::string typeName;       // --type, or what --mode/--depth map onto; "" when neither
-    int source = 0;             // 0 document table, 1 feeder, 2 transparency unit
+    int source = SourceTable;   // a ScanSource
     bool sourceGiven = false;   // --source; else the starting block's
     output::WriteOptions writeOptions;
 };

@@ -32,7 +32,7 @@ void printUsage(FILE* out) {
         "commands:\n"
         "  scan [options] [FILE]                 scan a page into FILE, or to standard output (kdscan scan --help)\n"
         "  scan [options] --batch[=PATTERN]      scan a run of pages, one file each (%%d: the page number)\n"
-        "  convert SRC DST                       a scan file to a plain bitmap file\n"
+        "  convert [--force] SRC DST             a scan file to a plain bitmap file (- for standard output)\n"
         "  setup [options]                       the driver's setup dialog (kdscan setup --help)\n"
         "  serve [options]                       a network scanner for eSCL clients and browsers (kdscan serve "
         "--help)\n"
@@ -40,6 +40,7 @@ void printUsage(FILE* out) {
         "  info [--model M] [--raw]              the model's information block, with the device set up\n"
         "  params [--model M] [--default|--saved] [--raw] [FILE]   a parameter block, field by field\n"
         "  -L, --list-devices                    the models found and what answers on the device\n"
+        "  -A, --all-options                     the scan options of the model with the values in force\n"
         "  -V, --version                         kdscan's version and the drivers' own\n"
         "models: KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
         "device: -d DEVICE, --device-name DEVICE or KDSCAN_DEVICE: sim[:OPTIONS] (default), unix:PATH,\n"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
         } else if (w.compare(0, 14, "--device-name=") == 0) {
             global = {"-d", w.substr(14)};
             ++at;
+        } else if (w.size() > 2 && w.compare(0, 2, "-d") == 0) {
+            global = {"-d", w.substr(2)};
+            ++at;
         } else {
             break;
         }
@@ -96,6 +100,8 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
+    // -A lists the scan options as `kdscan scan -A` does.
+    if (words[at] == "-A" || words[at] == "--all-options") words.insert(words.begin() + static_cast<long>(at), "scan");
     const std::string command = words[at];
     if (command == "-h" || command == "--help" || command == "help") {
         printUsage(stdout);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "device_check.h"
 #include "failure.h"
+#include "host_blocks.h"
 #include "platform.h"
 #include "simulator/virtual_scanner.h"
 
@@ -13,6 +15,8 @@ namespace host {
 namespace {
 
 constexpr const char* DeviceName = "KDSCAN$$";
+constexpr long MaxSheets = 100000;   // in the built-in feeder
+const std::string BuiltInPrefix = "sim:", SocketPrefix = "unix:";
 
 bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error) {
     size_t equals = item.find('=');
@@ -31,13 +35,18 @@ bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error
         if (value.empty() || *end || sim.dpi <= 0) return fail(error, "sim dpi must be a positive number");
     } else if (name == "sheets") {
         long sheets = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end || sheets < 0 || sheets > 100000)
+        if (value.empty() || *end || sheets < 0 || sheets > MaxSheets)
             return fail(error, "sim sheets must be a number of sheets");
         sim.sheets = static_cast<int>(sheets);
     } else if (name == "unit") {
         if (value != "none" && value != "adf" && value != "tpu") return fail(error, "sim unit is none, adf or tpu");
         sim.unit = value;
     } else if (name == "fault") {
+        // Checked here, so that a fault not understood is refused with the list, as any other word of the line.
+        simulator::Faults faults;
+        std::string why;
+        if (!simulator::parseFault(value, faults, &why))
+            return fail(error, "sim: " + why + "; the faults are:\n" + simulator::faultHelp());
         sim.faults += (sim.faults.empty() ? "" : ";") + value;
     } else {
         error = "unknown sim option '" + name + "' (image, tpu-image, dpi, sheets, unit, fault)";
@@ -64,17 +73,17 @@ std::string chosenDeviceText(const std::string& option) {
 bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::string& error) {
     choice = DeviceChoice();
     choice.text = text;
-    if (text == "sim" || text.compare(0, 4, "sim:") == 0) {
+    if (text == "sim" || text.compare(0, BuiltInPrefix.size(), BuiltInPrefix) == 0) {
         choice.kind = DeviceKind::BuiltIn;
-        std::stringstream items(text.size() > 4 ? text.substr(4) : "");
+        std::stringstream items(text.size() > BuiltInPrefix.size() ? text.substr(BuiltInPrefix.size()) : "");
         std::string item;
         while (std::getline(items, item, ','))
             if (!item.empty() && !parseSimOption(item, choice.sim, error)) return false;
         return true;
     }
-    if (text.compare(0, 5, "unix:") == 0) {
+    if (text.compare(0, SocketPrefix.size(), SocketPrefix) == 0) {
         choice.kind = DeviceKind::Socket;
-        choice.target = text.substr(5);
+        choice.target = text.substr(SocketPrefix.size());
         if (choice.target.empty()) return fail(error, "unix: needs a socket path");
         return true;
     }
@@ -89,6 +98,10 @@ bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::strin
 
 InstalledDevice::InstalledDevice() = default;
 
+std::string InstalledDevice::documentProblem() const { return scanner_ ? scanner_->documentProblem() : ""; }
+
+size_t InstalledDevice::unitsSent() const { return scanner_ ? scanner_->unitsSent() : 0; }
+
 InstalledDevice::~InstalledDevice() {
     if (installed_) DosRemoveDevice(DeviceName);
 }
@@ -96,6 +109,7 @@ InstalledDevice::~InstalledDevice() {
 bool InstalledDevice::install(const DeviceChoice& choice, const std::string& model, int source, int pages,
                               std::string& error) {
     if (choice.kind != DeviceKind::BuiltIn) {
+        if (!checkDevicePath(choice, error)) return false;
         installed_ = DosInstallDeviceAt(DeviceName, choice.kind == DeviceKind::Socket ? choice.text.c_str()
                                                                                       : choice.target.c_str()) != 0;
         if (!installed_) error = "cannot install the scanner device " + choice.text;
@@ -106,7 +120,10 @@ bool InstalledDevice::install(const DeviceChoice& choice, const std::string& mod
     config.model = model;
     config.transcriptLimit = 0;
     const SimOptions& sim = choice.sim;
-    std::string unit = sim.unit.empty() ? (source == 1 ? "adf" : source == 2 ? "tpu" : "none") : sim.unit;
+    std::string unit = sim.unit.empty() ? (source == SourceFeeder         ? "adf"
+                                           : source == SourceTransparency ? "tpu"
+                                                                          : "none")
+                                        : sim.unit;
     config.optionUnit = unit == "adf"   ? simulator::OptionUnit::Feeder
                         : unit == "tpu" ? simulator::OptionUnit::TransparencyUnit
                                         : simulator::OptionUnit::None;

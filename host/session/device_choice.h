@@ -52,6 +52,11 @@ public:
     // run's page count (the built-in feeder's default number of sheets).
     bool install(const DeviceChoice& choice, const std::string& model, int source, int pages, std::string& error);
     std::string description() const { return description_; }
+    // What the built-in scanner could not read of its document in the last scan; "" when nothing.
+    std::string documentProblem() const;
+    // The image units (blocks, or lines on the earlier generation) the built-in scanner sent in its last scan; 0 for
+    // any other device.
+    size_t unitsSent() const;
 
 private:
     std::unique_ptr<simulator::VirtualScanner> scanner_;

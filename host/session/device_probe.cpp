@@ -33,7 +33,7 @@ class DeviceHandle {
 public:
     DeviceHandle() {
         WORD result = 0;
-        open_ = DosOpen(DeviceName, 2, &result) != 0;
+        open_ = DosOpen(DeviceName, OF_READWRITE, &result) != 0;
         handle_ = result;
         WORD info = 0;
         if (open_ && DosGetDeviceInfo(handle_, &info))

@@ -19,7 +19,9 @@ namespace {
 bool isClass(const DialogItemTemplate& item, const char* name) { return lstrcmpi(item.className, name) == 0; }
 bool isStatic(const DialogItemTemplate& item) { return isClass(item, "static"); }
 bool isButton(const DialogItemTemplate& item) { return isClass(item, "button"); }
-unsigned kindOf(const DialogItemTemplate& item) { return static_cast<unsigned>(item.style & 0x1F); }
+// The low bits of a static's or a button's style say which kind it is (SS_BLACKFRAME, BS_PUSHBUTTON, ...).
+constexpr DWORD ControlKindBits = 0x1F;
+unsigned kindOf(const DialogItemTemplate& item) { return static_cast<unsigned>(item.style & ControlKindBits); }
 
 const DialogItemTemplate* staticWithText(const DialogTemplate& t, const char* text) {
     for (WORD i = 0; i < t.itemCount; ++i)

@@ -6,6 +6,9 @@
 
 namespace host {
 
+// LoadLibrary answers a value below this for an error, as the old platform's did.
+constexpr HINSTANCE LoadErrorLimit = 32;
+
 namespace {
 
 bool readBlock(HGLOBAL block, size_t size, Bytes& out) {
@@ -41,12 +44,12 @@ std::string canonicalModel(const std::string& name) {
 }
 
 DriverSession::~DriverSession() {
-    if (instance_ >= 32) FreeLibrary(instance_);
+    if (instance_ >= LoadErrorLimit) FreeLibrary(instance_);
 }
 
 bool DriverSession::load(const std::string& model, std::string& error) {
     instance_ = LoadLibrary(model.c_str());
-    if (instance_ < 32) {
+    if (instance_ < LoadErrorLimit) {
         error = "cannot load the driver library " + model + " (error " + std::to_string(instance_) + "; is " + model +
                 ".so in the lib directory beside kdscan, or on KD_MODULE_PATH?)";
         instance_ = 0;

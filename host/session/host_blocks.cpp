@@ -27,8 +27,8 @@ std::string limit(unsigned value) { return value == 0xFFFF ? std::string("none")
 
 std::string units(unsigned bits) {
     std::string out;
-    if (bits & 1) out += "feeder";
-    if (bits & 2) out += out.empty() ? "transparency unit" : ", transparency unit";
+    if (bits & optionUnit::Feeder) out += "feeder";
+    if (bits & optionUnit::Transparency) out += out.empty() ? "transparency unit" : ", transparency unit";
     return out.empty() ? "none" : out;
 }
 
@@ -180,9 +180,9 @@ std::string describeParams(const Bytes& p) {
              std::to_string(wordAt(p, params::AreaHeight)));
     unsigned sequence = byteAt(p, params::ColourSequence);
     line(out, "Colour sequence",
-         sequence == 2   ? "line"
-         : sequence == 1 ? "page"
-                         : "unknown (" + std::to_string(sequence) + ")");
+         sequence == colourSequence::Line   ? "line"
+         : sequence == colourSequence::Page ? "page"
+                                            : "unknown (" + std::to_string(sequence) + ")");
     line(out, "Drop-out", codeText(dropoutNames(), byteAt(p, params::Dropout)));
     line(out, "Halftone", codeText(halftoneNames(), byteAt(p, params::Halftone)));
     line(out, "Brightness", std::to_string(signedByteAt(p, params::Brightness)));
@@ -190,7 +190,10 @@ std::string describeParams(const Bytes& p) {
     line(out, "Colour correction", codeText(colourCorrectionNames(), byteAt(p, params::ColourCorrection)));
     line(out, "Sharpness", std::to_string(signedByteAt(p, params::Sharpness)));
     unsigned mode = byteAt(p, params::ScanMode);
-    line(out, "Scan mode", mode == 1 ? "high speed" : mode == 0 ? "normal" : "unknown (" + std::to_string(mode) + ")");
+    line(out, "Scan mode",
+         mode == scanMode::Fast     ? "high speed"
+         : mode == scanMode::Normal ? "normal"
+                                    : "unknown (" + std::to_string(mode) + ")");
     std::string source = byteAt(p, params::UseTransparencyUnit) ? "transparency unit"
                          : byteAt(p, params::UseFeeder)         ? "feeder"
                                                                 : "document table";

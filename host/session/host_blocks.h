@@ -84,6 +84,27 @@ enum : unsigned {
 };
 }
 
+// Where a page is scanned from, as ScanSession::open and the fronts count it.
+enum ScanSource : int { SourceTable = 0, SourceFeeder = 1, SourceTransparency = 2 };
+
+// The bits of the information block's OptionUnitsSupported and OptionUnitsInstalled bytes.
+namespace optionUnit {
+enum : unsigned { Feeder = 0x01, Transparency = 0x02 };
+}
+// The bit of the unit a source needs; 0 for the document table.
+inline unsigned optionUnitOf(int source) {
+    if (source == SourceFeeder) return optionUnit::Feeder;
+    return source == SourceTransparency ? static_cast<unsigned>(optionUnit::Transparency) : 0u;
+}
+
+// Values of the parameter block's ColourSequence and ScanMode bytes.
+namespace colourSequence {
+enum : unsigned { Page = 1, Line = 2 };
+}
+namespace scanMode {
+enum : unsigned { Normal = 0, Fast = 1 };
+}
+
 std::string modelNameOf(const Bytes& info);
 std::vector<unsigned> resolutionsOf(const Bytes& info);
 unsigned baseResolutionOf(const Bytes& info);

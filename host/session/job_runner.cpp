@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 
 #include <chrono>
+#include <set>
 
 #include "device_probe.h"
 #include "dialog_watch.h"
@@ -17,6 +18,7 @@
 #include "failure.h"
 #include "page_output.h"
 #include "param_check.h"
+#include "platform.h"
 #include "result_codes.h"
 #include "scan_job.h"
 #include "write_behind.h"
@@ -51,6 +53,7 @@ public:
         if (!checkJob(error) || !readDriverDialogs(session_.driver().instance(), dialogs, error) ||
             !session_.readInfo(info_, error))
             return fail(0, error);
+        sweepAbandonedPrivateDirectories();
         startDialogWatch([this](const PanelState& panel) { panelChanged(panel); });
         startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
         runPages();
@@ -82,6 +85,7 @@ private:
     }
 
     void panelChanged(const PanelState& panel) {
+        lastActivity_ = std::chrono::steady_clock::now();
         writeBehind_.nudge();
         if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
     }
@@ -131,7 +135,7 @@ private:
         const long left = job_.pageLimit == 0 ? PagesPerRun : job_.pageLimit - index;
         setByte(block, params::PageCount, static_cast<unsigned>(left < PagesPerRun ? left : PagesPerRun));
         std::string error;
-        if (!session_.install(block, error)) return fail(1, error), false;
+        if (!session_.install(block, error)) return fail(DriverResult::ParamsRejected, error), false;
         runBlock_ = block;
         if (index > 0 && !job_.feeder) {
             const bool goOn = askNextPage();
@@ -152,7 +156,12 @@ private:
             return true;
         }
         const std::string name = job_.pageName ? job_.pageName(number_) : job_.destination;
-        return planDestination(name, job_.outputFd, privateDirectory_, destination, error);
+        if (!planDestination(name, job_.outputFd, privateDirectory_, destination, error, job_.replaceWriteProtected))
+            return false;
+        // What a killed run left beside the outputs goes before this run adds its own.
+        if (destination.by == Destination::By::Rename && swept_.insert(destination.scratchDirectory).second)
+            sweepAbandonedScratch(destination.scratchDirectory);
+        return true;
     }
 
     PageEnd scanPage(long index, bool following) {
@@ -165,6 +174,7 @@ private:
         clearPageInput();
         const auto started = std::chrono::steady_clock::now();
         if (writtenBehind(destination)) writeBehind_.follow(scanFile->path());
+        lastActivity_ = started;
         const unsigned code = session_.driver().getImage(scanFile->path(), session_.hostWindow(), following);
         writeBehind_.finish();
         if (code != 0) {
@@ -182,7 +192,7 @@ private:
         if (!document_) {
             document_ = std::make_unique<OutputDocument>();
             documentStart_ = index;
-            output::WriteOptions options = job_.writeOptions;
+            output::WriteOptions options = writeOptionsFor(*document_);
             options.onReading = [this](unsigned page, unsigned percent) { readingProgress(page, percent); };
             if (!startDocument(job_.format, destination, options, *document_, error)) {
                 document_.reset();
@@ -199,8 +209,10 @@ private:
         const bool document = !job_.pageName && output::formatHoldsManyPages(job_.format);
         if (!document) {
             if (!finishDocument(
-                    *document_, [this] { return keepGoing(); }, error))
+                    *document_, [this] { return keepGoing(); }, error)) {
+                document_.reset();   // a page of its own: nothing of it is left to finish
                 return pageNotWritten(destination, error);
+            }
             page.bytes = document_->bytes;
             document_.reset();
         }
@@ -214,6 +226,17 @@ private:
             return PageEnd::Cancelled;
         }
         return PageEnd::Kept;
+    }
+
+    // A writer can stop a page between its rows, but not take back the rows
+    // it wrote: once a document holds a finished page, the page being added
+    // is completed even after a stop, so that the document can be finished
+    // with every page done.
+    output::WriteOptions writeOptionsFor(const OutputDocument& document) const {
+        output::WriteOptions options = job_.writeOptions;
+        const std::function<bool()> frontSays = options.keepGoing;
+        if (frontSays) options.keepGoing = [&document, frontSays] { return document.pages > 0 || frontSays(); };
+        return options;
     }
 
     PageEnd pageNotWritten(const Destination& destination, const std::string& error) {
@@ -271,6 +294,8 @@ private:
                            ": the feeder holds no sheet or is not ready; load the sheets and try again.";
             }
         }
+        const std::string transfer = transferFailureText(code);
+        if (!transfer.empty()) return transfer;
         const std::string where = destination.scratchDirectory;
         if (code == DriverResult::DiskSpace || code == DriverResult::FileWrite) {
             const std::string free = freeSpaceOf(where);
@@ -279,6 +304,48 @@ private:
         }
         if (code == DriverResult::FileCreate) return describeResult(code) + " (in " + where + ")";
         return describeResult(code);
+    }
+
+    // A transfer that failed, in the words of what happened on the line:
+    // the built-in scanner's damaged document, a scanner that went silent,
+    // or one that still answers but sent a unit the driver could not take.
+    // "" when none of these is known.
+    std::string transferFailureText(unsigned code) const {
+        const std::string damaged = session_.documentProblem();
+        if (!damaged.empty())
+            return "result " + std::to_string(code) + ": the built-in scanner stopped: " + damaged +
+                   ". Give it a whole image file (-d sim:image=FILE).";
+        if (code == DriverResult::LinkBroken && silentForTimeout())
+            return "result 17: the scanner stopped answering: nothing came for " +
+                   std::to_string(DosGetDeviceTimeout() / 1000) +
+                   " s, the device's time-out. Check that it is switched on and connected, then try again.";
+        if (code != DriverResult::LinkBroken && code != DriverResult::NotAcknowledged) return "";
+        const DeviceAnswer answer = probeDevice();
+        if (answer.kind == DeviceAnswer::Kind::NoAnswer || answer.kind == DeviceAnswer::Kind::Unreachable)
+            return "result " + std::to_string(code) +
+                   ": the scanner stopped answering: it does not answer a status request either. Check that it is "
+                   "switched on and connected, then try again.";
+        if (code == DriverResult::LinkBroken && answer.kind != DeviceAnswer::Kind::Unrecognised)
+            return "result 17: the scanner answers a status request, but the image transfer broke off" +
+                   lastUnitText() +
+                   ": nothing came within the time-out, or a block or line came shorter or longer than announced, "
+                   "or announced no data at all. Try again; if it persists, the scanner or its interface is at fault.";
+        return "";
+    }
+
+    // Which image unit the built-in scanner sent last, where the driver gave up.
+    std::string lastUnitText() const {
+        const size_t units = session_.unitsSent();
+        if (units == 0) return "";
+        return std::string(" at image ") + (hasOptionUnits(info_) ? "block " : "line ") + std::to_string(units) +
+               " (the last the scanner sent)";
+    }
+
+    // The page failed after the device's time-out without a sign of progress:
+    // the last read waited for a scanner that sent nothing.
+    bool silentForTimeout() const {
+        const auto quiet = std::chrono::steady_clock::now() - lastActivity_;
+        return quiet >= std::chrono::milliseconds(DosGetDeviceTimeout() * 9 / 10);
     }
 
     void finishOpenDocument() {
@@ -290,8 +357,9 @@ private:
         }
         const std::string shown = document_->destination.shown;
         // The pages of a document scanned before a failure or an interrupt
-        // are kept: the document holds exactly those.
-        const bool ok = finishDocument(*document_, nullptr, error);
+        // are kept: the document holds exactly those.  Only a wait for a
+        // FIFO's reader ends at a stop: a pipe nobody reads cannot take them.
+        const bool ok = finishDocument(*document_, nullptr, error, [this] { return keepGoing(); });
         if (!ok) {
             const std::string why = "the document " + shown + " could not be written: " + error;
             result_.pages.clear();
@@ -311,9 +379,11 @@ private:
     JobResult result_;
     Bytes info_, runBlock_;
     long index_ = 0, number_ = 0;
-    long documentStart_ = 0;   // the index of the open document's first page
+    long documentStart_ = 0;                               // the index of the open document's first page
+    std::chrono::steady_clock::time_point lastActivity_;   // the last sign of the page's progress
     WriteBehind writeBehind_;
     PrivateDirectory privateDirectory_;
+    std::set<std::string> swept_;   // the output directories already swept of abandoned scratch
     std::unique_ptr<OutputDocument> document_;
 };
 

@@ -50,11 +50,12 @@ bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& s
     return true;
 }
 
-bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error) {
+bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error,
+                    const std::function<bool()>& waitForReader) {
     if (document.writer && !document.writer->finish(error)) return false;
     struct stat info;
     if (fstat(document.file->fd(), &info) == 0) document.bytes = static_cast<uint64_t>(info.st_size);
-    return placeScratch(*document.file, document.destination, keepGoing, error);
+    return placeScratch(*document.file, document.destination, keepGoing, error, waitForReader);
 }
 
 }   // namespace host

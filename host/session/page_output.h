@@ -34,8 +34,10 @@ bool startDocument(output::Format format, const Destination& destination, const 
                    OutputDocument& document, std::string& error);
 // Adds the finished scan file of a page (taken over for the driver's own format).
 bool addPageToDocument(OutputDocument& document, std::unique_ptr<ScratchFile>& scanFile, std::string& error);
-// Completes the document (its size in document.bytes) and puts it in place.
-bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error);
+// Completes the document (its size in document.bytes) and puts it in place;
+// keepGoing and waitForReader as for placeScratch.
+bool finishDocument(OutputDocument& document, const std::function<bool()>& keepGoing, std::string& error,
+                    const std::function<bool()>& waitForReader = nullptr);
 
 }   // namespace host
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -61,6 +62,37 @@ bool copyInto(int from, int to, const std::function<bool()>& keepGoing, const st
     }
 }
 
+constexpr int ReaderWaitMs = 50;   // how often a FIFO with no reader is tried again
+
+// Opens a device or FIFO for the copy.  A FIFO's open would block until a
+// reader comes, and a signal only restarts it; it is opened without blocking
+// instead, tried again while no reader is there, and given up as soon as
+// keepGoing says stop.
+bool openForCopy(const Destination& d, const std::function<bool()>& keepGoing, int& fd, std::string& error) {
+    struct stat info;
+    const bool fifo = stat(d.path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    if (!fifo) {
+        fd = open(d.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return fail(error, "cannot open " + d.shown + ": " + std::strerror(errno));
+        return true;
+    }
+    for (;;) {
+        fd = open(d.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) break;
+        if (errno != ENXIO && errno != EINTR)
+            return fail(error, "cannot open " + d.shown + ": " + std::strerror(errno));
+        if (keepGoing && !keepGoing()) return fail(error, "stopped while waiting for a reader of " + d.shown);
+        usleep(ReaderWaitMs * 1000);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const std::string why = std::strerror(errno);
+        close(fd);
+        return fail(error, "cannot write to " + d.shown + ": " + why);
+    }
+    return true;
+}
+
 }   // namespace
 
 std::string directoryOf(const std::string& path) {
@@ -69,7 +101,7 @@ std::string directoryOf(const std::string& path) {
 }
 
 bool planDestination(const std::string& path, int fd, PrivateDirectory& privateDirectory, Destination& d,
-                     std::string& error) {
+                     std::string& error, bool replaceWriteProtected) {
     d = Destination();
     if (path.empty()) {
         d.by = Destination::By::Copy;
@@ -96,6 +128,14 @@ bool planDestination(const std::string& path, int fd, PrivateDirectory& privateD
             return privateDirectory.path(d.scratchDirectory, error);
         }
         d.mode = info.st_mode & 07777;
+        if (!replaceWriteProtected && access(target.c_str(), W_OK) != 0 && errno == EACCES) {
+            char mode[8];
+            snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(d.mode));
+            return fail(
+                error,
+                "not replacing " + path + ": it is write-protected (mode " + mode +
+                    "); make it writable or choose another name (kdscan scan and convert replace it with --force)");
+        }
     } else if (errno == ENAMETOOLONG) {
         return fail(error, "the name " + path.substr(0, 40) + "... is too long for the file system");
     } else {
@@ -119,7 +159,7 @@ bool planDestination(const std::string& path, int fd, PrivateDirectory& privateD
 }
 
 bool placeScratch(ScratchFile& scratch, const Destination& d, const std::function<bool()>& keepGoing,
-                  std::string& error) {
+                  std::string& error, const std::function<bool()>& waitForReader) {
     if (d.by == Destination::By::Rename) {
         if (fchmod(scratch.fd(), d.mode) != 0 || fsync(scratch.fd()) != 0)
             return fail(error, "cannot finish " + d.shown + ": " + fileErrorText(errno, d.scratchDirectory));
@@ -131,10 +171,7 @@ bool placeScratch(ScratchFile& scratch, const Destination& d, const std::functio
         return true;
     }
     int to = d.fd;
-    if (!d.path.empty()) {
-        to = open(d.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (to < 0) return fail(error, "cannot open " + d.shown + ": " + std::strerror(errno));
-    }
+    if (!d.path.empty() && !openForCopy(d, waitForReader ? waitForReader : keepGoing, to, error)) return false;
     const bool ok = copyInto(scratch.fd(), to, keepGoing, d.shown, error);
     if (!d.path.empty() && close(to) != 0 && ok)
         return fail(error, "cannot finish writing " + d.shown + ": " + std::strerror(errno));

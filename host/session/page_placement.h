@@ -29,15 +29,18 @@ struct Destination {
 };
 
 // Decides how the output reaches `path` (or fd when path is empty); false
-// with the cause for a directory, a missing directory, a name too long.
+// with the cause for a directory, a missing directory, a name too long, and
+// (unless replaceWriteProtected) a file its owner made read-only: the rename
+// would replace it where the directory allows, so kdscan refuses as cp does.
 bool planDestination(const std::string& path, int fd, PrivateDirectory& privateDirectory, Destination& destination,
-                     std::string& error);
+                     std::string& error, bool replaceWriteProtected = false);
 
 // Puts the finished scratch file in place; keepGoing is asked between the
-// blocks of a copy.  False with the cause; the scratch file then stays the
-// caller's to remove.
+// blocks of a copy, and waitForReader (else keepGoing) while a FIFO has no
+// reader.  False with the cause; the scratch file then stays the caller's to
+// remove.
 bool placeScratch(ScratchFile& scratch, const Destination& destination, const std::function<bool()>& keepGoing,
-                  std::string& error);
+                  std::string& error, const std::function<bool()>& waitForReader = nullptr);
 
 std::string directoryOf(const std::string& path);
 

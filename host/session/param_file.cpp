@@ -24,12 +24,12 @@ bool readParamsFile(const std::string& path, Bytes& block, std::string& error) {
     return true;
 }
 
-bool writeParamsFile(const std::string& path, const Bytes& block, std::string& error) {
+bool writeParamsFile(const std::string& path, const Bytes& block, std::string& error, bool replaceWriteProtected) {
     PrivateDirectory privateDirectory;
     Destination destination;
     ScratchFile scratch;
     if (path.empty()) return fail(error, "no file name for the parameter block");
-    if (!planDestination(path, -1, privateDirectory, destination, error) ||
+    if (!planDestination(path, -1, privateDirectory, destination, error, replaceWriteProtected) ||
         !scratch.create(destination.scratchDirectory, error))
         return fail(error, "cannot save the parameter block to " + path + ": " + error);
     const ssize_t written = write(scratch.fd(), block.data(), block.size());

@@ -11,7 +11,9 @@ namespace host {
 // False, with the reason in error, for a file that cannot be read or is not 64 bytes long.
 bool readParamsFile(const std::string& path, Bytes& block, std::string& error);
 // False, with the reason in error, when the file cannot be written.
-bool writeParamsFile(const std::string& path, const Bytes& block, std::string& error);
+// A write-protected file is refused unless replaceWriteProtected (--force).
+bool writeParamsFile(const std::string& path, const Bytes& block, std::string& error,
+                     bool replaceWriteProtected = false);
 
 }   // namespace host
 

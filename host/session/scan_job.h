@@ -70,10 +70,11 @@ struct ScanJob {
     std::string destination;
     std::function<std::string(long number)> pageName;
     int outputFd = 1;
-    long firstNumber = 1;   // the number of the first page,
-    long numberStep = 1;    // and the step to the next
-    long pageLimit = 1;     // pages at most; 0: until the feeder is empty or nextPage says stop
-    bool feeder = false;    // the block scans from the feeder
+    long firstNumber = 1;                 // the number of the first page,
+    long numberStep = 1;                  // and the step to the next
+    long pageLimit = 1;                   // pages at most; 0: until the feeder is empty or nextPage says stop
+    bool feeder = false;                  // the block scans from the feeder
+    bool replaceWriteProtected = false;   // --force: a read-only file is replaced, not refused
 
     // Each may be empty.
     std::function<void(const PageProgress&)> onProgress;
@@ -101,6 +102,8 @@ public:
     const std::string& model() const { return model_; }
     const DriverSession& driver() const { return driver_; }
     std::string deviceDescription() const { return device_.description(); }
+    std::string documentProblem() const { return device_.documentProblem(); }
+    size_t unitsSent() const { return device_.unitsSent(); }
     const DeviceChoice& deviceChoice() const { return choice_; }
 
     // GETSCANNERINFO with the device set up (the installed units come from it).

@@ -1,7 +1,7 @@
 /*
  * Private scratch files and directories of a scan.  Each is made
- * exclusively (never an existing file), removed when its owner goes away
- * unless it was placed, and listed in a small fixed registry so that a
+ * exclusively (never an existing file), locked while its run lives, removed
+ * when its owner goes away unless it was placed, and listed in a small fixed registry so that a
  * signal handler can remove what is left without taking a lock or
  * allocating (removeScratchNow is async-signal-safe).
  */
@@ -35,6 +35,7 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
+    int lockFd_ = -1;   // holds the file's lock while the run lives, whoever has it open for writing
     int slot_ = -1;
 };
 
@@ -50,8 +51,16 @@ public:
 
 private:
     std::string path_;
+    int lockFd_ = -1;
     int slot_ = -1;
 };
+
+// Scratch that a killed run left behind: the ".kdscan-XXXXXX" files in
+// directory (or the private directories under $TMPDIR) that no live run
+// holds locked are removed.  A run locks each of its scratch files and
+// directories as it makes them, so only abandoned ones are unlocked.
+void sweepAbandonedScratch(const std::string& directory);
+void sweepAbandonedPrivateDirectories();
 
 // Removes every registered scratch file, then every registered directory.
 void removeScratchNow();

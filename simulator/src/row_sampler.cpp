@@ -52,7 +52,9 @@ bool RowSampler::decode(uint32_t row) {
     }
     decoded_ = rows_->skipTo(row) ? rows_->nextPixels() : nullptr;
     if (!decoded_) {
-        error_ = "document row " + std::to_string(row) + ": " + rows_->error();
+        error_ = "the document " + (document_.path().empty() ? std::string("image") : document_.path()) +
+                 " breaks off at row " + std::to_string(row) + " of " + std::to_string(document_.height()) + ": " +
+                 rows_->error();
         return false;
     }
     decodedRow_ = row;

@@ -49,6 +49,7 @@ const Document* VirtualScanner::activeDocument(std::string* problem) {
 
 void VirtualScanner::startScan() {
     unitsSent_ = 0;
+    documentProblem_.clear();
     sentLines_.clear();
     std::string problem;
     if (!activeDocument(&problem)) {
@@ -71,6 +72,8 @@ void VirtualScanner::sendNextUnit(bool firstOfScan) {
             // a document file damaged past its header: the scan head stops
             // and sends nothing more, as a scanner whose lamp failed would
             transcript_.note("document unreadable (" + unreadable + "); scan stopped");
+            documentProblem_ = unreadable;
+            if (documentProblemHandler_) documentProblemHandler_(unreadable);
             transfer_.reset();
             break;
         }

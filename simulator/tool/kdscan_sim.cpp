@@ -1,6 +1,6 @@
 // kdscan-sim: serves one virtual scanner on a Unix stream socket.
 //   kdscan-sim --listen PATH [--model M] [--document FILE] [--sheet-document FILE]... [--dpi N]
-//              [--option-unit none|feeder|transparency] [--sheets N]
+//              [--option-unit none|adf|tpu] [--sheets N]
 //              [--transcript FILE] [--fault FAULT]...
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +29,8 @@ void printHelp(FILE* out) {
                  "  --sheet-document FILE  the next feeder sheet's document (repeatable; later\n"
                  "                       sheets show --document)\n"
                  "  --dpi N              the documents' dpi (default: from the file, else 100)\n"
-                 "  --option-unit U      none (default), feeder or transparency\n"
+                 "  --option-unit U      none (default), adf (the feeder) or tpu (the transparency\n"
+                 "                       unit): the names kdscan's --source and -d sim:unit= use\n"
                  "  --sheets N           sheets in the feeder (default 1)\n"
                  "  --transcript FILE    write the link transcript to FILE\n"
                  "  --fault FAULT         inject a fault (repeatable):\n%s"
@@ -80,12 +81,12 @@ int main(int argc, char** argv) {
             const std::string unit = value;
             if (unit == "none")
                 config.optionUnit = simulator::OptionUnit::None;
-            else if (unit == "feeder")
+            else if (unit == "adf")
                 config.optionUnit = simulator::OptionUnit::Feeder;
-            else if (unit == "transparency")
+            else if (unit == "tpu")
                 config.optionUnit = simulator::OptionUnit::TransparencyUnit;
             else
-                return usageError("--option-unit is none, feeder or transparency");
+                return usageError("--option-unit is none, adf or tpu, not '" + unit + "'");
         } else if (arg == "--sheets") {
             if (!parseCount(value, number)) return usageError("--sheets needs a number");
             config.feederSheets = unsigned(number);
@@ -117,6 +118,10 @@ int main(int argc, char** argv) {
     }
 
     simulator::VirtualScanner scanner(config);
+    // The driver on the other end only sees the scanner fall silent; the log says why.
+    scanner.setDocumentProblemHandler([](const std::string& problem) {
+        std::fprintf(stderr, "kdscan-sim: %s; the scan head stopped\n", problem.c_str());
+    });
     std::ofstream transcript;
     if (!transcriptPath.empty()) {
         transcript.open(transcriptPath, std::ios::out | std::ios::trunc);

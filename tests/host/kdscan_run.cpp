@@ -105,7 +105,12 @@ std::vector<std::string> ScratchDirectory::names() const {
     return list;
 }
 
-std::string kdscanPath() { return std::string(KD_BINARY_DIR) + "/bin/kdscan"; }
+// KDSCAN_UNDER_TEST runs the tests against another build's kdscan (an older
+// commit's, to see a new test fail there).
+std::string kdscanPath() {
+    const char* other = std::getenv("KDSCAN_UNDER_TEST");
+    return other && *other ? other : std::string(KD_BINARY_DIR) + "/bin/kdscan";
+}
 
 RunResult runKdscan(const std::string& directory, const std::vector<std::string>& args, const std::string& input) {
     StreamFiles files(directory, input);

@@ -55,8 +55,8 @@ TEST_F(LosesNothing, AFailedOrStoppedPageLeavesThePreviousFileAsItWasAndNoScratc
         const char* file;
         int signal;   // 0: the link drops in the third block instead
     } cases[] = {
-        {"old.bmp", 0},       {"old.png", 0},      {"old.pnm", 0},       {"old.bmp", SIGINT},
-        {"old.png", SIGTERM}, {"old.pnm", SIGHUP}, {"old.dib", SIGTERM},
+        {"old.bmp", 0},       {"old.png", 0},      {"old.pnm", 0},        {"old.bmp", SIGINT},
+        {"old.png", SIGTERM}, {"old.pnm", SIGHUP}, {"old.scan", SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " signal " + std::to_string(c.signal));
@@ -86,8 +86,7 @@ TEST_F(LosesNothing, AFifoOrADeviceIsWrittenThroughAndNeverRemoved) {
     if (release >= 0) close(release);
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(pnmHeader(received), "") << "a name of no extension of ours gets the scan file";
-    EXPECT_EQ(received.substr(0, 2), "BM");
+    EXPECT_EQ(pnmHeader(received), "P4 64 8") << "a FIFO of no extension of ours gets PNM, as standard output does";
     RunResult failed = scan(small({"-d", "sim:fault=drop-in-unit:1", fifo}));
     EXPECT_EQ(failed.status, 1);
     struct stat info;
@@ -147,7 +146,7 @@ TEST_F(LosesNothing, ANewResolutionKeepsASavedBlocksAreaInPlaceOnTheGlass) {
     EXPECT_EQ(pnmHeader(readFile(dir_ / "at100.pbm")), "P4 848 1169");
     RunResult r = scan({"--params", "block", "--resolution", "300", "at300.pbm"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(pnmHeader(readFile(dir_ / "at300.pbm")), "P4 2544 3507") << "the whole page, not its top-left third";
+    EXPECT_EQ(pnmHeader(readFile(dir_ / "at300.pbm")), "P4 2552 3508") << "the whole glass, not its top-left third";
     EXPECT_TRUE(has(r, "rescaled")) << r.err;
     RunResult chosen = scan({"--params", "block", "--resolution", "300", "--area", "0,0,64,8", "chosen.pbm"});
     ASSERT_EQ(chosen.status, 0) << chosen.err;

@@ -203,7 +203,7 @@ TEST_F(ScanEndToEnd, ARejectedOptionSetSaysWhichValueIsOutOfRange) {
         std::vector<std::string> args = c.args;
         args.push_back(dir_ / "rejected.bmp");
         RunResult r = scan(args);
-        EXPECT_EQ(r.status, 1) << c.said;
+        EXPECT_EQ(r.status, 2) << "a value the model lacks is a usage error: " << c.said;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("result 1:"), std::string::npos) << r.err;
     }
@@ -263,5 +263,5 @@ TEST_F(ScanEndToEnd, ListShowsTheModelsAndWhatAnswersOnTheDevice) {
     for (const char* model : {"KD-7310", "KD-7320", "KD-5210", "KD-5220"})
         EXPECT_NE(r.out.find(model), std::string::npos);
     EXPECT_NE(r.out.find("device unix:" + dir_ / "none.sock"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("answers: nothing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("none.sock: no such file or directory"), std::string::npos) << r.out;
 }

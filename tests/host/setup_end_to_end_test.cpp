@@ -47,7 +47,7 @@ TEST_F(SetupEndToEnd, ThePreviewIsTakenAndTheConfirmedBlockSaved) {
 
 TEST_F(SetupEndToEnd, AnInstalledBlockIsShownAndCancelLeavesIt) {
     // A monochrome block from the driver's defaults, saved by a scan's --save-params.
-    RunResult saved = runKdscan(dir_.path(), {"scan", "--type", "mono", "--save-params", "mono.par", "page.dib"});
+    RunResult saved = runKdscan(dir_.path(), {"scan", "--type", "mono", "--save-params", "mono.par", "page.scan"});
     ASSERT_EQ(saved.status, 0) << saved.err;
     RunResult r = setup({"--params", "mono.par", "--save-params", "after.par"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -60,7 +60,7 @@ TEST_F(SetupEndToEnd, AnInstalledBlockIsShownAndCancelLeavesIt) {
 TEST_F(SetupEndToEnd, APreviewWithoutAScannerFailsClearly) {
     RunResult r = setup({"--preview", "-d", "unix:" + (dir_ / "no-scanner")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("preview failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no-scanner: no such file or directory"), std::string::npos) << r.err;
     RunResult bad = setup({"--screenshot"});
     EXPECT_EQ(bad.status, 2) << "an option without its value is a usage error";
 }

@@ -87,7 +87,7 @@ std::string runScript(const FaultRun& r, const std::string& dir) {
          quoted(std::string("sim:fault=") + r.fault + (r.feeder ? ",sheets=3" : "")) + scan +
          " </dev/null >/dev/null 2>err; echo \"exit $?\" >status\n";
     s += "  " + bin + "kdscan-sim --listen " + sock + " --fault " + quoted(r.fault) +
-         (r.feeder ? " --option-unit feeder --sheets 3" : "") + " 2>/dev/null & sim=$!\n";
+         (r.feeder ? " --option-unit adf --sheets 3" : "") + " 2>/dev/null & sim=$!\n";
     s += "  for i in $(seq 100); do [ -S " + sock + " ] && break; sleep 0.05; done\n";
     s += "  cd " + dir + "/socket && " + bin + "kdscan scan -d unix:" + sock + scan +
          " </dev/null >/dev/null 2>err; echo \"exit $?\" >status\n";

@@ -96,7 +96,7 @@ std::string ask(int fd, const Bytes& bytes, size_t expected) {
 }
 
 TEST(KdscanSim, KeepsTheScannerStateAcrossConnections) {
-    Server server({"--model", "KD-7320", "--option-unit", "transparency"});
+    Server server({"--model", "KD-7320", "--option-unit", "tpu"});
     int fd = server.connectClient();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ask(fd, {0x1B, 'e', 0x01}, 2), "06 06");

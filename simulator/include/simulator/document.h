@@ -59,6 +59,8 @@ public:
     Rgb colourAt(uint64_t x, uint64_t y) const;
 
     bool isChart() const { return isChart_; }
+    // The file it is read from; "" for the chart and a picture in memory.
+    const std::string& path() const { return path_; }
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
     // The image pixel column (row) that holds a position, or -1 beyond the

@@ -104,6 +104,15 @@ public:
     void onUnitSent(size_t n, std::function<void()> action);
     size_t unitsSent() const { return unitsSent_; }
 
+    // A document file that could not be read to the end stops the scan head
+    // as a failed lamp would: the driver only sees the scanner fall silent.
+    // What broke (the document and the row) is kept until the next scan and
+    // given to the handler as it happens (kdscan-sim logs it).
+    const std::string& documentProblem() const { return documentProblem_; }
+    void setDocumentProblemHandler(std::function<void(const std::string&)> handler) {
+        documentProblemHandler_ = std::move(handler);
+    }
+
     // The component data of the current scan, one entry per scanner line
     // (one colour plane of one row) in the order sent, exactly the bytes
     // that went out (a cut unit leaves a short last entry).  Empty unless
@@ -171,6 +180,8 @@ private:
     size_t unitsSent_ = 0;
     std::vector<std::vector<uint8_t>> sentLines_;
     std::function<void(size_t)> transferObserver_;
+    std::string documentProblem_;
+    std::function<void(const std::string&)> documentProblemHandler_;
     std::vector<std::pair<size_t, std::function<void()>>> unitActions_;
 
     OutputQueue output_;

@@ -100,7 +100,7 @@ TEST_F(ScannerLink, TheEarlierGenerationKeepsItsBlockAsMade) {
 }
 
 TEST_F(ScannerLink, TheSameExchangesPassOverTheSocketToAnotherProcess) {
-    SimulatorProcess simulator({"--model", "KD-7310", "--option-unit", "feeder"});
+    SimulatorProcess simulator({"--model", "KD-7310", "--option-unit", "adf"});
     ASSERT_TRUE(simulator.ready());
     ASSERT_TRUE(DosInstallDeviceAt("KDSCAN$$", simulator.address().c_str()));
     {
