@@ -389,7 +389,7 @@ class Faults(unittest.TestCase):
                                       text(doc, "scan:AdfState"), reasons[-1].text), expected)
                     self.assertEqual(text(doc, "scan:Jobs/scan:JobInfo/pwg:JobState"), "Aborted")
                     if expected[0] == "Stopped":
-                        self.assertIn("link to the scanner broke off", text(doc, "kd:StateMessage"))
+                        self.assertIn("result 17: the scanner stopped answering", text(doc, "kd:StateMessage"))
                 finally:
                     server.close()
 
