@@ -1,5 +1,5 @@
 /*
- * Saving the last page in the host tool's formats, chosen by the file name's
+ * Saving a kept page, or all of them, in the host tool's formats, chosen by the file name's
  * extension: the driver's scan file as it is (.scan), a plain bitmap made by
  * HDRTRIM (.bmp), or a document written by host/output (PNM, PNG, TIFF,
  * JPEG, PDF), through the same writers and placement as a scan job's pages:
@@ -10,6 +10,7 @@
 #define HOST_GUI_SAVE_PAGE_H
 
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -18,10 +19,14 @@ namespace gui {
 
 // False with a reason in English.
 bool savePage(const std::string& scanFile, const std::string& destination, std::string& error);
+// Every page, in order, into one document (a format that holds many pages:
+// .pdf, .tif); false with a reason, and nothing is placed.
+bool savePages(const std::vector<std::string>& scanFiles, const std::string& destination, std::string& error);
 
 // The Save As window: a file name to type, OK or Return saves, Cancel or
 // Escape does not.  Runs modally over the owner; false when cancelled.
-bool askFileName(HWND owner, HINSTANCE instance, std::string& name);
+// `label` (when given) says which names it takes.
+bool askFileName(HWND owner, HINSTANCE instance, std::string& name, const char* label = nullptr);
 
 }   // namespace gui
 }   // namespace host

@@ -54,9 +54,11 @@ public:
             !session_.readInfo(info_, error))
             return fail(0, error);
         startDialogWatch([this](const PanelState& panel) { panelChanged(panel); });
-        startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
+        // A front's own window keeps the platform's input source, through
+        // which the person's clicks and keys reach the driver's dialogs.
+        if (!job_.owner) startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
         runPages();
-        stopDriverInput();
+        if (!job_.owner) stopDriverInput();
         stopDialogWatch();
         finishOpenDocument();
         return result_;
@@ -85,10 +87,18 @@ private:
 
     void panelChanged(const PanelState& panel) {
         writeBehind_.nudge();
+        if (job_.owner && cancelled() && !cancelPosted_) {
+            if (HWND progress = openProgressDialog()) {
+                clickDialogButton(progress, watchedDialogs().progress.cancel);
+                cancelPosted_ = true;
+            }
+        }
         if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
     }
 
     bool askNextPage() { return job_.nextPage && job_.nextPage(number_); }
+    // The next-page prompt was answered "stop": by the job's own input, or by the person on the screen.
+    bool promptSaidStop() const { return job_.owner ? nextPagePromptRefused() : stoppedAtPrompt(); }
 
     // Only the driver's file itself, renamed over its destination, is made
     // durable before it is placed (a page copied to a pipe or a device is
@@ -158,9 +168,12 @@ private:
         if (!scanFile->create(destination.scratchDirectory, error)) return fail(0, error), PageEnd::Failed;
         scanFile->closeDescriptor();
         clearPageInput();
+        clearNextPagePromptAnswer();
+        cancelPosted_ = false;
         const auto started = std::chrono::steady_clock::now();
         if (writtenBehind(destination)) writeBehind_.follow(scanFile->path());
-        const unsigned code = session_.driver().getImage(scanFile->path(), session_.hostWindow(), following);
+        const HWND window = job_.owner ? job_.owner : session_.hostWindow();
+        const unsigned code = session_.driver().getImage(scanFile->path(), window, following);
         writeBehind_.finish();
         if (code != 0) {
             scanFile->remove();
@@ -220,10 +233,12 @@ private:
 
     PageEnd pageFailed(long index, unsigned code, const Destination& destination) {
         if (cancelled()) return cancelledPage(), PageEnd::Cancelled;
-        if (code == ResultCancelled && stoppedAtPrompt()) {
+        if (code == ResultCancelled && promptSaidStop()) {
             end(JobEnd::Stopped, 0, "stopped after " + plural(index, "page"));
             return PageEnd::Stopped;
         }
+        // The person's Cancel in the driver's progress dialog.
+        if (code == ResultCancelled && job_.owner) return cancelledPage(), PageEnd::Cancelled;
         const bool feederRun = job_.feeder;
         if (code == ResultFeederNotReady && feederRun && index > 0) {
             const DeviceAnswer answer = probeDevice();
@@ -303,6 +318,7 @@ private:
     JobResult result_;
     Bytes info_, runBlock_;
     long index_ = 0, number_ = 0;
+    bool cancelPosted_ = false;   // with an owner window: the progress dialog's Cancel clicked for the front
     WriteBehind writeBehind_;
     PrivateDirectory privateDirectory_;
     std::unique_ptr<OutputDocument> document_;
