@@ -15,8 +15,6 @@ constexpr double ZoomSteps[] = {0.10, 0.25, 1 / 3.0, 0.50, 2 / 3.0, 1, 1.5, 2, 3
 constexpr double SmallestZoom = 0.001;   // fit goes as low as a page needs
 constexpr int LineStep = 16;
 constexpr int BarRange = 32767;
-// The width of a window's vertical scroll bar and the height of a horizontal one.
-constexpr int BarThickness = 17;
 
 int barStep(int extent) { return extent <= BarRange ? 1 : (extent + BarRange - 1) / BarRange; }
 
@@ -105,6 +103,7 @@ void PageView::updateBars() {
     RECT r{};
     GetWindowRect(window_, &r);
     int width = r.right - r.left - 2, height = r.bottom - r.top - 2;
+    const int BarThickness = GetSystemMetrics(SM_CXVSCROLL);   // and the horizontal bar's height
     const bool across = zoomedWidth() > width || (zoomedHeight() > height && zoomedWidth() > width - BarThickness);
     const bool down = zoomedHeight() > height || (across && zoomedHeight() > height - BarThickness);
     if (across) height -= BarThickness;

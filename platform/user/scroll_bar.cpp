@@ -14,7 +14,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <map>
 
 #include "platform/gdi.h"
 #include "user_internal.h"
@@ -23,11 +22,7 @@ namespace platform {
 namespace user {
 namespace {
 
-struct Range {
-    int minimum = 0;
-    int maximum = 100;
-    int position = 0;
-};
+using Range = ScrollRange;
 
 enum class Part { None, LineDown, LineUp, PageUp, PageDown, Thumb };
 
@@ -43,9 +38,6 @@ struct ScrollState : ControlState {
 // The held arrow or shaft repeats as on the old platform: a pause, then a steady rate.
 constexpr WORD RepeatTimer = 0xFFF0;
 constexpr WORD FirstRepeatDelay = 400, RepeatInterval = 50;
-
-// Window scroll bars (SB_HORZ, SB_VERT) of ordinary windows: kept only as numbers.
-std::map<std::pair<HWND, int>, Range> windowBars;
 
 bool vertical(const Window& w) { return (w.style & SBS_VERT) != 0; }
 
@@ -249,8 +241,7 @@ Range* rangeOf(HWND hwnd, int16_t bar) {
         ScrollState* s = controlState<ScrollState>(hwnd);
         return s ? &s->range : nullptr;
     }
-    if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
-    return &windowBars[{hwnd, bar}];
+    return windowScrollRange(hwnd, bar);
 }
 
 }   // namespace
@@ -293,11 +284,6 @@ LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void forgetWindowScrollBars(HWND hwnd) {
-    windowBars.erase({hwnd, SB_HORZ});
-    windowBars.erase({hwnd, SB_VERT});
-}
-
 }   // namespace user
 }   // namespace platform
 
@@ -310,7 +296,10 @@ int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t position, BOOL redraw) {
     if (!r) return 0;
     int16_t previous = static_cast<int16_t>(r->position);
     r->position = std::clamp<int>(position, std::min(r->minimum, r->maximum), std::max(r->minimum, r->maximum));
-    if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+    if (bar != SB_CTL)
+        windowScrollBarsChanged(hwnd, windowBarsShown(hwnd), redraw && r->position != previous);
+    else if (redraw)
+        InvalidateRect(hwnd, nullptr, FALSE);
     return previous;
 }
 
@@ -322,10 +311,14 @@ int16_t GetScrollPos(HWND hwnd, int16_t bar) {
 void SetScrollRange(HWND hwnd, int16_t bar, int16_t minimum, int16_t maximum, BOOL redraw) {
     Range* r = rangeOf(hwnd, bar);
     if (!r) return;
+    const WindowBarsShown before = windowBarsShown(hwnd);
     r->minimum = minimum;
     r->maximum = maximum;
     r->position = std::clamp<int>(r->position, std::min<int>(minimum, maximum), std::max<int>(minimum, maximum));
-    if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+    if (bar != SB_CTL)
+        windowScrollBarsChanged(hwnd, before, redraw);
+    else if (redraw)
+        InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void GetScrollRange(HWND hwnd, int16_t bar, int16_t FAR* minimum, int16_t FAR* maximum) {
