@@ -237,13 +237,13 @@ void HostApp::acquire(bool batch) {
     const JobResult result = runScanJob(*session_, job);
     busy_ = false;
     // The job's own words for how the run ended; the pages it kept stay in the list.
-    const std::string kept = pagesText(pages_.pages().size() - before);
+    const std::string kept = " (" + pagesText(pages_.pages().size() - before) + " kept)";
     switch (result.end) {
     case JobEnd::Done: break;
     case JobEnd::FeederEmpty:
-    case JobEnd::Stopped: setStatus("Run ended after " + kept + ": " + result.message); break;
-    case JobEnd::Cancelled: setStatus("Cancelled after " + kept + ": " + result.message); break;
-    case JobEnd::Failed: showFailure(result.message); break;
+    case JobEnd::Stopped: setStatus("Run ended: " + result.message); break;
+    case JobEnd::Cancelled: setStatus("Cancelled: " + result.message + kept); break;
+    case JobEnd::Failed: showFailure(result.message + kept); break;
     }
     updateMenus();
     if (ending_) PostMessage(window_, WM_CLOSE, 0, 0);
@@ -259,7 +259,7 @@ void HostApp::keepPage(const PageResult& page) {
     KeptPage kept;
     kept.scanFile = page.file;
     kept.bitmap = page.file + ".bmp";
-    kept.number = page.number;
+    kept.number = ++pagesKept_;
     PagePicture picture;
     std::string error;
     auto progress = [this](int32_t percent) { setStatus("Converting: " + std::to_string(percent) + "%"); };

@@ -92,6 +92,7 @@ private:
     PrivateDirectory scratchDirectory_;   // the kept pages' files, removed with what is left in it
     std::string scratch_;                 // its path
     long pagesScanned_ = 0;               // names the kept pages' files
+    long pagesKept_ = 0;                  // numbers them in the list
     bool busy_ = false;                   // inside a driver call
     bool ending_ = false;
     bool connectionLost_ = false;

@@ -28,7 +28,8 @@ void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
 }   // namespace
 
 std::string describePage(const KeptPage& page, size_t position) {
-    return std::to_string(position + 1) + ": " + std::to_string(page.width) + " x " + std::to_string(page.height);
+    return std::to_string(position + 1) + ": #" + std::to_string(page.number) + "  " + std::to_string(page.width) +
+           " x " + std::to_string(page.height);
 }
 
 bool PageList::create(HWND owner, HINSTANCE instance, PageListCommands commands) {

@@ -23,7 +23,7 @@ constexpr int PageRowHeight = 18;
 struct KeptPage {
     std::string scanFile;   // the driver's file, for Save As
     std::string bitmap;     // HDRTRIM's plain bitmap of it, which the view shows
-    long number = 0;        // the page's number in the run that scanned it
+    long number = 0;        // in the order the window kept them (the list shows it beside the position)
     int width = 0, height = 0, bitsPerPixel = 0;
 };
 
@@ -63,6 +63,7 @@ private:
     int firstRow_ = 0;   // the row at the top when the list is longer than the window
 };
 
+// A row of the list: the page's position and scan number, and its size.
 std::string describePage(const KeptPage& page, size_t position);
 
 }   // namespace gui
