@@ -393,6 +393,60 @@ TEST_F(GuiSession, AcquireBatchKeepsEveryPageToReorderDeleteAndSaveAllInOneDocum
     kdscan_ = -1;
 }
 
+// The progress dialog's Cancel clicked by the person ends the page as a
+// cancel, not as a failure: no message box, nothing kept, the window ready.
+TEST_F(GuiSession, CancelInTheProgressDialogKeepsNothingAndIsNoFailure) {
+    Window window = startGui("KD-7310", {"-d", "sim:fault=delay:40"});
+    ASSERT_NE(window, 0u) << errors();
+    const std::vector<unsigned long> noRow = rowText(window, 0);
+    choose(FileX, AcquireItem);
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-progress"); }, 20s)) << errors();
+    std::this_thread::sleep_for(500ms);
+    server_.moveTo(376, 173);   // the dialog's Cancel button
+    server_.click(1);
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "close-progress"); }, 20s)) << "the page went on";
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(hasShot(shots(), "open-message")) << "the cancel was reported as a failure";
+    EXPECT_EQ(rowText(window, 0), noRow) << "a cancelled page was kept";
+    // The window takes its menu again.
+    std::vector<unsigned long> menuArea = server_.pixels(window, 5, 45, 110, 195);
+    server_.moveTo(FileX, MenuY);
+    server_.click(1);
+    EXPECT_TRUE(waitUntil([&] { return server_.pixels(window, 5, 45, 110, 195) != menuArea; }, 5s));
+    server_.tap("Escape");
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
+}
+
+// Saved settings from the feeder: a batch takes every sheet and ends, when
+// the feeder is empty, with each sheet kept and no prompt.
+TEST_F(GuiSession, AFeederBatchTakesEverySheetAndEndsWhenTheFeederIsEmpty) {
+    const std::string device = "sim:unit=adf,sheets=2";
+    RunResult saved = runKdscan(dir_.path(), {"scan", "--model", "KD-7310", "-n", "-d", device, "--source", "adf",
+                                              "--save-params", "feeder.params"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ASSERT_EQ(mkdir((dir_ / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir_ / "config/kdscan").c_str(), 0700), 0);
+    ASSERT_EQ(rename((dir_ / "feeder.params").c_str(), (dir_ / "config/kdscan/KD-7310.params").c_str()), 0);
+    Window window = startGui("KD-7310", {"-d", device});
+    ASSERT_NE(window, 0u) << errors();
+    const std::vector<unsigned long> noRow = rowText(window, 0);
+    const std::vector<unsigned long> status = server_.pixels(window, 3, StatusTop, 600, StatusHeight);
+    choose(FileX, AcquireBatchItem);
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 1) != noRow; }, 60s)) << "no second sheet kept\n" << errors();
+    // The run is over once the window takes its menu again.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(rowText(window, 2), noRow) << "a third page from a feeder of two sheets";
+    EXPECT_FALSE(hasShot(shots(), "open-prompt")) << "a feeder run asked for the next sheet";
+    EXPECT_FALSE(hasShot(shots(), "open-message")) << "the empty feeder was reported as a failure";
+    EXPECT_NE(server_.pixels(window, 3, StatusTop, 600, StatusHeight), status);
+    keepScreenshot(window, "feeder-run");
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
+}
+
 // The window starts from kdscan's saved settings (600 dpi here): the page is
 // fitted whole into the view without bars; zoomed in, the window's own
 // scroll bars appear and move the page with their arrows, shaft and thumb,
@@ -406,9 +460,9 @@ TEST_F(GuiSession, AZoomedPageScrollsWithTheWindowsBarsAndKeysAndAPageOfAnySizeF
     ASSERT_EQ(rename((dir_ / "fine.params").c_str(), (dir_ / "config/kdscan/KD-7310.params").c_str()), 0);
     Window window = startGui("KD-7310");
     ASSERT_NE(window, 0u) << errors();
-    const std::vector<unsigned long> empty = viewPixels(window, ViewRight, ViewBottom);
+    const std::vector<unsigned long> empty = viewPixels(window, ViewRight, ViewBottom), noRow = rowText(window, 0);
     choose(FileX, AcquireItem);
-    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "close-progress"); }, 120s)) << errors();
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 0) != noRow; }, 120s)) << "no page kept\n" << errors();
     ASSERT_TRUE(viewSettlesOtherThan(window, empty)) << "no page shown";
 
     // Fitted: the whole page with workspace beside it, and no bar.
