@@ -134,6 +134,7 @@ protected:
         waitUntil(
             [&] { return (found = server_.windowNamed("kdscan - " + model)) != 0 && server_.colours(found, 4) >= 4; },
             15s);
+        window_ = found;
         return found;
     }
 
@@ -145,9 +146,12 @@ protected:
         server_.click(1);
     }
 
-    void saveAs(const std::string& name) {
-        choose(FileX, SaveAsItem);
-        std::this_thread::sleep_for(500ms);
+    // Save As (or Save All As) with a name typed once its window shows.
+    void saveAs(const std::string& name, int item = SaveAsItem) {
+        const std::vector<unsigned long> middle = server_.pixels(window_, 200, 240, 400, 120);
+        choose(FileX, item);
+        waitUntil([&] { return server_.pixels(window_, 200, 240, 400, 120) != middle; }, 10s);
+        std::this_thread::sleep_for(300ms);
         server_.type(name);   // replaces the name offered, which is selected
         server_.tap("Return");
     }
@@ -211,6 +215,7 @@ protected:
     ScratchDirectory dir_;
     XServer server_;
     pid_t kdscan_ = -1;
+    Window window_ = 0;   // kdscan's, once startGui found it
 };
 
 class GuiWorkflow : public GuiSession, public ::testing::WithParamInterface<Generation> {};
@@ -351,10 +356,7 @@ TEST_F(GuiSession, AcquireBatchKeepsEveryPageToReorderDeleteAndSaveAllInOneDocum
     keepScreenshot(window, "three-kept-pages");
 
     // All three into one PDF; a PNG cannot hold them.
-    choose(FileX, SaveAllAsItem);
-    std::this_thread::sleep_for(500ms);
-    server_.type("pages.png");
-    server_.tap("Return");
+    saveAs("pages.png", SaveAllAsItem);
     ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-message"); }, 10s)) << errors();
     std::this_thread::sleep_for(300ms);
     keepScreenshot(window, "save-all-refused");
@@ -362,10 +364,7 @@ TEST_F(GuiSession, AcquireBatchKeepsEveryPageToReorderDeleteAndSaveAllInOneDocum
     ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "close-message"); }, 10s));
     EXPECT_FALSE(fileExists(dir_ / "pages.png"));
     std::this_thread::sleep_for(300ms);
-    choose(FileX, SaveAllAsItem);
-    std::this_thread::sleep_for(500ms);
-    server_.type("pages.pdf");
-    server_.tap("Return");
+    saveAs("pages.pdf", SaveAllAsItem);
     ASSERT_TRUE(
         waitUntil([&] { return numberAfter("pdfinfo " + (dir_ / "pages.pdf") + " 2>/dev/null", "Pages:") == 3; }, 20s))
         << errors();
@@ -382,10 +381,7 @@ TEST_F(GuiSession, AcquireBatchKeepsEveryPageToReorderDeleteAndSaveAllInOneDocum
     ASSERT_TRUE(waitUntil([&] { return rowText(window, 2) == emptyRow; }, 5s)) << "the page was not deleted";
     EXPECT_NE(rowText(window, 1), emptyRow);
     std::this_thread::sleep_for(300ms);
-    choose(FileX, SaveAllAsItem);
-    std::this_thread::sleep_for(500ms);
-    server_.type("pages.tif");
-    server_.tap("Return");
+    saveAs("pages.tif", SaveAllAsItem);
     EXPECT_TRUE(waitUntil([&] { return tiffPages(dir_ / "pages.tif") == 2; }, 20s)) << errors();
 
     server_.closeWindow(window);
@@ -471,9 +467,12 @@ TEST_F(GuiSession, AZoomedPageScrollsWithTheWindowsBarsAndKeysAndAPageOfAnySizeF
     const unsigned long workspace = server_.pixel(window, ViewRight - 2, ViewTop + 200);
     EXPECT_EQ(barColumn, std::vector<unsigned long>(400, workspace)) << "a bar or the page reaches the right edge";
     const std::vector<unsigned long> fittedStatus = server_.pixels(window, 3, StatusTop, 600, StatusHeight);
-    saveAs("fine.png");
-    ASSERT_TRUE(waitUntil([&] { return pngWidth(readFile(dir_ / "fine.png")) > 0; }, 30s)) << errors();
-    EXPECT_GT(pngWidth(readFile(dir_ / "fine.png")), 4000u) << "not the saved 600 dpi";
+    // The driver's own file: its bitmap header gives the page's width.
+    saveAs("fine.scan");
+    ASSERT_TRUE(waitUntil([&] { return readFile(dir_ / "fine.scan").size() > 26; }, 30s)) << errors();
+    const std::string scan = readFile(dir_ / "fine.scan");
+    auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(scan[i])); };
+    EXPECT_GT(byte(18) | byte(19) << 8 | byte(20) << 16, 4000u) << "not the saved 600 dpi";
 
     // Zoomed in twice: both bars show, and the status line has changed.
     choose(ViewX, ZoomInItem);
