@@ -167,7 +167,7 @@ void HostApp::startFromSavedSettings() {
             "; the saved settings in " + savedSettingsPath(model_) + " are not used: the driver refuses them";
         return;
     }
-    settingsNote_ = "; the saved settings";
+    settingsNote_ = "; settings as kdscan setup saved them";
 }
 
 void HostApp::updateMenus() {
@@ -236,6 +236,8 @@ void HostApp::acquire(bool batch) {
     const size_t before = pages_.pages().size();
     const JobResult result = runScanJob(*session_, job);
     busy_ = false;
+    // Each run of the job installs its own page count; the person's block comes back.
+    if (!session_->install(params, error)) showFailure(error);
     // The job's own words for how the run ended; the pages it kept stay in the list.
     const std::string kept = " (" + pagesText(pages_.pages().size() - before) + " kept)";
     switch (result.end) {
@@ -273,21 +275,29 @@ void HostApp::keepPage(const PageResult& page) {
     kept.width = picture.width;
     kept.height = picture.height;
     kept.bitsPerPixel = picture.bitsPerPixel;
-    pages_.add(std::move(kept));   // selects it: the view shows it
+    // The view takes the picture read here; selecting the new page need not read it again.
+    view_.show(std::move(picture));
+    shownBitmap_ = kept.bitmap;
+    pages_.add(std::move(kept));
 }
 
 void HostApp::showSelectedPage() {
     const KeptPage* page = pages_.selectedPage();
     updateMenus();
     if (!page) {
+        shownBitmap_.clear();
         view_.show(PagePicture());
         setStatus("No page kept");
         return;
     }
-    PagePicture picture;
-    std::string error;
-    if (!readPagePicture(page->bitmap, picture, error)) return showFailure(error);
-    view_.show(std::move(picture));
+    if (page->bitmap != shownBitmap_) {
+        PagePicture picture;
+        std::string error;
+        shownBitmap_.clear();
+        if (!readPagePicture(page->bitmap, picture, error)) return showFailure(error);
+        view_.show(std::move(picture));
+        shownBitmap_ = page->bitmap;
+    }
     showPageStatus();
 }
 

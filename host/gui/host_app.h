@@ -93,6 +93,7 @@ private:
     std::string scratch_;                 // its path
     long pagesScanned_ = 0;               // names the kept pages' files
     long pagesKept_ = 0;                  // numbers them in the list
+    std::string shownBitmap_;             // the page the view holds, by its bitmap file
     bool busy_ = false;                   // inside a driver call
     bool ending_ = false;
     bool connectionLost_ = false;

@@ -118,8 +118,10 @@ protected:
     void SetUp() override {
         if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
         ASSERT_TRUE(server_.open(dir_.path())) << "no Xvfb display could be started";
-        // kdscan's saved settings stay with this test.
+        // kdscan's saved settings and its scratch files stay with this test.
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        ASSERT_EQ(mkdir((dir_ / "tmp").c_str(), 0700), 0);
+        setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
     }
     void TearDown() override {
         if (kdscan_ > 0) finishProgram(kdscan_, 0s);
@@ -138,17 +140,33 @@ protected:
         return found;
     }
 
+    // A menu's item clicked once its drop-down shows under the title.
     void choose(int menuX, int item, int itemX = ItemX) {
+        auto dropDown = [&] {
+            return server_.pixels(window_, itemX - 20, itemY(0) - 8, 40, itemY(item) - itemY(0) + 16);
+        };
+        const std::vector<unsigned long> closed = dropDown();
         server_.moveTo(menuX, MenuY);
         server_.click(1);
-        std::this_thread::sleep_for(150ms);
+        waitUntil([&] { return dropDown() != closed; }, 10s);
+        std::this_thread::sleep_for(100ms);
         server_.moveTo(itemX, itemY(item));
         server_.click(1);
     }
 
     // Save As (or Save All As) with a name typed once its window shows.
     void saveAs(const std::string& name, int item = SaveAsItem) {
-        const std::vector<unsigned long> middle = server_.pixels(window_, 200, 240, 400, 120);
+        // The middle of the screen, where the window will show, once whatever was there is drawn.
+        std::vector<unsigned long> middle = server_.pixels(window_, 200, 240, 400, 120);
+        waitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                std::vector<unsigned long> now = server_.pixels(window_, 200, 240, 400, 120);
+                bool still = now == middle;
+                middle = std::move(now);
+                return still;
+            },
+            10s);
         choose(FileX, item);
         waitUntil([&] { return server_.pixels(window_, 200, 240, 400, 120) != middle; }, 10s);
         std::this_thread::sleep_for(300ms);
@@ -304,11 +322,8 @@ TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng)
 // the window manager's close then cancels the page as its Cancel button
 // would, kdscan ends, and its scratch files go with it.
 TEST_F(GuiSession, DuringAPageTheWindowIsDisabledAndClosingItCancelsThePageLeavingNoScratchFile) {
-    const std::string scratch = dir_ / "tmp";
-    ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
-    setenv("TMPDIR", scratch.c_str(), 1);
+    const std::string scratch = dir_ / "tmp";   // TMPDIR
     Window window = startGui("KD-7310", {"-d", "sim:fault=delay:40"});
-    unsetenv("TMPDIR");
     ASSERT_NE(window, 0u) << errors();
     choose(FileX, AcquireItem);
     ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-progress"); }, 20s)) << errors();
@@ -374,15 +389,28 @@ TEST_F(GuiSession, AcquireBatchKeepsEveryPageToReorderDeleteAndSaveAllInOneDocum
     ASSERT_TRUE(waitUntil([&] { return rowText(window, 1) == rows[2]; }, 5s)) << "the page did not move up";
     EXPECT_NE(rowText(window, 2), rows[2]);
     // The first page clicked and deleted with the key: two rows are left.
+    const unsigned long highlight = server_.pixel(window_, ListLeft + 2, rowY(1));
     server_.moveTo((ListLeft + ListRight) / 2, rowY(0));
     server_.click(1);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitUntil([&] { return server_.pixel(window_, ListLeft + 2, rowY(0)) == highlight; }, 5s))
+        << "the click did not select the first page";
     server_.tap("Delete");
     ASSERT_TRUE(waitUntil([&] { return rowText(window, 2) == emptyRow; }, 5s)) << "the page was not deleted";
     EXPECT_NE(rowText(window, 1), emptyRow);
     std::this_thread::sleep_for(300ms);
     saveAs("pages.tif", SaveAllAsItem);
     EXPECT_TRUE(waitUntil([&] { return tiffPages(dir_ / "pages.tif") == 2; }, 20s)) << errors();
+
+    // The setup dialog's OK after the batch saves the person's block, with its own page count.
+    choose(FileX, SetupItem);
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-setup"); }, 10s)) << errors();
+    std::this_thread::sleep_for(300ms);
+    server_.tap("Return");
+    const std::string saved = dir_ / "config/kdscan/KD-7310.params";
+    ASSERT_TRUE(waitUntil([&] { return readFile(saved).size() == 64; }, 10s)) << "the setup's OK was not saved";
+    RunResult shown = runKdscan(dir_.path(), {"params", saved});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Pages                 1\n"), std::string::npos) << shown.out;
 
     server_.closeWindow(window);
     EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
