@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "drawing.h"
 #include "driver_session.h"
 #include "hdrtrim_module.h"
 #include "host_blocks.h"
@@ -373,19 +374,10 @@ void HostApp::paintStatus() {
     HDC dc = BeginPaint(window_, &ps);
     RECT r;
     GetClientRect(window_, &r);
-    RECT line{0, static_cast<int16_t>(r.bottom - StatusHeight), r.right, r.bottom};
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    FillRect(dc, &line, face);
-    DeleteObject(face);
-    HPEN shadow = CreatePen(0, 1, GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ old = SelectObject(dc, shadow);
-    MoveTo(dc, 0, line.top);
-    LineTo(dc, r.right, line.top);
-    SelectObject(dc, old);
-    DeleteObject(shadow);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    TextOut(dc, 6, static_cast<int16_t>(line.top + 2), status_.c_str(), static_cast<int16_t>(status_.size()));
+    const int top = r.bottom - StatusHeight;
+    fillArea(dc, 0, top, r.right, r.bottom, GetSysColor(COLOR_BTNFACE));
+    fillArea(dc, 0, top, r.right, top + 1, GetSysColor(COLOR_BTNSHADOW));   // the line above it
+    drawLabel(dc, 6, top + 2, status_, GetSysColor(COLOR_BTNTEXT));
     EndPaint(window_, &ps);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "drawing.h"
 #include "window_class.h"
 
 namespace host {
@@ -15,14 +16,6 @@ PageList* listOf = nullptr;   // the one list of the one host window
 LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (listOf && listOf->handle() == hwnd) return listOf->message(message, wParam, lParam);
     return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom)};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
 }
 
 }   // namespace
@@ -101,20 +94,17 @@ void PageList::paint() {
     HDC dc = BeginPaint(window_, &ps);
     RECT r;
     GetClientRect(window_, &r);
-    fill(dc, 0, 0, r.right, r.bottom, GetSysColor(COLOR_WINDOW));
-    SetBkMode(dc, TRANSPARENT);
+    fillArea(dc, 0, 0, r.right, r.bottom, GetSysColor(COLOR_WINDOW));
     // A heading row: how many pages Save All As would write.
-    fill(dc, 0, 0, r.right, PageRowHeight, GetSysColor(COLOR_BTNFACE));
+    fillArea(dc, 0, 0, r.right, PageRowHeight, GetSysColor(COLOR_BTNFACE));
     const std::string heading = pages_.size() == 1 ? "1 page" : std::to_string(pages_.size()) + " pages";
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    TextOut(dc, 4, 1, heading.c_str(), static_cast<int16_t>(heading.size()));
+    drawLabel(dc, 4, 1, heading, GetSysColor(COLOR_BTNTEXT));
     for (int row = 0; row < visibleRows() && firstRow_ + row < static_cast<int>(pages_.size()); ++row) {
         const int index = firstRow_ + row, top = PageRowHeight * (row + 1);
         const bool lit = index == selected_;
-        if (lit) fill(dc, 0, top, r.right, top + PageRowHeight, GetSysColor(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        const std::string text = describePage(pages_[index], static_cast<size_t>(index));
-        TextOut(dc, 4, static_cast<int16_t>(top + 1), text.c_str(), static_cast<int16_t>(text.size()));
+        if (lit) fillArea(dc, 0, top, r.right, top + PageRowHeight, GetSysColor(COLOR_HIGHLIGHT));
+        drawLabel(dc, 4, top + 1, describePage(pages_[index], static_cast<size_t>(index)),
+                  GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     }
     EndPaint(window_, &ps);
 }

@@ -24,7 +24,7 @@ namespace {
 
 using Range = ScrollRange;
 
-enum class Part { None, LineDown, LineUp, PageUp, PageDown, Thumb };
+using Part = ScrollPart;
 
 struct ScrollState : ControlState {
     Range range;
@@ -86,14 +86,7 @@ int along(const Window& w, LPARAM lParam) {
     return vertical(w) ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
 }
 
-Part partAt(const Layout& l, int at) {
-    if (at < 0 || at >= l.length) return Part::None;
-    if (at < l.arrow) return Part::LineUp;
-    if (at >= l.length - l.arrow) return Part::LineDown;
-    if (at < l.thumbStart) return Part::PageUp;
-    if (at >= l.thumbStart + l.thumb) return Part::PageDown;
-    return Part::Thumb;
-}
+Part partAt(const Layout& l, int at) { return scrollPartAt(at, l.length, l.arrow, l.thumbStart, l.thumb); }
 
 void report(HWND hwnd, WORD code, int position) {
     Window* w = findWindow(hwnd);
@@ -101,15 +94,7 @@ void report(HWND hwnd, WORD code, int position) {
     SendMessage(w->parent, vertical(*w) ? WM_VSCROLL : WM_HSCROLL, code, MAKELPARAM(position, hwnd));
 }
 
-WORD codeOf(Part part) {
-    switch (part) {
-    case Part::LineUp: return SB_LINEUP;
-    case Part::LineDown: return SB_LINEDOWN;
-    case Part::PageUp: return SB_PAGEUP;
-    case Part::PageDown: return SB_PAGEDOWN;
-    default: return SB_THUMBTRACK;
-    }
-}
+WORD codeOf(Part part) { return scrollCodeOf(part); }
 
 void press(HWND hwnd, Window& w, ScrollState& s, LPARAM lParam) {
     if (w.style & WS_TABSTOP) SetFocus(hwnd);
@@ -191,18 +176,7 @@ RECT partRect(const Window& w, int start, int length) {
 }
 
 void paintArrow(HDC dc, const Window& w, const RECT& r, bool towardsStart, bool enabled) {
-    fillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
-    frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
-    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    for (int i = 0; i < 4; ++i) {
-        int tip = towardsStart ? -2 + i : 2 - i;   // the point of the triangle faces the bar's end
-        RECT line = vertical(w) ? RECT{static_cast<int16_t>(cx - i), static_cast<int16_t>(cy + tip),
-                                       static_cast<int16_t>(cx + i + 1), static_cast<int16_t>(cy + tip + 1)}
-                                : RECT{static_cast<int16_t>(cx + tip), static_cast<int16_t>(cy - i),
-                                       static_cast<int16_t>(cx + tip + 1), static_cast<int16_t>(cy + i + 1)};
-        fillSolid(dc, line, ink);
-    }
+    drawScrollArrow(dc, r, vertical(w), towardsStart, enabled);
 }
 
 void paint(HWND hwnd) {

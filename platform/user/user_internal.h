@@ -96,6 +96,16 @@ void destroyWindowsOfInstance(HINSTANCE instance);
 void forgetCursorsOfInstance(HINSTANCE instance);
 void removeHooksOfInstance(HINSTANCE instance);
 
+// ---- scroll bars: what the control and a window's own bars share (scroll_bar_parts.cpp) ----
+
+enum class ScrollPart { None, LineUp, LineDown, PageUp, PageDown, Thumb };
+// The part at `at` pixels along a bar of `length` with arrows of `arrow` and the thumb at `thumbStart`.
+ScrollPart scrollPartAt(int at, int length, int arrow, int thumbStart, int thumb);
+// The code a press on the part sends (SB_THUMBTRACK for the thumb).
+WORD scrollCodeOf(ScrollPart part);
+// An arrow box at an end of a bar, its point towards that end.
+void drawScrollArrow(HDC dc, const RECT& rect, bool vertical, bool towardsStart, bool enabled);
+
 // ---- a window's own scroll bars (window_scroll_bars.cpp) ----
 
 struct ScrollRange {

@@ -72,43 +72,15 @@ Layout layoutOf(const Window& w, int bar, int position) {
     return l;
 }
 
-enum class Part { None, LineUp, LineDown, PageUp, PageDown, Thumb };
+using Part = ScrollPart;
 
 Part partAt(const Layout& l, int along) {
-    const int at = along - l.start;
-    if (at < 0 || at >= l.length) return Part::None;
-    if (at < l.arrow) return Part::LineUp;
-    if (at >= l.length - l.arrow) return Part::LineDown;
-    if (at < l.thumbStart) return Part::PageUp;
-    if (at >= l.thumbStart + l.thumb) return Part::PageDown;
-    return Part::Thumb;
-}
-
-WORD codeOf(Part part) {
-    switch (part) {
-    case Part::LineUp: return SB_LINEUP;
-    case Part::LineDown: return SB_LINEDOWN;
-    case Part::PageUp: return SB_PAGEUP;
-    case Part::PageDown: return SB_PAGEDOWN;
-    default: return SB_THUMBTRACK;
-    }
+    return scrollPartAt(along - l.start, l.length, l.arrow, l.thumbStart, l.thumb);
 }
 
 RECT partRect(const RECT& bar, int vertical, int from, int length) {
     if (vertical) return rectOf(bar.left, from, bar.right, from + length);
     return rectOf(from, bar.top, from + length, bar.bottom);
-}
-
-void paintArrow(HDC dc, const RECT& r, bool vertical, bool towardsStart) {
-    fillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
-    frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    for (int i = 0; i < 4; ++i) {
-        const int tip = towardsStart ? -2 + i : 2 - i;   // the point of the triangle faces the bar's end
-        RECT line = vertical ? rectOf(cx - i, cy + tip, cx + i + 1, cy + tip + 1)
-                             : rectOf(cx + tip, cy - i, cx + tip + 1, cy + i + 1);
-        fillSolid(dc, line, GetSysColor(COLOR_BTNTEXT));
-    }
 }
 
 void paintBar(HDC dc, const Window& w, int bar, int position) {
@@ -118,8 +90,8 @@ void paintBar(HDC dc, const Window& w, int bar, int position) {
     const Layout l = layoutOf(w, bar, position);
     fillSolid(dc, r, GetSysColor(COLOR_SCROLLBAR));
     frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
-    paintArrow(dc, partRect(r, vertical, l.start, l.arrow), vertical, true);
-    paintArrow(dc, partRect(r, vertical, l.start + l.length - l.arrow, l.arrow), vertical, false);
+    drawScrollArrow(dc, partRect(r, vertical, l.start, l.arrow), vertical, true, true);
+    drawScrollArrow(dc, partRect(r, vertical, l.start + l.length - l.arrow, l.arrow), vertical, false, true);
     if (l.thumb > 0) {
         const RECT thumb = partRect(r, vertical, l.start + l.thumbStart, l.thumb);
         fillSolid(dc, thumb, GetSysColor(COLOR_BTNFACE));
@@ -231,7 +203,7 @@ void trackWindowScrollBar(HWND hwnd, int bar, int screenX, int screenY) {
     const int grab = along - l.start - l.thumbStart;
     int tracked = start.position;
     if (part != Part::Thumb) {
-        report(hwnd, bar, codeOf(part), 0);
+        report(hwnd, bar, scrollCodeOf(part), 0);
         SetTimer(hwnd, RepeatTimer, FirstRepeatDelay, nullptr);
     }
     MSG m;
@@ -254,7 +226,7 @@ void trackWindowScrollBar(HWND hwnd, int bar, int screenX, int screenY) {
         if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == RepeatTimer) {
             SetTimer(hwnd, RepeatTimer, RepeatInterval, nullptr);
             const ScrollRange& now = ranges[{hwnd, bar}];
-            if (partAt(layoutOf(*w, bar, now.position), along) == part) report(hwnd, bar, codeOf(part), 0);
+            if (partAt(layoutOf(*w, bar, now.position), along) == part) report(hwnd, bar, scrollCodeOf(part), 0);
             continue;
         }
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;   // the bar has the mouse
