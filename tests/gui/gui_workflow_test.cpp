@@ -417,21 +417,32 @@ TEST_F(GuiSession, AcquireBatchKeepsEveryPageToReorderDeleteAndSaveAllInOneDocum
     kdscan_ = -1;
 }
 
-// The progress dialog's Cancel clicked by the person ends the page as a
-// cancel, not as a failure: no message box, nothing kept, the window ready.
-TEST_F(GuiSession, CancelInTheProgressDialogKeepsNothingAndIsNoFailure) {
+// A batch stopped at the next-page prompt keeps its page and ends the run;
+// the progress dialog's Cancel clicked by the person ends the page as a
+// cancel: nothing kept, no failure, words other than the stop's on the
+// status line, and the window ready again.
+TEST_F(GuiSession, AStopAtThePromptEndsTheRunAndCancelInTheProgressDialogKeepsNothing) {
     Window window = startGui("KD-7310", {"-d", "sim:fault=delay:40"});
     ASSERT_NE(window, 0u) << errors();
     const std::vector<unsigned long> noRow = rowText(window, 0);
+    auto statusWords = [&] { return server_.pixels(window, 3, StatusTop, 96, StatusHeight); };   // 12 characters
+    choose(FileX, AcquireBatchItem);
+    ASSERT_TRUE(answerPrompt(1, "Escape")) << errors();
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 0) != noRow; }, 10s)) << "the first page was not kept";
+    std::this_thread::sleep_for(500ms);
+    const std::vector<unsigned long> stopped = statusWords();
+
     choose(FileX, AcquireItem);
-    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-progress"); }, 20s)) << errors();
+    ASSERT_TRUE(waitUntil([&] { return shotCount(shots(), "open-progress") == 2; }, 20s)) << errors();
     std::this_thread::sleep_for(500ms);
     server_.moveTo(376, 173);   // the dialog's Cancel button
     server_.click(1);
-    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "close-progress"); }, 20s)) << "the page went on";
+    ASSERT_TRUE(waitUntil([&] { return shotCount(shots(), "close-progress") == 2; }, 20s)) << "the page went on";
     std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(hasShot(shots(), "open-message")) << "the cancel was reported as a failure";
-    EXPECT_EQ(rowText(window, 0), noRow) << "a cancelled page was kept";
+    EXPECT_FALSE(hasShot(shots(), "open-message")) << "the stop or the cancel was reported as a failure";
+    EXPECT_EQ(rowText(window, 1), noRow) << "a cancelled page was kept";
+    EXPECT_NE(statusWords(), stopped) << "the cancel and the stop at the prompt read alike";
+    keepScreenshot(window, "cancelled-page");
     // The window takes its menu again.
     std::vector<unsigned long> menuArea = server_.pixels(window, 5, 45, 110, 195);
     server_.moveTo(FileX, MenuY);
