@@ -36,6 +36,14 @@ HINSTANCE hostInstance() { return static_cast<HINSTANCE>(kdModuleDataSegment); }
 
 std::string pagesText(size_t n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
 
+// What a run that ended early kept, when it kept anything.
+std::string keptText(size_t n) { return n == 0 ? "" : " (" + pagesText(n) + " kept)"; }
+
+std::string sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 std::string zoomText(double percent) {
     char text[32];
     snprintf(text, sizeof text, percent < 10 ? "%.1f%%" : "%.0f%%", percent);
@@ -240,13 +248,13 @@ void HostApp::acquire(bool batch) {
     // Each run of the job installs its own page count; the person's block comes back.
     if (!session_->install(params, error)) showFailure(error);
     // The job's own words for how the run ended; the pages it kept stay in the list.
-    const std::string kept = " (" + pagesText(pages_.pages().size() - before) + " kept)";
+    const std::string kept = keptText(pages_.pages().size() - before);
     switch (result.end) {
     case JobEnd::Done: break;
     case JobEnd::FeederEmpty:
     case JobEnd::Stopped: setStatus("Run ended: " + result.message); break;
-    case JobEnd::Cancelled: setStatus("Cancelled: " + result.message + kept); break;
-    case JobEnd::Failed: showFailure(result.message + kept); break;
+    case JobEnd::Cancelled: setStatus(sentence(result.message) + kept); break;
+    case JobEnd::Failed: showFailure(sentence(result.message) + kept); break;
     }
     updateMenus();
     if (ending_) PostMessage(window_, WM_CLOSE, 0, 0);

@@ -238,7 +238,10 @@ private:
             return PageEnd::Stopped;
         }
         // The person's Cancel in the driver's progress dialog.
-        if (code == ResultCancelled && job_.owner) return cancelledPage(), PageEnd::Cancelled;
+        if (code == ResultCancelled && job_.owner) {
+            end(JobEnd::Cancelled, ResultCancelled, "page " + std::to_string(number_) + " was cancelled and not kept");
+            return PageEnd::Cancelled;
+        }
         const bool feederRun = job_.feeder;
         if (code == ResultFeederNotReady && feederRun && index > 0) {
             const DeviceAnswer answer = probeDevice();
