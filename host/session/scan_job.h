@@ -76,8 +76,10 @@ struct ScanJob {
     // A front with a window of its own: the driver's dialogs open over it and
     // it is disabled while a page runs, and the person answers those dialogs
     // on the screen (the front's input reaches them as it always does); the
-    // job follows the answers.  0: the session's hidden window, and the job
-    // answers the dialogs itself through nextPage and cancelRequested.
+    // job follows the answers, and cancelRequested still clicks the progress
+    // dialog's Cancel (at the panel's next change).  0: the session's hidden
+    // window, and the job answers the dialogs itself through nextPage and
+    // cancelRequested.
     HWND owner = 0;
 
     // Each may be empty.
