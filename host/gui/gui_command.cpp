@@ -23,9 +23,12 @@ void printGuiHelp(FILE* out) {
     fprintf(out,
             "usage: kdscan gui [--model M] [-d DEVICE] [--scale N] [--screenshot DIR] [--language ja|en]\n"
             "The host application window on the X display named by DISPLAY: File selects the\n"
-            "scanner, opens its setup dialog, acquires a page or a batch and saves the last page\n"
-            "(.scan .bmp .pnm .png .tif .jpg .pdf); View zooms the page.\n"
-            "  --scale N          show each screen pixel N x N (1..8); default from the display's density\n"
+            "scanner, opens its setup dialog, acquires a page or a batch, saves the selected page\n"
+            "(.scan .bmp .pnm .png .tif .jpg .pdf) or every page into one .pdf or .tif; the pages\n"
+            "are kept in a list (Page: move up, move down, delete); View zooms the page.  It starts\n"
+            "from the settings kdscan setup saved, and its setup dialog's OK saves them.\n"
+            "  --scale N          show each screen pixel N x N (1..8, as far as the display shows the\n"
+            "                     window whole); default from the display's density\n"
             "  --screenshot DIR   save a PNG of the screen whenever a dialog opens, changes phase or closes\n"
             "  --language ja|en   the platform's own texts (message-box buttons): Japanese like the\n"
             "                     drivers' (default), or English\n");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "drawing.h"
 #include "window_class.h"
 
 namespace host {
@@ -27,20 +28,6 @@ LRESULT dropDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int textWidth(const std::string& text) { return static_cast<int>(text.size()) * CellWidth; }
-
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-           static_cast<int16_t>(bottom)};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-void text(HDC dc, int x, int y, const std::string& s, COLORREF colour) {
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colour);
-    TextOut(dc, static_cast<int16_t>(x), static_cast<int16_t>(y), s.c_str(), static_cast<int16_t>(s.size()));
-}
 
 }   // namespace
 
@@ -125,13 +112,14 @@ void MenuBar::paintBar() {
     HDC dc = BeginPaint(bar_, &ps);
     RECT r;
     GetClientRect(bar_, &r);
-    fill(dc, 0, 0, r.right, MenuBarHeight - 1, GetSysColor(COLOR_MENU));
-    fill(dc, 0, MenuBarHeight - 1, r.right, MenuBarHeight, GetSysColor(COLOR_WINDOWFRAME));
+    fillArea(dc, 0, 0, r.right, MenuBarHeight - 1, GetSysColor(COLOR_MENU));
+    fillArea(dc, 0, MenuBarHeight - 1, r.right, MenuBarHeight, GetSysColor(COLOR_WINDOWFRAME));
     for (size_t i = 0; i < menus_.size(); ++i) {
         bool open = dropDown_ && openMenu_ == i;
         int left = titleLeft(i);
-        if (open) fill(dc, left, 0, left + titleWidth(i), MenuBarHeight - 1, GetSysColor(COLOR_HIGHLIGHT));
-        text(dc, left + TitlePadding, 2, menus_[i].title, GetSysColor(open ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        if (open) fillArea(dc, left, 0, left + titleWidth(i), MenuBarHeight - 1, GetSysColor(COLOR_HIGHLIGHT));
+        drawLabel(dc, left + TitlePadding, 2, menus_[i].title,
+                  GetSysColor(open ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     }
     EndPaint(bar_, &ps);
 }
@@ -141,17 +129,17 @@ void MenuBar::paintDropDown() {
     HDC dc = BeginPaint(dropDown_, &ps);
     RECT r;
     GetClientRect(dropDown_, &r);
-    fill(dc, 0, 0, r.right, r.bottom, GetSysColor(COLOR_MENU));
+    fillArea(dc, 0, 0, r.right, r.bottom, GetSysColor(COLOR_MENU));
     const auto& items = menus_[openMenu_].items;
     for (size_t i = 0; i < items.size(); ++i) {
         int top = 2 + static_cast<int>(i) * MenuItemHeight;
         if (items[i].text.empty()) {
-            fill(dc, 2, top + MenuItemHeight / 2, r.right - 2, top + MenuItemHeight / 2 + 1,
-                 GetSysColor(COLOR_BTNSHADOW));
+            fillArea(dc, 2, top + MenuItemHeight / 2, r.right - 2, top + MenuItemHeight / 2 + 1,
+                     GetSysColor(COLOR_BTNSHADOW));
             continue;
         }
         bool lit = static_cast<int>(i) == highlighted_;
-        if (lit) fill(dc, 0, top, r.right, top + MenuItemHeight, GetSysColor(COLOR_HIGHLIGHT));
+        if (lit) fillArea(dc, 0, top, r.right, top + MenuItemHeight, GetSysColor(COLOR_HIGHLIGHT));
         COLORREF colour =
             !items[i].enabled ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
         if (items[i].checked) {
@@ -164,7 +152,7 @@ void MenuBar::paintDropDown() {
             SelectObject(dc, old);
             DeleteObject(pen);
         }
-        text(dc, 2 * CellWidth, top + 1, items[i].text, colour);
+        drawLabel(dc, 2 * CellWidth, top + 1, items[i].text, colour);
     }
     EndPaint(dropDown_, &ps);
 }

@@ -11,8 +11,12 @@ namespace gui {
 namespace {
 
 const char* const ClassName = "KdPageView";
-constexpr int ZoomSteps[] = {10, 25, 33, 50, 67, 100, 150, 200, 300, 400};
+constexpr double ZoomSteps[] = {0.10, 0.25, 1 / 3.0, 0.50, 2 / 3.0, 1, 1.5, 2, 3, 4};
+constexpr double SmallestZoom = 0.001;   // fit goes as low as a page needs
 constexpr int LineStep = 16;
+constexpr int BarRange = 32767;
+
+int barStep(int extent) { return extent <= BarRange ? 1 : (extent + BarRange - 1) / BarRange; }
 
 PageView* viewOf = nullptr;   // the one view of the one host window
 
@@ -52,45 +56,68 @@ int PageView::clientHeight() const {
 void PageView::show(PagePicture picture) {
     picture_ = std::move(picture);
     scrollX_ = scrollY_ = 0;
+    if (picture_.empty()) {
+        updateBars();
+        InvalidateRect(window_, nullptr, TRUE);
+    }
     fit();
 }
 
-void PageView::setZoom(int percent) {
+void PageView::setZoom(double zoom) {
     // The point in the middle of the view stays in the middle.
-    int centreX = (scrollX_ + clientWidth() / 2) * 100 / std::max(zoom_, 1);
-    int centreY = (scrollY_ + clientHeight() / 2) * 100 / std::max(zoom_, 1);
-    zoom_ = std::clamp(percent, ZoomSteps[0], ZoomSteps[std::size(ZoomSteps) - 1]);
-    scrollX_ = centreX * zoom_ / 100 - clientWidth() / 2;
-    scrollY_ = centreY * zoom_ / 100 - clientHeight() / 2;
+    const double centreX = (scrollX_ + clientWidth() / 2) / zoom_, centreY = (scrollY_ + clientHeight() / 2) / zoom_;
+    zoom_ = std::clamp(zoom, SmallestZoom, ZoomSteps[std::size(ZoomSteps) - 1]);
+    updateBars();
+    scrollX_ = static_cast<int>(centreX * zoom_) - clientWidth() / 2;
+    scrollY_ = static_cast<int>(centreY * zoom_) - clientHeight() / 2;
     updateBars();
     InvalidateRect(window_, nullptr, TRUE);
 }
 
+// The steps differ by a third at least; a zoom near a step counts as on it.
 void PageView::zoomIn() {
-    for (int step : ZoomSteps)
-        if (step > zoom_) return setZoom(step);
+    for (double step : ZoomSteps)
+        if (step > zoom_ * 1.01) return setZoom(step);
 }
 
 void PageView::zoomOut() {
     for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
-        if (*it < zoom_) return setZoom(*it);
+        if (*it < zoom_ / 1.01) return setZoom(*it);
 }
 
 void PageView::fit() {
     if (picture_.empty()) return;
-    int percent = std::min(clientWidth() * 100 / picture_.width, clientHeight() * 100 / picture_.height);
+    // The whole page within the view with neither bar shown.
+    RECT r{};
+    GetWindowRect(window_, &r);
+    const int width = r.right - r.left - 2, height = r.bottom - r.top - 2;   // inside the border
+    const double zoom =
+        std::min(static_cast<double>(width) / picture_.width, static_cast<double>(height) / picture_.height);
     scrollX_ = scrollY_ = 0;
-    setZoom(std::max(percent, 1));
+    setZoom(std::min(zoom, 1.0 * ZoomSteps[std::size(ZoomSteps) - 1]));
 }
 
+// Which bars the zoomed page needs, reckoned from the window's whole inside
+// (a bar takes room from the other direction), then their ranges in steps.
 void PageView::updateBars() {
-    int maxX = std::max(0, zoomedWidth() - clientWidth()), maxY = std::max(0, zoomedHeight() - clientHeight());
+    RECT r{};
+    GetWindowRect(window_, &r);
+    int width = r.right - r.left - 2, height = r.bottom - r.top - 2;
+    const int BarThickness = GetSystemMetrics(SM_CXVSCROLL);   // and the horizontal bar's height
+    const bool across = zoomedWidth() > width || (zoomedHeight() > height && zoomedWidth() > width - BarThickness);
+    const bool down = zoomedHeight() > height || (across && zoomedHeight() > height - BarThickness);
+    if (across) height -= BarThickness;
+    if (down) width -= BarThickness;
+    const int maxX = std::max(0, zoomedWidth() - width), maxY = std::max(0, zoomedHeight() - height);
     scrollX_ = std::clamp(scrollX_, 0, maxX);
     scrollY_ = std::clamp(scrollY_, 0, maxY);
-    SetScrollRange(window_, SB_HORZ, 0, static_cast<int16_t>(std::min(maxX, 32767)), FALSE);
-    SetScrollRange(window_, SB_VERT, 0, static_cast<int16_t>(std::min(maxY, 32767)), FALSE);
-    SetScrollPos(window_, SB_HORZ, static_cast<int16_t>(scrollX_), TRUE);
-    SetScrollPos(window_, SB_VERT, static_cast<int16_t>(scrollY_), TRUE);
+    barStepX_ = barStep(maxX);
+    barStepY_ = barStep(maxY);
+    // An empty range hides the bar, which gives its room back to the view.
+    SetScrollRange(window_, SB_HORZ, 0, static_cast<int16_t>((maxX + barStepX_ - 1) / barStepX_), FALSE);
+    SetScrollRange(window_, SB_VERT, 0, static_cast<int16_t>((maxY + barStepY_ - 1) / barStepY_), FALSE);
+    SetScrollPos(window_, SB_HORZ, static_cast<int16_t>(scrollX_ / barStepX_), TRUE);
+    SetScrollPos(window_, SB_VERT, static_cast<int16_t>(scrollY_ / barStepY_), TRUE);
 }
 
 void PageView::scrollTo(int x, int y) {
@@ -110,7 +137,7 @@ void PageView::scrollBy(int bar, WPARAM code, int thumb) {
     case SB_PAGEUP: at -= page; break;
     case SB_PAGEDOWN: at += page; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: at = thumb; break;
+    case SB_THUMBPOSITION: at = thumb * (bar == SB_HORZ ? barStepX_ : barStepY_); break;
     case SB_TOP: at = 0; break;
     case SB_BOTTOM: at = 1 << 30; break;
     default: return;
@@ -119,6 +146,22 @@ void PageView::scrollBy(int bar, WPARAM code, int thumb) {
         scrollTo(at, scrollY_);
     else
         scrollTo(scrollX_, at);
+}
+
+void PageView::key(WPARAM key) {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (key) {
+    case VK_UP: scrollBy(SB_VERT, SB_LINEUP, 0); break;
+    case VK_DOWN: scrollBy(SB_VERT, SB_LINEDOWN, 0); break;
+    case VK_LEFT: scrollBy(SB_HORZ, SB_LINEUP, 0); break;
+    case VK_RIGHT: scrollBy(SB_HORZ, SB_LINEDOWN, 0); break;
+    case VK_PRIOR: scrollBy(control ? SB_HORZ : SB_VERT, SB_PAGEUP, 0); break;
+    case VK_NEXT: scrollBy(control ? SB_HORZ : SB_VERT, SB_PAGEDOWN, 0); break;
+    // Home and End: the top or the bottom of the page; with Ctrl its left or right edge as well.
+    case VK_HOME: scrollTo(control ? 0 : scrollX_, 0); break;
+    case VK_END: scrollTo(control ? 1 << 30 : scrollX_, 1 << 30); break;
+    default: break;
+    }
 }
 
 void PageView::paint() {
@@ -130,10 +173,11 @@ void PageView::paint() {
         size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
         std::vector<uint8_t> bits(rowBytes * height);
         for (int y = 0; y < height; ++y) {
-            int sourceY = std::min((scrollY_ + y) * 100 / zoom_, picture_.height - 1);
+            int sourceY = std::min(static_cast<int>((scrollY_ + y) / zoom_), picture_.height - 1);
             uint8_t* out = bits.data() + rowBytes * (height - 1 - y);
             for (int x = 0; x < width; ++x, out += 3) {
-                const uint8_t* p = picture_.pixel(std::min((scrollX_ + x) * 100 / zoom_, picture_.width - 1), sourceY);
+                const uint8_t* p =
+                    picture_.pixel(std::min(static_cast<int>((scrollX_ + x) / zoom_), picture_.width - 1), sourceY);
                 out[0] = p[2], out[1] = p[1], out[2] = p[0];
             }
         }
@@ -163,6 +207,8 @@ LRESULT PageView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: paint(); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_KEYDOWN: key(wParam); return 0;
+    case WM_LBUTTONDOWN: SetFocus(window_); return 0;
     case WM_HSCROLL: scrollBy(SB_HORZ, wParam, LOWORD(lParam)); return 0;
     case WM_VSCROLL: scrollBy(SB_VERT, wParam, LOWORD(lParam)); return 0;
     case WM_MOUSEWHEEL: {

@@ -84,14 +84,23 @@ HWND child(const char* cls, const char* text, DWORD style, int x, int y, int w, 
 
 bool savePage(const std::string& scanFile, const std::string& destination, std::string& error,
               const std::string& textLanguages, const std::function<void(unsigned)>& reading) {
+    return savePages({scanFile}, destination, error, textLanguages, reading);
+}
+
+bool savePages(const std::vector<std::string>& scanFiles, const std::string& destination, std::string& error,
+               const std::string& textLanguages, const std::function<void(unsigned)>& reading) {
     output::Format format;
     bool isScan = destination.size() > 5 && destination.compare(destination.size() - 5, 5, ".scan") == 0;
     if (isScan) {
         format = output::Format::Scan;
     } else if (!output::formatFromExtension(destination, format)) {
-        error = "the name " + destination + " has no extension kdscan writes (.scan .bmp .pnm .png .tif .jpg .pdf)";
-        return false;
+        return fail(
+            error, "the name " + destination + " has no extension kdscan writes (.scan .bmp .pnm .png .tif .jpg .pdf)");
     }
+    if (scanFiles.empty()) return fail(error, "there is no page to save");
+    if (scanFiles.size() > 1 && !output::formatHoldsManyPages(format))
+        return fail(error, "only a PDF (.pdf) or TIFF (.tif) file holds " + std::to_string(scanFiles.size()) +
+                               " pages; save one page at a time with Save As");
     output::WriteOptions options;
     options.title = "kdscan page";
     options.created = std::time(nullptr);
@@ -102,13 +111,17 @@ bool savePage(const std::string& scanFile, const std::string& destination, std::
     PrivateDirectory privateDirectory;
     Destination place;
     OutputDocument document;
-    std::unique_ptr<ScratchFile> page;
-    return planDestination(destination, -1, privateDirectory, place, error) &&
-           startDocument(format, place, options, document, error) && pageCopy(scanFile, place, page, error) &&
-           addPageToDocument(document, page, error) && finishDocument(document, nullptr, error);
+    if (!planDestination(destination, -1, privateDirectory, place, error) ||
+        !startDocument(format, place, options, document, error))
+        return false;
+    for (const std::string& scanFile : scanFiles) {
+        std::unique_ptr<ScratchFile> page;
+        if (!pageCopy(scanFile, place, page, error) || !addPageToDocument(document, page, error)) return false;
+    }
+    return finishDocument(document, nullptr, error);
 }
 
-bool askFileName(HWND owner, HINSTANCE instance, std::string& name, bool& searchable) {
+bool askFileName(HWND owner, HINSTANCE instance, std::string& name, bool& searchable, const char* label) {
     if (!registerWindowClass(instance, SaveAsClass, saveAsProc, COLOR_BTNFACE)) return false;
     RECT ownerRect;
     GetWindowRect(owner, &ownerRect);
@@ -117,8 +130,8 @@ bool askFileName(HWND owner, HINSTANCE instance, std::string& name, bool& search
     state.window = CreateWindow(SaveAsClass, "Save As", WS_POPUP | WS_CAPTION | WS_BORDER | WS_VISIBLE,
                                 static_cast<int16_t>(x), static_cast<int16_t>(y), 400, 148, owner, 0, instance, NULL);
     if (!state.window) return false;
-    child("static", "File name (.scan .bmp .pnm .png .tif .jpg .pdf):", SS_LEFT, 10, 8, 380, 16, state.window, -1,
-          instance);
+    child("static", label ? label : "File name (.scan .bmp .pnm .png .tif .jpg .pdf):", SS_LEFT, 10, 8, 380, 16,
+          state.window, -1, instance);
     HWND edit = child("edit", name.c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 28, 376, 22, state.window,
                       NameEdit, instance);
     HWND box = child("button", "Searchable PDF (English and Japanese text)", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 56, 376,

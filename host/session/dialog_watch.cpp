@@ -13,6 +13,7 @@ DriverDialogs dialogs;
 HINSTANCE dialogsOf = 0;
 HWND progressDialog = 0;
 HWND nextPagePrompt = 0;
+bool promptRefused = false;
 PanelState panel;
 
 bool has(HWND dialog, WORD id) { return id != 0 && GetDlgItem(dialog, static_cast<int16_t>(id)) != 0; }
@@ -68,11 +69,20 @@ void dialogStarting(HWND dialog) {
     }
 }
 
+void promptAnswered(WORD id) {
+    if (id == dialogs.prompt.cancel)
+        promptRefused = true;
+    else if (id == dialogs.prompt.ok)
+        promptRefused = false;
+}
+
 LRESULT watchSentMessages(int16_t code, WPARAM wParam, LPARAM lParam) {
     const CWPSTRUCT* call = static_cast<const CWPSTRUCT*>(LParamToPointer(lParam));
     if (call) {
         if (call->message == WM_SETTEXT && progressDialog && GetParent(call->hwnd) == progressDialog)
             progressTextChanged(call->hwnd, call->lParam);
+        else if (call->message == WM_COMMAND && nextPagePrompt && call->hwnd == nextPagePrompt)
+            promptAnswered(static_cast<WORD>(call->wParam));
         else if (call->message == WM_INITDIALOG)
             dialogStarting(call->hwnd);
         else if (call->message == WM_DESTROY && call->hwnd == progressDialog)
@@ -118,6 +128,8 @@ void stopDialogWatch() {
 HWND openProgressDialog() { return progressDialog && IsWindow(progressDialog) ? progressDialog : 0; }
 HWND openNextPagePrompt() { return nextPagePrompt && IsWindow(nextPagePrompt) ? nextPagePrompt : 0; }
 void forgetNextPagePrompt() { nextPagePrompt = 0; }
+bool nextPagePromptRefused() { return promptRefused; }
+void clearNextPagePromptAnswer() { promptRefused = false; }
 const DriverDialogs& watchedDialogs() { return dialogs; }
 
 void clickDialogButton(HWND dialog, WORD id) {

@@ -46,6 +46,10 @@ HWND openProgressDialog();
 HWND openNextPagePrompt();
 // The prompt has been answered; the watch forgets it.
 void forgetNextPagePrompt();
+// The prompt was closed by its Cancel (a click or a key of the person's)
+// since clearNextPagePromptAnswer.
+bool nextPagePromptRefused();
+void clearNextPagePromptAnswer();
 // The roles of the controls of the driver whose dialogs were seen last.
 const DriverDialogs& watchedDialogs();
 

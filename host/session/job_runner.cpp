@@ -55,9 +55,11 @@ public:
             return fail(0, error);
         sweepAbandonedPrivateDirectories();
         startDialogWatch([this](const PanelState& panel) { panelChanged(panel); });
-        startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
+        // A front's own window keeps the platform's input source, through
+        // which the person's clicks and keys reach the driver's dialogs.
+        if (!job_.owner) startDriverInput({[this] { return cancelled(); }, [this] { return askNextPage(); }});
         runPages();
-        stopDriverInput();
+        if (!job_.owner) stopDriverInput();
         stopDialogWatch();
         finishOpenDocument();
         return result_;
@@ -87,6 +89,12 @@ private:
     void panelChanged(const PanelState& panel) {
         lastActivity_ = std::chrono::steady_clock::now();
         writeBehind_.nudge();
+        if (job_.owner && cancelled() && !cancelPosted_) {
+            if (HWND progress = openProgressDialog()) {
+                clickDialogButton(progress, watchedDialogs().progress.cancel);
+                cancelPosted_ = true;
+            }
+        }
         if (job_.onProgress) job_.onProgress({index_, number_, panel.percent, panel.secondPhase, false});
     }
 
@@ -98,6 +106,8 @@ private:
     }
 
     bool askNextPage() { return job_.nextPage && job_.nextPage(number_); }
+    // The next-page prompt was answered "stop": by the job's own input, or by the person on the screen.
+    bool promptSaidStop() const { return job_.owner ? nextPagePromptRefused() : stoppedAtPrompt(); }
 
     // Only the driver's file itself, renamed over its destination, is made
     // durable before it is placed (a page copied to a pipe or a device is
@@ -172,10 +182,13 @@ private:
         if (!scanFile->create(destination.scratchDirectory, error)) return fail(0, error), PageEnd::Failed;
         scanFile->closeDescriptor();
         clearPageInput();
+        clearNextPagePromptAnswer();
+        cancelPosted_ = false;
         const auto started = std::chrono::steady_clock::now();
         if (writtenBehind(destination)) writeBehind_.follow(scanFile->path());
         lastActivity_ = started;
-        const unsigned code = session_.driver().getImage(scanFile->path(), session_.hostWindow(), following);
+        const HWND window = job_.owner ? job_.owner : session_.hostWindow();
+        const unsigned code = session_.driver().getImage(scanFile->path(), window, following);
         writeBehind_.finish();
         if (code != 0) {
             scanFile->remove();
@@ -251,9 +264,15 @@ private:
 
     PageEnd pageFailed(long index, unsigned code, const Destination& destination) {
         if (cancelled()) return cancelledPage(), PageEnd::Cancelled;
-        if (code == DriverResult::Cancelled && stoppedAtPrompt()) {
+        if (code == DriverResult::Cancelled && promptSaidStop()) {
             end(JobEnd::Stopped, 0, "stopped after " + plural(index, "page"));
             return PageEnd::Stopped;
+        }
+        // The person's Cancel in the driver's progress dialog.
+        if (code == DriverResult::Cancelled && job_.owner) {
+            end(JobEnd::Cancelled, DriverResult::Cancelled,
+                "page " + std::to_string(number_) + " was cancelled and not kept");
+            return PageEnd::Cancelled;
         }
         const bool feederRun = job_.feeder;
         if (code == DriverResult::FeederNotReady && feederRun && index > 0) {
@@ -381,6 +400,7 @@ private:
     long index_ = 0, number_ = 0;
     long documentStart_ = 0;                               // the index of the open document's first page
     std::chrono::steady_clock::time_point lastActivity_;   // the last sign of the page's progress
+    bool cancelPosted_ = false;   // with an owner window: the progress dialog's Cancel clicked for the front
     WriteBehind writeBehind_;
     PrivateDirectory privateDirectory_;
     std::set<std::string> swept_;   // the output directories already swept of abandoned scratch

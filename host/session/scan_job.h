@@ -70,19 +70,30 @@ struct ScanJob {
     std::string destination;
     std::function<std::string(long number)> pageName;
     int outputFd = 1;
-    long firstNumber = 1;                 // the number of the first page,
-    long numberStep = 1;                  // and the step to the next
-    long pageLimit = 1;                   // pages at most; 0: until the feeder is empty or nextPage says stop
-    bool feeder = false;                  // the block scans from the feeder
+    long firstNumber = 1;   // the number of the first page,
+    long numberStep = 1;    // and the step to the next
+    long pageLimit = 1;     // pages at most; 0: until the feeder is empty or nextPage says stop
+    bool feeder = false;    // the block scans from the feeder
+    // A front with a window of its own: the driver's dialogs open over it and
+    // it is disabled while a page runs, and the person answers those dialogs
+    // on the screen (the front's input reaches them as it always does); the
+    // job follows the answers, and cancelRequested still clicks the progress
+    // dialog's Cancel (at the panel's next change).  0: the session's hidden
+    // window, and the job answers the dialogs itself through nextPage and
+    // cancelRequested.
+    HWND owner = 0;
     bool replaceWriteProtected = false;   // --force: a read-only file is replaced, not refused
 
     // Each may be empty.
     std::function<void(const PageProgress&)> onProgress;
     // A following page fed by hand: called when the driver (or, past a run of
     // 99 pages, the session) asks for it; true once it lies on the glass.
+    // With an owner window the person answers the driver's own prompt, and
+    // this is asked only where the session asks.
     std::function<bool(long number)> nextPage;
     // Polled while a page runs; true ends the page through the driver's Cancel.
     std::function<bool()> cancelRequested;
+    // Each page as soon as it is placed, before the next one is scanned.
     std::function<void(const PageResult&)> onPageDone;
 };
 

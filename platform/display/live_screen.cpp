@@ -109,17 +109,22 @@ BOOL liveInput(void* context, BOOL wait) {
     return FALSE;
 }
 
+// The largest scale up to `wanted` at which the window fits the display whole.
+int fittingScale(Display* display, int wanted) {
+    const int number = DefaultScreen(display);
+    int scale = std::clamp(wanted, 1, MaxScale);
+    while (scale > 1 && (framebufferWidth() * scale > DisplayWidth(display, number) ||
+                         framebufferHeight() * scale > DisplayHeight(display, number)))
+        --scale;
+    return scale;
+}
+
 int scaleFromDensity(Display* display) {
     int number = DefaultScreen(display);
     int millimetres = DisplayWidthMM(display, number);
     if (millimetres <= 0) return 1;
     double dotsPerInch = DisplayWidth(display, number) * 25.4 / millimetres;
-    int scale = static_cast<int>(std::lround(dotsPerInch / OrdinaryDotsPerInch));
-    // Never larger than the display shows whole.
-    while (scale > 1 && (framebufferWidth() * scale > DisplayWidth(display, number) ||
-                         framebufferHeight() * scale > DisplayHeight(display, number)))
-        --scale;
-    return std::clamp(scale, 1, MaxScale);
+    return fittingScale(display, static_cast<int>(std::lround(dotsPerInch / OrdinaryDotsPerInch)));
 }
 
 bool createWindow(LiveScreen& screen, const char* title) {
@@ -210,7 +215,15 @@ BOOL PlatformOpenLiveScreenScaled(LPCSTR title, int16_t scale) {
     previousErrorHandler = XSetErrorHandler(ignoreWindowErrors);
     XSetIOErrorHandler(quietIOError);
     XSetIOErrorExitHandler(screen->display, connectionLostExit, nullptr);
-    screen->scale = scale ? scale : scaleFromDensity(screen->display);
+    screen->scale = scale ? fittingScale(screen->display, scale) : scaleFromDensity(screen->display);
+    if (scale && screen->scale != scale) {
+        const int number = DefaultScreen(screen->display);
+        std::fprintf(stderr,
+                     "platform: live screen: at scale %d the window would be %d x %d, larger than the %d x %d "
+                     "display; it is shown at scale %d\n",
+                     scale, platform::framebufferWidth() * scale, platform::framebufferHeight() * scale,
+                     DisplayWidth(screen->display, number), DisplayHeight(screen->display, number), screen->scale);
+    }
     if (!createWindow(*screen, title) || !prepareImage(*screen)) {
         if (screen->window) std::fprintf(stderr, "platform: live screen: cannot make an image for the window\n");
         closeScreen(screen);

@@ -89,6 +89,11 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (wParam != 0 && !isDescendant(hwnd, GetFocus())) SetFocus(hwnd);
         return 0;
     case WM_NCPAINT: paintWindowFrame(hwnd); return 0;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTHSCROLL || wParam == HTVSCROLL)
+            trackWindowScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, static_cast<int16_t>(LOWORD(lParam)),
+                                 static_cast<int16_t>(HIWORD(lParam)));
+        return 0;
     case WM_NCHITTEST: return HTCLIENT;
     default: return 0;
     }

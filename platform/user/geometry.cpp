@@ -137,11 +137,12 @@ void clientScreenOrigin(const Window& w, int* x, int* y) {
     *y += f.border + f.caption;
 }
 
-int clientWidth(const Window& w) { return std::max(0, w.width - 2 * frameOf(w).border); }
+// A window's own scroll bars lie inside the border, right and below the client area.
+int clientWidth(const Window& w) { return std::max(0, w.width - 2 * frameOf(w).border - windowScrollBarWidth(w)); }
 
 int clientHeight(const Window& w) {
     Frame f = frameOf(w);
-    return std::max(0, w.height - 2 * f.border - f.caption);
+    return std::max(0, w.height - 2 * f.border - f.caption - windowScrollBarHeight(w));
 }
 
 bool isShown(HWND hwnd) {

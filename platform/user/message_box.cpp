@@ -1,7 +1,11 @@
 /*
- * The message box: a modal dialog made up on the spot from the text (one
- * line per line feed), an icon for the MB_ICON style, and the buttons of
- * the MB_ type, the MB_DEFBUTTON one being the default.  The buttons are
+ * The message box: a modal dialog made up on the spot from the text, an
+ * icon for the MB_ICON style, and the buttons of the MB_ type, the
+ * MB_DEFBUTTON one being the default.  As on the old platform the text is
+ * broken into lines at its line feeds and word-wrapped to a width that fits
+ * the screen (five eighths of it); the box is centred on its owner (on the
+ * screen without one), kept on the screen, and never larger than it: a text
+ * too long for the screen's height ends with "..." on its last line.  The buttons are
  * labelled in Japanese, with the words the drivers' own dialogs use (了解,
  * 取消), or in English when the host asks for it.  Without a caption it
  * takes the owner's title.  Escape answers Cancel where there is a
@@ -92,6 +96,64 @@ std::vector<std::string> splitLines(const char* text) {
     return lines;
 }
 
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The bytes of the character at `at` (a two-byte character of code page 932 stays whole).
+size_t characterLength(const std::string& text, size_t at) {
+    return isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
+// One line broken into lines of at most `width` pixels: after the last space
+// that fits, or, where a word alone is wider, after its last character that fits.
+void wrapLine(const std::string& line, int width, std::vector<std::string>& out) {
+    size_t start = 0;
+    while (textWidth(line.substr(start)) > width) {
+        size_t fit = start, space = std::string::npos;
+        while (fit < line.size()) {
+            const size_t next = fit + characterLength(line, fit);
+            if (textWidth(line.substr(start, next - start)) > width) break;
+            if (line[fit] == ' ') space = fit;
+            fit = next;
+        }
+        if (fit < line.size() && line[fit] == ' ') space = fit;
+        if (fit == start) fit = start + characterLength(line, start);   // narrower than one character
+        const size_t end = space != std::string::npos && space > start ? space : fit;
+        out.push_back(line.substr(start, end - start));
+        start = end;
+        while (start < line.size() && line[start] == ' ') ++start;
+    }
+    if (start == 0 || start < line.size()) out.push_back(line.substr(start));
+}
+
+std::vector<std::string> wrapText(const char* text, int width) {
+    std::vector<std::string> lines;
+    for (const std::string& line : splitLines(text)) wrapLine(line, width, lines);
+    return lines;
+}
+
+// At most `count` lines; the last one shown says that more followed.
+void keepLines(std::vector<std::string>& lines, size_t count, int width) {
+    if (lines.size() <= count) return;
+    lines.resize(std::max<size_t>(count, 1));
+    std::string& last = lines.back();
+    while (!last.empty() && textWidth(last + "...") > width) last.erase(last.size() - 1);
+    last += "...";
+}
+
+// Centred on the owner's window (on the screen without one), and kept on the screen.
+void placeOverOwner(HWND box, HWND owner) {
+    const int screenW = platform::screenWidth(), screenH = platform::screenHeight();
+    RECT own{0, 0, static_cast<int16_t>(screenW), static_cast<int16_t>(screenH)};
+    if (owner && IsWindowVisible(owner)) GetWindowRect(owner, &own);
+    RECT r{};
+    GetWindowRect(box, &r);
+    const int width = std::min(r.right - r.left, screenW), height = std::min(r.bottom - r.top, screenH);
+    const int x = std::clamp((own.left + own.right - width) / 2, 0, screenW - width);
+    const int y = std::clamp((own.top + own.bottom - height) / 2, 0, screenH - height);
+    MoveWindow(box, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+               static_cast<int16_t>(height), FALSE);
+}
+
 struct MessageBoxInfo {
     std::vector<WORD> buttons;
 };
@@ -127,9 +189,15 @@ extern "C" {
 int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (owner && !findWindow(owner)) owner = 0;
     std::string title = caption ? caption : owner ? windowText(owner) : untitledCaption();
-    std::vector<std::string> lines = splitLines(text);
     std::vector<WORD> buttons = buttonsOf(type);
     const char* icon = iconText(type);
+
+    // The text's room on the screen (pixels), lines as many as fit its height.
+    constexpr int Margin = 16, IconRoom = 64, LineHeight = 16, ButtonRoom = 40, FrameHeight = 6 + 18;
+    const int textRoom = std::max(64, platform::screenWidth() * 5 / 8 - (icon ? IconRoom : Margin) - Margin);
+    std::vector<std::string> lines = wrapText(text, textRoom);
+    const int linesRoom = (platform::screenHeight() - FrameHeight - 2 * Margin - ButtonRoom) / LineHeight;
+    keepLines(lines, static_cast<size_t>(std::max(linesRoom, 1)), textRoom);
 
     // dialog units: 4 across a character, 8 down a line
     int textLeft = icon ? 32 : 8;
@@ -170,14 +238,11 @@ int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                      title.c_str(),
                      static_cast<WORD>(items.size()),
                      items.data()};
-    // centred on the screen
-    int pixelWidth = dialogUnitsToPixelsX(width), pixelHeight = dialogUnitsToPixelsY(height);
-    t.x = static_cast<int16_t>(pixelsToDialogUnitsX(std::max(0, (platform::screenWidth() - pixelWidth) / 2)));
-    t.y = static_cast<int16_t>(pixelsToDialogUnitsY(std::max(0, (platform::screenHeight() - pixelHeight) / 2)));
     t.style |= DS_ABSALIGN;
     HINSTANCE instance = owner ? GetWindowWord(owner, GWW_HINSTANCE) : 0;
     HWND dialog = createDialogFromTemplate(&t, instance, owner, messageBoxProc, 0);
     if (!dialog) return 0;
+    placeOverOwner(dialog, owner);
     SetFocus(GetDlgItem(dialog, static_cast<int16_t>(buttons[defaultIndex])));
     return runModalDialog(dialog, owner);
 }

@@ -41,7 +41,7 @@ void paintFrameIfNeeded(HWND hwnd) {
     if (!w || !w->needsFrame) return;
     w->needsFrame = false;
     Frame f = frameOf(*w);
-    if ((f.border || f.caption) && isShown(hwnd)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    if ((f.border || f.caption || hasWindowScrollBars(*w)) && isShown(hwnd)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
 
 void invalidateWholeTree(HWND hwnd) {

@@ -181,6 +181,12 @@ void deliverMouse(const ScriptEvent& e) {
     }
     UINT message = mouseMessage(e.kind, target);
     if (isPress(e.kind) && topLevelOf(target) != GetActiveWindow()) SetActiveWindow(target);
+    // A press on a window's own scroll bar is the window's non-client press.
+    const int bar = !GetCapture() && message == WM_LBUTTONDOWN ? windowScrollBarAt(target, x, y) : -1;
+    if (bar >= 0) {
+        postInputMessage(target, WM_NCLBUTTONDOWN, bar == SB_VERT ? HTVSCROLL : HTHSCROLL, MAKELPARAM(x, y), x, y);
+        return;
+    }
     if (!GetCapture()) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(HTCLIENT, message));
     if (!findWindow(target)) return;
     POINT client{static_cast<int16_t>(x), static_cast<int16_t>(y)};

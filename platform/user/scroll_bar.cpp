@@ -14,7 +14,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <map>
 
 #include "control.h"
 #include "platform/gdi.h"
@@ -23,13 +22,9 @@ namespace platform {
 namespace user {
 namespace {
 
-struct Range {
-    int minimum = 0;
-    int maximum = 100;
-    int position = 0;
-};
+using Range = ScrollRange;
 
-enum class Part { None, LineDown, LineUp, PageUp, PageDown, Thumb };
+using Part = ScrollPart;
 
 struct ScrollBar : Control {
     Range range;
@@ -49,9 +44,6 @@ struct ScrollBar : Control {
 // The held arrow or shaft repeats as on the old platform: a pause, then a steady rate.
 constexpr WORD RepeatTimer = 0xFFF0;
 constexpr WORD FirstRepeatDelay = 400, RepeatInterval = 50;
-
-// Window scroll bars (SB_HORZ, SB_VERT) of ordinary windows: kept only as numbers.
-std::map<std::pair<HWND, int>, Range> windowBars;
 
 bool vertical(const Window& w) { return (w.style & SBS_VERT) != 0; }
 
@@ -100,14 +92,7 @@ int along(const Window& w, LPARAM lParam) {
     return vertical(w) ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
 }
 
-Part partAt(const Layout& l, int at) {
-    if (at < 0 || at >= l.length) return Part::None;
-    if (at < l.arrow) return Part::LineUp;
-    if (at >= l.length - l.arrow) return Part::LineDown;
-    if (at < l.thumbStart) return Part::PageUp;
-    if (at >= l.thumbStart + l.thumb) return Part::PageDown;
-    return Part::Thumb;
-}
+Part partAt(const Layout& l, int at) { return scrollPartAt(at, l.length, l.arrow, l.thumbStart, l.thumb); }
 
 void report(HWND hwnd, WORD code, int position) {
     Window* w = findWindow(hwnd);
@@ -115,15 +100,7 @@ void report(HWND hwnd, WORD code, int position) {
     SendMessage(w->parent, vertical(*w) ? WM_VSCROLL : WM_HSCROLL, code, MAKELPARAM(position, hwnd));
 }
 
-WORD codeOf(Part part) {
-    switch (part) {
-    case Part::LineUp: return SB_LINEUP;
-    case Part::LineDown: return SB_LINEDOWN;
-    case Part::PageUp: return SB_PAGEUP;
-    case Part::PageDown: return SB_PAGEDOWN;
-    default: return SB_THUMBTRACK;
-    }
-}
+WORD codeOf(Part part) { return scrollCodeOf(part); }
 
 void press(HWND hwnd, Window& w, ScrollBar& s, LPARAM lParam) {
     if (w.style & WS_TABSTOP) SetFocus(hwnd);
@@ -205,18 +182,7 @@ RECT partRect(const Window& w, int start, int length) {
 }
 
 void paintArrow(HDC dc, const Window& w, const RECT& r, bool towardsStart, bool enabled) {
-    fillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
-    frameSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME));
-    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    for (int i = 0; i < 4; ++i) {
-        int tip = towardsStart ? -2 + i : 2 - i;   // the point of the triangle faces the bar's end
-        RECT line = vertical(w) ? RECT{static_cast<int16_t>(cx - i), static_cast<int16_t>(cy + tip),
-                                       static_cast<int16_t>(cx + i + 1), static_cast<int16_t>(cy + tip + 1)}
-                                : RECT{static_cast<int16_t>(cx + tip), static_cast<int16_t>(cy - i),
-                                       static_cast<int16_t>(cx + tip + 1), static_cast<int16_t>(cy + i + 1)};
-        fillSolid(dc, line, ink);
-    }
+    drawScrollArrow(dc, r, vertical(w), towardsStart, enabled);
 }
 
 // The shaft is the paper; arrows and thumb keep their face.
@@ -277,19 +243,13 @@ Range* rangeOf(HWND hwnd, int16_t bar) {
         ScrollBar* s = controlState<ScrollBar>(hwnd);
         return s ? &s->range : nullptr;
     }
-    if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
-    return &windowBars[{hwnd, bar}];
+    return windowScrollRange(hwnd, bar);
 }
 
 }   // namespace
 
 LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return controlProc<ScrollBar>(hwnd, message, wParam, lParam);
-}
-
-void forgetWindowScrollBars(HWND hwnd) {
-    windowBars.erase({hwnd, SB_HORZ});
-    windowBars.erase({hwnd, SB_VERT});
 }
 
 }   // namespace user
@@ -304,7 +264,10 @@ int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t position, BOOL redraw) {
     if (!r) return 0;
     int16_t previous = static_cast<int16_t>(r->position);
     r->position = std::clamp<int>(position, std::min(r->minimum, r->maximum), std::max(r->minimum, r->maximum));
-    if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+    if (bar != SB_CTL)
+        windowScrollBarsChanged(hwnd, windowBarsShown(hwnd), redraw && r->position != previous);
+    else if (redraw)
+        InvalidateRect(hwnd, nullptr, FALSE);
     return previous;
 }
 
@@ -316,10 +279,14 @@ int16_t GetScrollPos(HWND hwnd, int16_t bar) {
 void SetScrollRange(HWND hwnd, int16_t bar, int16_t minimum, int16_t maximum, BOOL redraw) {
     Range* r = rangeOf(hwnd, bar);
     if (!r) return;
+    const WindowBarsShown before = windowBarsShown(hwnd);
     r->minimum = minimum;
     r->maximum = maximum;
     r->position = std::clamp<int>(r->position, std::min<int>(minimum, maximum), std::max<int>(minimum, maximum));
-    if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+    if (bar != SB_CTL)
+        windowScrollBarsChanged(hwnd, before, redraw);
+    else if (redraw)
+        InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void GetScrollRange(HWND hwnd, int16_t bar, int16_t FAR* minimum, int16_t FAR* maximum) {

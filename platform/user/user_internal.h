@@ -95,7 +95,44 @@ LRESULT callWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void destroyWindowsOfInstance(HINSTANCE instance);
 void forgetCursorsOfInstance(HINSTANCE instance);
 void removeHooksOfInstance(HINSTANCE instance);
+
+// ---- scroll bars: what the control and a window's own bars share (scroll_bar_parts.cpp) ----
+
+enum class ScrollPart { None, LineUp, LineDown, PageUp, PageDown, Thumb };
+// The part at `at` pixels along a bar of `length` with arrows of `arrow` and the thumb at `thumbStart`.
+ScrollPart scrollPartAt(int at, int length, int arrow, int thumbStart, int thumb);
+// The code a press on the part sends (SB_THUMBTRACK for the thumb).
+WORD scrollCodeOf(ScrollPart part);
+// An arrow box at an end of a bar, its point towards that end.
+void drawScrollArrow(HDC dc, const RECT& rect, bool vertical, bool towardsStart, bool enabled);
+
+// ---- a window's own scroll bars (window_scroll_bars.cpp) ----
+
+struct ScrollRange {
+    int minimum = 0;
+    int maximum = 100;
+    int position = 0;
+};
+constexpr int WindowScrollBarSize = 17;   // the vertical bar's width, the horizontal bar's height
+struct WindowBarsShown {
+    bool horizontal = false, vertical = false;
+};
+// SB_HORZ or SB_VERT of a window; null for any other bar or a stale handle.
+ScrollRange* windowScrollRange(HWND hwnd, int bar);
 void forgetWindowScrollBars(HWND hwnd);
+// The room the shown bars take from the client area.
+int windowScrollBarWidth(const Window& w);
+int windowScrollBarHeight(const Window& w);
+bool hasWindowScrollBars(const Window& w);
+WindowBarsShown windowBarsShown(HWND hwnd);
+// A range or position changed: a bar shown or hidden resizes the client area.
+void windowScrollBarsChanged(HWND hwnd, const WindowBarsShown& before, bool redraw);
+// Draws the bars into a context on the whole window (with the frame).
+void paintWindowScrollBars(HWND hwnd, HDC windowDC);
+// SB_HORZ or SB_VERT under a screen point, -1 for neither.
+int windowScrollBarAt(HWND hwnd, int screenX, int screenY);
+// A press on a bar, followed until the button comes up (WM_NCLBUTTONDOWN's default).
+void trackWindowScrollBar(HWND hwnd, int bar, int screenX, int screenY);
 
 // ---- geometry ----
 

@@ -8,7 +8,7 @@
  *   - WS_CAPTION: a bar of the caption colour with the title centred, a black
  *     line below it, and with WS_SYSMENU the system menu box at its left.
  * The active top-level window shows the active colours, every other window
- * the inactive ones.
+ * the inactive ones.  A window's own scroll bars are drawn with its frame.
  */
 #include "platform/gdi.h"
 #include "user_internal.h"
@@ -70,12 +70,13 @@ void paintWindowFrame(HWND hwnd) {
     Window* w = findWindow(hwnd);
     if (!w || w->destroying || !isShown(hwnd)) return;
     Frame f = frameOf(*w);
-    if (!f.border && !f.caption) return;
+    if (!f.border && !f.caption && !hasWindowScrollBars(*w)) return;
     HDC dc = createWindowDC(hwnd, false);
     if (!dc) return;
     bool active = isActive(hwnd);
     if (f.border) paintBorder(dc, *w, f, active);
     if (f.caption) paintCaption(dc, *w, f, active);
+    paintWindowScrollBars(hwnd, dc);
     releaseWindowDC(dc);
 }
 

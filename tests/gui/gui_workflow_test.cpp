@@ -30,7 +30,17 @@ using namespace std::chrono_literals;
 // Where the host window's menu and its items are on the 800 x 600 screen at scale 1.
 constexpr int MenuY = 31, FileX = 25, ViewX = 75, ItemX = 60;
 int itemY(int index) { return 53 + index * 18; }
-constexpr int SetupItem = 5, AcquireItem = 6, AcquireBatchItem = 7, SaveAsItem = 8, ZoomInItem = 0;
+constexpr int SetupItem = 5, AcquireItem = 6, AcquireBatchItem = 7, SaveAsItem = 8, SaveAllAsItem = 9, ZoomInItem = 0;
+constexpr int PageX = 123, PageItemX = 150, MoveUpItem = 0;
+
+// The page list right of the view: a heading row, then one row per page.
+constexpr int ListLeft = 630, ListRight = 797;
+int rowY(int index) { return 69 + index * 18; }   // the middle of a page's row
+// The page view inside its border, and its own scroll bars when they show.
+constexpr int ViewLeft = 4, ViewTop = 42, ViewRight = 628, ViewBottom = 576, Bar = 17;
+constexpr int VerticalBarX = ViewRight - Bar / 2, HorizontalBarY = ViewBottom - Bar / 2;
+// The status line.
+constexpr int StatusTop = 578, StatusHeight = 18;
 
 // One model of each generation, the window started on a model of the other,
 // and where its setup dialog's preview shows the left handle of the frame
@@ -64,10 +74,37 @@ std::vector<std::string> namesIn(const std::string& directory) {
     return names;
 }
 
-bool hasShot(const std::string& directory, const std::string& event) {
-    for (const std::string& n : namesIn(directory))
-        if (n.find(event) != std::string::npos) return true;
-    return false;
+int shotCount(const std::string& directory, const std::string& event) {
+    int n = 0;
+    for (const std::string& name : namesIn(directory)) n += name.find(event) != std::string::npos;
+    return n;
+}
+
+bool hasShot(const std::string& directory, const std::string& event) { return shotCount(directory, event) > 0; }
+
+// The first number after `label` in the output of a command (pdfinfo, tiffinfo), -1 when none.
+int numberAfter(const std::string& command, const std::string& label) {
+    std::string output;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+        pclose(p);
+    }
+    size_t at = output.find(label);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + label.size());
+}
+
+int tiffPages(const std::string& path) {
+    std::string output;
+    int pages = 0;
+    if (FILE* p = popen(("tiffinfo " + path + " 2>/dev/null").c_str(), "r")) {
+        char line[1024];
+        while (fgets(line, sizeof line, p))
+            if (std::strstr(line, "TIFF Directory at offset")) ++pages;
+        pclose(p);
+    }
+    return pages;
 }
 
 unsigned pngWidth(const std::string& bytes) {
@@ -81,6 +118,10 @@ protected:
     void SetUp() override {
         if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
         ASSERT_TRUE(server_.open(dir_.path())) << "no Xvfb display could be started";
+        // kdscan's saved settings and its scratch files stay with this test.
+        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        ASSERT_EQ(mkdir((dir_ / "tmp").c_str(), 0700), 0);
+        setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
     }
     void TearDown() override {
         if (kdscan_ > 0) finishProgram(kdscan_, 0s);
@@ -95,20 +136,40 @@ protected:
         waitUntil(
             [&] { return (found = server_.windowNamed("kdscan - " + model)) != 0 && server_.colours(found, 4) >= 4; },
             15s);
+        window_ = found;
         return found;
     }
 
-    void choose(int menuX, int item) {
+    // A menu's item clicked once its drop-down shows under the title.
+    void choose(int menuX, int item, int itemX = ItemX) {
+        auto dropDown = [&] {
+            return server_.pixels(window_, itemX - 20, itemY(0) - 8, 40, itemY(item) - itemY(0) + 16);
+        };
+        const std::vector<unsigned long> closed = dropDown();
         server_.moveTo(menuX, MenuY);
         server_.click(1);
-        std::this_thread::sleep_for(150ms);
-        server_.moveTo(ItemX, itemY(item));
+        waitUntil([&] { return dropDown() != closed; }, 10s);
+        std::this_thread::sleep_for(100ms);
+        server_.moveTo(itemX, itemY(item));
         server_.click(1);
     }
 
-    void saveAs(const std::string& name) {
-        choose(FileX, SaveAsItem);
-        std::this_thread::sleep_for(500ms);
+    // Save As (or Save All As) with a name typed once its window shows.
+    void saveAs(const std::string& name, int item = SaveAsItem) {
+        // The middle of the screen, where the window will show, once whatever was there is drawn.
+        std::vector<unsigned long> middle = server_.pixels(window_, 200, 240, 400, 120);
+        waitUntil(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                std::vector<unsigned long> now = server_.pixels(window_, 200, 240, 400, 120);
+                bool still = now == middle;
+                middle = std::move(now);
+                return still;
+            },
+            10s);
+        choose(FileX, item);
+        waitUntil([&] { return server_.pixels(window_, 200, 240, 400, 120) != middle; }, 10s);
+        std::this_thread::sleep_for(300ms);
         server_.type(name);   // replaces the name offered, which is selected
         server_.tap("Return");
     }
@@ -129,12 +190,50 @@ protected:
             20s);
     }
 
+    // Waits for the prompt to show, then answers it with the key.
+    bool answerPrompt(int nth, const char* key) {
+        if (!waitUntil([&] { return shotCount(shots(), "open-prompt") >= nth; }, 60s)) return false;
+        std::this_thread::sleep_for(300ms);
+        server_.tap(key);
+        return waitUntil([&] { return shotCount(shots(), "close-prompt") >= nth; }, 10s);
+    }
+
+    // A copy of the window for the person reading the test's report, where KD_GUI_SHOTS names a directory.
+    void keepScreenshot(Window window, const std::string& name) {
+        const char* keep = std::getenv("KD_GUI_SHOTS");
+        if (keep && *keep) server_.savePng(window, std::string(keep) + "/" + name + ".png");
+    }
+
+    std::vector<unsigned long> viewPixels(Window window, int right = ViewRight - Bar, int bottom = ViewBottom - Bar) {
+        return server_.pixels(window, ViewLeft, ViewTop, right - ViewLeft, bottom - ViewTop);
+    }
+
+    // True once the view has changed from `before` and then held still for a moment.
+    bool viewSettlesOtherThan(Window window, const std::vector<unsigned long>& before) {
+        std::vector<unsigned long> last;
+        return waitUntil(
+            [&] {
+                std::vector<unsigned long> now = viewPixels(window);
+                bool settled = now != before && now == last;
+                last = std::move(now);
+                if (!settled) std::this_thread::sleep_for(200ms);
+                return settled;
+            },
+            20s);
+    }
+
+    // The text part of a page's row, after its position ("1: ").
+    std::vector<unsigned long> rowText(Window window, int index) {
+        return server_.pixels(window, ListLeft + 28, rowY(index) - 8, ListRight - ListLeft - 28, 16);
+    }
+
     std::string shots() const { return dir_ / "shots"; }
     std::string errors() const { return readFile(dir_ / "err.txt"); }
 
     ScratchDirectory dir_;
     XServer server_;
     pid_t kdscan_ = -1;
+    Window window_ = 0;   // kdscan's, once startGui found it
 };
 
 class GuiWorkflow : public GuiSession, public ::testing::WithParamInterface<Generation> {};
@@ -223,11 +322,8 @@ TEST_P(GuiWorkflow, TheWholeScanFromChoosingTheModelToSavingTheDraggedAreaAsPng)
 // the window manager's close then cancels the page as its Cancel button
 // would, kdscan ends, and its scratch files go with it.
 TEST_F(GuiSession, DuringAPageTheWindowIsDisabledAndClosingItCancelsThePageLeavingNoScratchFile) {
-    const std::string scratch = dir_ / "tmp";
-    ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
-    setenv("TMPDIR", scratch.c_str(), 1);
+    const std::string scratch = dir_ / "tmp";   // TMPDIR
     Window window = startGui("KD-7310", {"-d", "sim:fault=delay:40"});
-    unsetenv("TMPDIR");
     ASSERT_NE(window, 0u) << errors();
     choose(FileX, AcquireItem);
     ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-progress"); }, 20s)) << errors();
@@ -245,6 +341,297 @@ TEST_F(GuiSession, DuringAPageTheWindowIsDisabledAndClosingItCancelsThePageLeavi
     EXPECT_EQ(status, 0) << errors();
     EXPECT_TRUE(hasShot(shots(), "close-progress"));
     EXPECT_EQ(namesIn(scratch), std::vector<std::string>{}) << "scratch files left in TMPDIR";
+}
+
+// A batch by hand of three pages keeps all three in the list beside the
+// view; Save All As writes them into one PDF, a one-page format is refused
+// for them in a message box; a page moves up from the Page menu and another
+// goes with the Delete key, and the TIFF of the rest holds what is left.
+TEST_F(GuiSession, AcquireBatchKeepsEveryPageToReorderDeleteAndSaveAllInOneDocument) {
+    if (!onPath("pdfinfo") || !onPath("tiffinfo")) GTEST_SKIP() << "pdfinfo and tiffinfo are needed";
+    Window window = startGui("KD-7310");
+    ASSERT_NE(window, 0u) << errors();
+    const std::vector<unsigned long> emptyRow = rowText(window, 0);
+    choose(FileX, AcquireBatchItem);
+    ASSERT_TRUE(answerPrompt(1, "Return")) << errors();
+    ASSERT_TRUE(answerPrompt(2, "Return")) << errors();
+    ASSERT_TRUE(answerPrompt(3, "Escape")) << errors();
+    std::vector<std::vector<unsigned long>> rows;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            rows = {rowText(window, 0), rowText(window, 1), rowText(window, 2), rowText(window, 3)};
+            return rows[2] != emptyRow;
+        },
+        10s))
+        << "no third page in the list";
+    EXPECT_NE(rows[0], emptyRow);
+    EXPECT_NE(rows[1], emptyRow);
+    EXPECT_EQ(rows[3], emptyRow) << "a fourth page was kept";
+    std::this_thread::sleep_for(500ms);   // the prompt's place painted again
+    keepScreenshot(window, "three-kept-pages");
+
+    // All three into one PDF; a PNG cannot hold them.
+    saveAs("pages.png", SaveAllAsItem);
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-message"); }, 10s)) << errors();
+    std::this_thread::sleep_for(300ms);
+    keepScreenshot(window, "save-all-refused");
+    server_.tap("Return");
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "close-message"); }, 10s));
+    EXPECT_FALSE(fileExists(dir_ / "pages.png"));
+    std::this_thread::sleep_for(300ms);
+    saveAs("pages.pdf", SaveAllAsItem);
+    ASSERT_TRUE(
+        waitUntil([&] { return numberAfter("pdfinfo " + (dir_ / "pages.pdf") + " 2>/dev/null", "Pages:") == 3; }, 20s))
+        << errors();
+
+    // The third page (selected, the last kept) moves up one place: the rows show the scans in the new order.
+    choose(PageX, MoveUpItem, PageItemX);
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 1) == rows[2]; }, 5s)) << "the page did not move up";
+    EXPECT_NE(rowText(window, 2), rows[2]);
+    // The first page clicked and deleted with the key: two rows are left.
+    const unsigned long highlight = server_.pixel(window_, ListLeft + 2, rowY(1));
+    server_.moveTo((ListLeft + ListRight) / 2, rowY(0));
+    server_.click(1);
+    ASSERT_TRUE(waitUntil([&] { return server_.pixel(window_, ListLeft + 2, rowY(0)) == highlight; }, 5s))
+        << "the click did not select the first page";
+    server_.tap("Delete");
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 2) == emptyRow; }, 5s)) << "the page was not deleted";
+    EXPECT_NE(rowText(window, 1), emptyRow);
+    std::this_thread::sleep_for(300ms);
+    saveAs("pages.tif", SaveAllAsItem);
+    EXPECT_TRUE(waitUntil([&] { return tiffPages(dir_ / "pages.tif") == 2; }, 20s)) << errors();
+
+    // The setup dialog's OK after the batch saves the person's block, with its own page count.
+    choose(FileX, SetupItem);
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-setup"); }, 10s)) << errors();
+    std::this_thread::sleep_for(300ms);
+    server_.tap("Return");
+    const std::string saved = dir_ / "config/kdscan/KD-7310.params";
+    ASSERT_TRUE(waitUntil([&] { return readFile(saved).size() == 64; }, 10s)) << "the setup's OK was not saved";
+    RunResult shown = runKdscan(dir_.path(), {"params", saved});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Pages                 1\n"), std::string::npos) << shown.out;
+
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
+}
+
+// A batch stopped at the next-page prompt keeps its page and ends the run;
+// the progress dialog's Cancel clicked by the person ends the page as a
+// cancel: nothing kept, no failure, words other than the stop's on the
+// status line, and the window ready again.
+TEST_F(GuiSession, AStopAtThePromptEndsTheRunAndCancelInTheProgressDialogKeepsNothing) {
+    Window window = startGui("KD-7310", {"-d", "sim:fault=delay:40"});
+    ASSERT_NE(window, 0u) << errors();
+    const std::vector<unsigned long> noRow = rowText(window, 0);
+    auto statusWords = [&] { return server_.pixels(window, 3, StatusTop, 96, StatusHeight); };   // 12 characters
+    choose(FileX, AcquireBatchItem);
+    ASSERT_TRUE(answerPrompt(1, "Escape")) << errors();
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 0) != noRow; }, 10s)) << "the first page was not kept";
+    std::this_thread::sleep_for(500ms);
+    const std::vector<unsigned long> stopped = statusWords();
+
+    choose(FileX, AcquireItem);
+    ASSERT_TRUE(waitUntil([&] { return shotCount(shots(), "open-progress") == 2; }, 20s)) << errors();
+    std::this_thread::sleep_for(500ms);
+    server_.moveTo(376, 173);   // the dialog's Cancel button
+    server_.click(1);
+    ASSERT_TRUE(waitUntil([&] { return shotCount(shots(), "close-progress") == 2; }, 20s)) << "the page went on";
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(hasShot(shots(), "open-message")) << "the stop or the cancel was reported as a failure";
+    EXPECT_EQ(rowText(window, 1), noRow) << "a cancelled page was kept";
+    EXPECT_NE(statusWords(), stopped) << "the cancel and the stop at the prompt read alike";
+    keepScreenshot(window, "cancelled-page");
+    // The window takes its menu again.
+    std::vector<unsigned long> menuArea = server_.pixels(window, 5, 45, 110, 195);
+    server_.moveTo(FileX, MenuY);
+    server_.click(1);
+    EXPECT_TRUE(waitUntil([&] { return server_.pixels(window, 5, 45, 110, 195) != menuArea; }, 5s));
+    server_.tap("Escape");
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
+}
+
+// Saved settings from the feeder: a batch takes every sheet and ends, when
+// the feeder is empty, with each sheet kept and no prompt.
+TEST_F(GuiSession, AFeederBatchTakesEverySheetAndEndsWhenTheFeederIsEmpty) {
+    const std::string device = "sim:unit=adf,sheets=2";
+    RunResult saved = runKdscan(dir_.path(), {"scan", "--model", "KD-7310", "-n", "-d", device, "--source", "adf",
+                                              "--save-params", "feeder.params"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ASSERT_EQ(mkdir((dir_ / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir_ / "config/kdscan").c_str(), 0700), 0);
+    ASSERT_EQ(rename((dir_ / "feeder.params").c_str(), (dir_ / "config/kdscan/KD-7310.params").c_str()), 0);
+    Window window = startGui("KD-7310", {"-d", device});
+    ASSERT_NE(window, 0u) << errors();
+    const std::vector<unsigned long> noRow = rowText(window, 0);
+    const std::vector<unsigned long> status = server_.pixels(window, 3, StatusTop, 600, StatusHeight);
+    choose(FileX, AcquireBatchItem);
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 1) != noRow; }, 60s)) << "no second sheet kept\n" << errors();
+    // The run is over once the window takes its menu again.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(rowText(window, 2), noRow) << "a third page from a feeder of two sheets";
+    EXPECT_FALSE(hasShot(shots(), "open-prompt")) << "a feeder run asked for the next sheet";
+    EXPECT_FALSE(hasShot(shots(), "open-message")) << "the empty feeder was reported as a failure";
+    EXPECT_NE(server_.pixels(window, 3, StatusTop, 600, StatusHeight), status);
+    keepScreenshot(window, "feeder-run");
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
+}
+
+// The window starts from kdscan's saved settings (600 dpi here): the page is
+// fitted whole into the view without bars; zoomed in, the window's own
+// scroll bars appear and move the page with their arrows, shaft and thumb,
+// as the keys do; the status line follows each zoom.
+TEST_F(GuiSession, AZoomedPageScrollsWithTheWindowsBarsAndKeysAndAPageOfAnySizeFits) {
+    RunResult saved = runKdscan(dir_.path(), {"scan", "--model", "KD-7310", "-n", "--resolution", "600", "--type",
+                                              "grey256", "--save-params", "fine.params"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ASSERT_EQ(mkdir((dir_ / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir_ / "config/kdscan").c_str(), 0700), 0);
+    ASSERT_EQ(rename((dir_ / "fine.params").c_str(), (dir_ / "config/kdscan/KD-7310.params").c_str()), 0);
+    Window window = startGui("KD-7310");
+    ASSERT_NE(window, 0u) << errors();
+    const std::vector<unsigned long> empty = viewPixels(window, ViewRight, ViewBottom), noRow = rowText(window, 0);
+    choose(FileX, AcquireItem);
+    ASSERT_TRUE(waitUntil([&] { return rowText(window, 0) != noRow; }, 120s)) << "no page kept\n" << errors();
+    ASSERT_TRUE(viewSettlesOtherThan(window, empty)) << "no page shown";
+
+    // Fitted: the whole page with workspace beside it, and no bar.
+    keepScreenshot(window, "fitted-600-dpi-page");
+    const std::vector<unsigned long> barColumn = server_.pixels(window, VerticalBarX, ViewTop, 1, 400);
+    const unsigned long workspace = server_.pixel(window, ViewRight - 2, ViewTop + 200);
+    EXPECT_EQ(barColumn, std::vector<unsigned long>(400, workspace)) << "a bar or the page reaches the right edge";
+    const std::vector<unsigned long> fittedStatus = server_.pixels(window, 3, StatusTop, 600, StatusHeight);
+    // The driver's own file: its bitmap header gives the page's width.
+    saveAs("fine.scan");
+    ASSERT_TRUE(waitUntil([&] { return readFile(dir_ / "fine.scan").size() > 26; }, 30s)) << errors();
+    const std::string scan = readFile(dir_ / "fine.scan");
+    auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(scan[i])); };
+    EXPECT_GT(byte(18) | byte(19) << 8 | byte(20) << 16, 4000u) << "not the saved 600 dpi";
+
+    // Zoomed in twice: both bars show, and the status line has changed.
+    choose(ViewX, ZoomInItem);
+    choose(ViewX, ZoomInItem);
+    ASSERT_TRUE(waitUntil([&] { return server_.pixels(window, VerticalBarX, ViewTop, 1, 400) != barColumn; }, 5s))
+        << "no vertical bar";
+    EXPECT_NE(server_.pixels(window, 3, StatusTop, 600, StatusHeight), fittedStatus) << "the status kept its zoom";
+    std::this_thread::sleep_for(300ms);
+    keepScreenshot(window, "zoomed-page-with-scroll-bars");
+    // The zoom kept the middle of the page in the middle; Home goes to its top.
+    const std::vector<unsigned long> middle = viewPixels(window);
+    server_.tap("Home");
+    ASSERT_TRUE(waitUntil([&] { return viewPixels(window) != middle; }, 5s)) << "Home did nothing";
+    std::this_thread::sleep_for(300ms);
+    const std::vector<unsigned long> top = viewPixels(window);
+
+    auto press = [&](int x, int y) {
+        server_.moveTo(x, y);
+        server_.click(1);
+    };
+    auto changedFrom = [&](const std::vector<unsigned long>& before) {
+        return waitUntil([&] { return viewPixels(window) != before; }, 5s);
+    };
+    auto becomes = [&](const std::vector<unsigned long>& wanted) {
+        return waitUntil([&] { return viewPixels(window) == wanted; }, 5s);
+    };
+    press(VerticalBarX, ViewBottom - Bar - Bar / 2);   // the down arrow
+    EXPECT_TRUE(changedFrom(top)) << "the down arrow did nothing";
+    server_.tap("Home");
+    EXPECT_TRUE(becomes(top)) << "Home did not return to the top";
+    press(VerticalBarX, (ViewTop + ViewBottom) / 2);   // the shaft below the thumb
+    ASSERT_TRUE(changedFrom(top)) << "the shaft did nothing";
+    const std::vector<unsigned long> pageDown = viewPixels(window);
+    server_.tap("Home");
+    ASSERT_TRUE(becomes(top));
+    server_.tap("Next");
+    EXPECT_TRUE(becomes(pageDown)) << "Page Down and the shaft moved differently";
+    server_.tap("End");
+    ASSERT_TRUE(changedFrom(pageDown));
+    std::this_thread::sleep_for(300ms);
+    const std::vector<unsigned long> bottom = viewPixels(window);
+    server_.tap("Home");
+    ASSERT_TRUE(becomes(top));
+    // The thumb dragged to the end of the shaft shows what End showed.
+    server_.moveTo(VerticalBarX, ViewTop + Bar + 4);
+    server_.button(1, true);
+    for (int step = 1; step <= 8; ++step) {
+        server_.moveTo(VerticalBarX, ViewTop + Bar + 4 + (ViewBottom - ViewTop) * step / 8);
+        std::this_thread::sleep_for(20ms);
+    }
+    server_.button(1, false);
+    EXPECT_TRUE(becomes(bottom)) << "the thumb did not reach the end";
+    server_.tap("Prior");
+    EXPECT_TRUE(changedFrom(bottom)) << "Page Up did nothing";
+    server_.tap("Home");
+    ASSERT_TRUE(becomes(top));
+    // Across: the horizontal bar's right arrow, and Right on the keyboard.
+    press(ViewRight - Bar - Bar / 2, HorizontalBarY);
+    EXPECT_TRUE(changedFrom(top)) << "the right arrow did nothing";
+    const std::vector<unsigned long> across = viewPixels(window);
+    server_.tap("Left");
+    EXPECT_TRUE(becomes(top)) << "Left did not undo the right arrow";
+    server_.tap("Right");
+    EXPECT_TRUE(becomes(across));
+
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
+}
+
+// A message too long for one line is wrapped and stays inside the screen.
+TEST_F(GuiSession, ALongMessageIsWrappedInsideTheScreen) {
+    Window window = startGui("KD-7310");
+    ASSERT_NE(window, 0u) << errors();
+    choose(FileX, AcquireItem);
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "close-progress"); }, 60s)) << errors();
+    std::this_thread::sleep_for(500ms);
+    const unsigned long activeCaption = server_.pixel(window, 400, 10);   // the window's own, before the box
+    saveAs("a-name-long-enough-to-need-more-than-one-line-in-the-message-box.xyz");
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "open-message"); }, 10s)) << errors();
+    std::this_thread::sleep_for(300ms);
+    keepScreenshot(window, "long-message-box");
+    // The box's caption: the first row below the window's caption with a long run of the active colour.
+    int left = -1, right = -1;
+    for (int y = 24; y < 600 && left < 0; ++y) {
+        const std::vector<unsigned long> row = server_.pixels(window, 0, y, 800, 1);
+        for (int x = 0, run = 0; x < 800; ++x) {
+            run = row[x] == activeCaption ? run + 1 : 0;
+            if (run >= 200) left = x - run + 1;
+            if (left >= 0 && row[x] == activeCaption) right = x;
+            if (left >= 0 && row[x] != activeCaption) break;
+        }
+    }
+    ASSERT_GE(left, 0) << "no message box caption found";
+    EXPECT_GT(left, 0) << "the box reaches the screen's left edge";
+    EXPECT_LT(right, 799) << "the box reaches the screen's right edge";
+    EXPECT_LE(right - left, 800 * 5 / 8) << "the text was not wrapped";
+    server_.tap("Return");
+    ASSERT_TRUE(waitUntil([&] { return hasShot(shots(), "close-message"); }, 10s));
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
+}
+
+// --scale 2 on a 1600 x 1000 screen would make a 1600 x 1200 window: it is shown at scale 1, and said so.
+TEST_F(GuiSession, AScaleTheScreenCannotShowWholeIsLoweredToOneItCan) {
+    server_.close();
+    ASSERT_TRUE(server_.open(dir_.path(), "1600x1000x24")) << "no Xvfb display could be started";
+    kdscan_ = startProgram({kdscanPath(), "gui", "--model", "KD-7310", "--scale", "2"}, server_.name(), dir_.path(),
+                           dir_ / "out.txt", dir_ / "err.txt", true);
+    Window window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = server_.windowNamed("kdscan - KD-7310")) != 0; }, 15s)) << errors();
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(server_.connection(), window, &a));
+    EXPECT_EQ(a.width, 800);
+    EXPECT_EQ(a.height, 600);
+    EXPECT_NE(errors().find("larger than the 1600 x 1000 display"), std::string::npos) << errors();
+    server_.closeWindow(window);
+    EXPECT_EQ(finishProgram(kdscan_, 15s), 0) << errors();
+    kdscan_ = -1;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachGeneration, GuiWorkflow, ::testing::ValuesIn(Generations),

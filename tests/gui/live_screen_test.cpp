@@ -147,6 +147,7 @@ protected:
 };
 
 TEST_F(LiveScreenTest, ButtonsAndTheWheelArriveAsTheirMessagesAtScreenPointsOfTheScale) {
+    openServer("1600x1200x24");   // room for the window at scale 2
     ASSERT_NE(openScreen(2), 0u);
     HWND w = target(false);
     struct Case {
@@ -232,6 +233,7 @@ TEST_F(LiveScreenTest, AHeldKeyRepeatsAsPressesAndShiftIsHeldAsTheUserHoldsIt) {
 }
 
 TEST_F(LiveScreenTest, TheWindowShowsEachScreenPixelAtTheScaleAndFollowsTheScreensSize) {
+    openServer("1600x1200x24");   // room for the window at scale 2
     Window window = openScreen(2);
     ASSERT_NE(window, 0u);
     EXPECT_EQ(PlatformLiveScreenScale(), 2);
@@ -250,19 +252,28 @@ TEST_F(LiveScreenTest, TheWindowShowsEachScreenPixelAtTheScaleAndFollowsTheScree
         << " x " << a.height;
 }
 
-TEST_F(LiveScreenTest, TheScaleByDefaultFollowsTheDisplaysDensityAsFarAsTheScreenFits) {
+// The scale asked for (0: from the density) as far as the window fits the screen whole.
+TEST_F(LiveScreenTest, TheScaleFollowsTheChoiceOrTheDisplaysDensityAsFarAsTheScreenFits) {
     struct Case {
         const char* screen;
         int dpi;
+        int16_t wanted;
         int16_t scale;
     };
-    const Case cases[] = {
-        {"1024x768x24", 96, 1}, {"2048x1536x24", 192, 2}, {"1024x768x24", 192, 1}, {"3300x2500x24", 288, 3}};
+    const Case cases[] = {{"1024x768x24", 96, 0, 1},   {"2048x1536x24", 192, 0, 2}, {"1024x768x24", 192, 0, 1},
+                          {"3300x2500x24", 288, 0, 3}, {"1600x1000x24", 96, 2, 1},  {"2048x1536x24", 96, 3, 2},
+                          {"2048x1536x24", 96, 2, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.dpi) + " dpi");
+        SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.dpi) + " dpi, scale " +
+                     std::to_string(c.wanted) + " asked");
         openServer(c.screen, c.dpi);
-        ASSERT_NE(openScreen(0), 0u);
+        Window window = openScreen(c.wanted);
+        ASSERT_NE(window, 0u);
         EXPECT_EQ(PlatformLiveScreenScale(), c.scale);
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(server_.connection(), window, &a));
+        EXPECT_EQ(a.width, 800 * c.scale);
+        EXPECT_EQ(a.height, 600 * c.scale);
         PlatformCloseLiveScreen();
         server_.close();
     }
@@ -358,7 +369,7 @@ TEST_F(LiveScreenTest, ThePointerShowsTheCursorTheWindowSystemSetsAtTheScale) {
     const Case cases[] = {{1, IDC_WAIT, "wait"}, {2, IDC_CROSS, "cross at scale 2"}, {1, IDC_IBEAM, "I-beam"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openServer();
+        openServer(c.scale == 1 ? "1024x768x24" : "1600x1200x24");   // room for the window at the scale
         Window window = openScreen(c.scale);
         ASSERT_NE(window, 0u);
         Display* x = server_.connection();

@@ -61,6 +61,8 @@ void* LParamToPointer(LPARAM lParam);        /* NULL for 0 or a value no longer 
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2
+#define HTHSCROLL 6
+#define HTVSCROLL 7
 #define WM_NEXTDLGCTL 0x0028
 /* WM_SETFONT: the font a control draws its text in (wParam, 0 for the
    system font), redrawn at once when the low word of lParam is set;
@@ -71,6 +73,8 @@ void* LParamToPointer(LPARAM lParam);        /* NULL for 0 or a value no longer 
 #define WM_NCDESTROY 0x0082
 #define WM_NCHITTEST 0x0084
 #define WM_NCPAINT 0x0085
+/* A press on a window's own scroll bar: wParam HTHSCROLL or HTVSCROLL, lParam the screen point. */
+#define WM_NCLBUTTONDOWN 0x00A1
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
@@ -560,6 +564,13 @@ void GetScrollRange(HWND hwnd, int16_t bar, int16_t FAR* minimum, int16_t FAR* m
 #define MB_TASKMODAL 0x2000
 
 int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+/* Sizes of the screen and of a window's own scroll bars. */
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+int16_t GetSystemMetrics(int16_t index);
 void MessageBeep(UINT type);
 
 /* The language of the platform's own texts (the message box's buttons, and

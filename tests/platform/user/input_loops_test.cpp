@@ -165,6 +165,76 @@ TEST_F(UserTest, MessageBoxButtonsAreLabelledInTheChosenLanguage) {
     PlatformSetTextLanguage(PLATFORM_TEXTS_JAPANESE);
 }
 
+// A long text is word-wrapped to a width that fits the 800 x 600 screen, no
+// word or character lost and a two-byte character never split; the box is
+// centred on its owner and never leaves or outgrows the screen.
+TEST_F(UserTest, MessageBoxWrapsItsTextToTheScreenAndSitsCentredOnItsOwnerWithinIt) {
+    std::string sentence, word(150, 'w'), japanese, manyLines;
+    for (int i = 0; i < 40; ++i) sentence += (i ? " " : "") + std::string("word") + std::to_string(i);
+    for (int i = 0; i < 80; ++i) japanese += "\x93\xFA";   // 日
+    for (int i = 0; i < 60; ++i) manyLines += "line " + std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        RECT owner;
+        const char* joint;   // what a line break stands for in the text
+        bool cut;            // too long for the screen's height
+    };
+    const Case cases[] = {
+        {"words", sentence, {100, 100, 300, 200}, " ", false},
+        {"one long word", word, {500, 400, 800, 600}, "", false},
+        {"two-byte characters", japanese, {0, 0, 200, 100}, "", false},
+        {"more lines than the screen holds", manyLines, {300, 200, 500, 400}, "\n", true},
+    };
+    static RECT box;
+    static std::vector<std::string> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = CreateWindow("static", "Owner", WS_POPUP | WS_VISIBLE, c.owner.left, c.owner.top,
+                                  static_cast<int16_t>(c.owner.right - c.owner.left),
+                                  static_cast<int16_t>(c.owner.bottom - c.owner.top), 0, 0, host, nullptr);
+        lines.clear();
+        PlatformScriptCall(
+            [](void*) {
+                HWND shown = GetActiveWindow();
+                GetWindowRect(shown, &box);
+                char text[512];
+                for (int16_t id = 100; GetDlgItem(shown, id); ++id) {
+                    GetDlgItemText(shown, id, text, sizeof text);
+                    lines.push_back(text);
+                }
+                PostMessage(shown, WM_COMMAND, IDOK, 0);
+            },
+            nullptr);
+        EXPECT_EQ(MessageBox(owner, c.text.c_str(), "Long", MB_OK | MB_ICONEXCLAMATION), IDOK);
+        DestroyWindow(owner);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_GE(box.left, 0);
+        EXPECT_GE(box.top, 0);
+        EXPECT_LE(box.right, 800);
+        EXPECT_LE(box.bottom, 600);
+        EXPECT_LE(box.right - box.left, 800 * 5 / 8 + 8) << "wider than the wrapping allows";
+        std::string joined;
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size() * 8, 800u * 5 / 8) << line;
+            joined += (joined.empty() ? "" : c.joint) + line;
+        }
+        if (c.cut) {
+            EXPECT_EQ(lines.back().substr(lines.back().size() - 3), "...");
+            EXPECT_LT(lines.size(), 60u);
+            continue;
+        }
+        EXPECT_GT(lines.size(), 1u);
+        EXPECT_EQ(joined, c.text);
+        // Centred on the owner where the screen leaves room for it.
+        const int ownerX = (c.owner.left + c.owner.right) / 2, boxX = (box.left + box.right) / 2;
+        const bool roomAcross = ownerX - (box.right - box.left) / 2 >= 0 && ownerX + (box.right - box.left) / 2 <= 800;
+        if (roomAcross) {
+            EXPECT_NEAR(boxX, ownerX, 1);
+        }
+    }
+}
+
 TEST(UserDeathTest, AWaitForInputThatCannotComeFailsLoudly) {
     EXPECT_DEATH(
         {
