@@ -54,5 +54,5 @@ start=$(date +%s)
 unshare --mount --propagation private \
   mmdebstrap --variant=minbase bookworm "$root" "${hooks[@]}" >"$work/mmdebstrap.log" 2>&1 ||
   { tail -30 "$work/mmdebstrap.log" >&2; exit 1; }
-grep -E '^fresh:|^model|^kdscan|page.png' "$work/mmdebstrap.log" || true
+grep -E '^fresh:|^model|^device|^  |^kdscan|^-rw' "$work/mmdebstrap.log" || true
 echo "fresh: the whole run took $(( $(date +%s) - start )) s"
