@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -61,10 +62,26 @@ std::vector<StreamTransport*>& rawTerminals() {
     return terminals;
 }
 
+long long nowMs() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Lets what was written go out at the line's own speed, for at most the
+// time-out: a line whose flow control holds it back must not hold the close
+// (or the exit) as well, so what is left then is dropped.
+void drainOutput(int fd) {
+    const long long deadline = nowMs() + readTimeout;
+    int queued = 0;
+    while (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && nowMs() < deadline) usleep(1000);
+    tcflush(fd, TCOFLUSH);
+}
+
 void restoreModes(StreamTransport& stream) {
     if (!stream.modesSaved || stream.fd < 0) return;
-    // after what was written has gone out at the line's own speed
-    tcsetattr(stream.fd, TCSADRAIN, &stream.savedModes);
+    drainOutput(stream.fd);
+    tcsetattr(stream.fd, TCSANOW, &stream.savedModes);
     stream.modesSaved = false;
     auto& list = rawTerminals();
     for (size_t i = 0; i < list.size(); i++)
@@ -73,12 +90,6 @@ void restoreModes(StreamTransport& stream) {
 
 void restoreAllAtExit() {
     while (!rawTerminals().empty()) restoreModes(*rawTerminals().back());
-}
-
-long long nowMs() {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 int connectSocket(const std::string& path) {
