@@ -1,7 +1,7 @@
 // kdscan-sim: serves one virtual scanner on a Unix stream socket or, as a
 // serial scanner on its line, on a pseudo-terminal.
-//   kdscan-sim --listen PATH | --pty PATH [--baud N] [--flow rtscts|none] [--model M] [--document FILE]
-//   [--sheet-document FILE]... [--dpi N]
+//   kdscan-sim --listen PATH | --pty PATH [--baud N] [--flow rtscts|none]
+//              [--model M] [--document FILE] [--sheet-document FILE]... [--dpi N]
 //              [--option-unit none|feeder|transparency] [--sheets N]
 //              [--transcript FILE] [--fault FAULT]...
 #include <cstdio>
