@@ -153,6 +153,10 @@ int runListCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
     }
     const DeviceAnswer answer = probeDevice();
     fprintf(out, "device %s (%s)\n  answers: %s\n", text.c_str(), kind, describeAnswer(answer).c_str());
+    if (choice.kind == DeviceKind::CharacterDevice &&
+        (answer.kind == DeviceAnswer::Kind::NoAnswer || answer.kind == DeviceAnswer::Kind::Unrecognised))
+        fprintf(out, "  as a serial line: %s\n",
+                serialLineAdvice(choice, answer.kind == DeviceAnswer::Kind::Unrecognised).c_str());
     const bool answered =
         answer.kind == DeviceAnswer::Kind::OptionUnitGeneration || answer.kind == DeviceAnswer::Kind::EarlierGeneration;
     if (answered)

@@ -55,6 +55,42 @@ bool parseSimOption(const std::string& item, SimOptions& sim, std::string& error
     return true;
 }
 
+constexpr unsigned SerialSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
+
+bool parseSerialOption(const std::string& item, SerialOptions& serial, std::string& error) {
+    size_t equals = item.find('=');
+    const std::string name = item.substr(0, equals), value = equals == std::string::npos ? "" : item.substr(equals + 1);
+    if (name == "baud") {
+        for (unsigned speed : SerialSpeeds)
+            if (value == std::to_string(speed)) return serial.baud = speed, true;
+        return fail(error,
+                    "baud is a serial line speed: 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, "
+                    "460800 or 921600, not '" +
+                        value + "'");
+    }
+    if (name == "flow") {
+        if (value != "rtscts" && value != "none") return fail(error, "flow is rtscts or none, not '" + value + "'");
+        serial.rtscts = value == "rtscts";
+        return true;
+    }
+    return fail(error, "unknown serial line option '" + item + "' (baud=N, flow=rtscts|none)");
+}
+
+// "PATH" or "PATH:baud=N,flow=F"; a colon with no option after it belongs to the path.
+bool parseDevicePath(const std::string& text, DeviceChoice& choice, std::string& error) {
+    choice.kind = DeviceKind::CharacterDevice;
+    choice.target = text;
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon < text.rfind('/') || text.find('=', colon) == std::string::npos)
+        return true;
+    choice.target = text.substr(0, colon);
+    std::stringstream items(text.substr(colon + 1));
+    std::string item;
+    while (std::getline(items, item, ','))
+        if (!item.empty() && !parseSerialOption(item, choice.serial, error)) return false;
+    return true;
+}
+
 std::shared_ptr<const simulator::Document> loadDocument(const std::string& path, double dpi, std::string& error) {
     std::string why;
     auto document = simulator::Document::fromFile(path, dpi, &why);
@@ -87,13 +123,30 @@ bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::strin
         if (choice.target.empty()) return fail(error, "unix: needs a socket path");
         return true;
     }
-    if (text.find('/') != std::string::npos) {
-        choice.kind = DeviceKind::CharacterDevice;
-        choice.target = text;
-        return true;
-    }
-    error = "unknown device '" + text + "' (sim[:OPTIONS], unix:PATH or a device path such as /dev/ttyS0)";
+    if (text.find('/') != std::string::npos) return parseDevicePath(text, choice, error);
+    error = "unknown device '" + text +
+            "' (sim[:OPTIONS], unix:PATH or a device path such as /dev/ttyS0[:baud=N,flow=rtscts|none])";
     return false;
+}
+
+std::string describeSerialLine(const SerialOptions& serial) {
+    return std::to_string(serial.baud) + " baud, 8 data bits, no parity, " +
+           (serial.rtscts ? "RTS/CTS" : "no flow control");
+}
+
+std::string serialLineAdvice(const DeviceChoice& choice, bool answered) {
+    const std::string& path = choice.target;
+    const std::string line = describeSerialLine(choice.serial);
+    if (!answered) {
+        const unsigned seconds = (DosGetDeviceTimeout() + 999) / 1000;
+        return "the line went silent: nothing came back on " + path + " (" + line + ") for " + std::to_string(seconds) +
+               " s; check that the scanner is switched on and its cable connected" +
+               (choice.serial.rtscts ? "; a cable without RTS and CTS needs -d " + path + ":flow=none"
+                                     : "; a scanner that uses RTS/CTS needs -d " + path + ":flow=rtscts");
+    }
+    return "what came back on " + path + " is not the scanner's protocol: the line is set to " + line +
+           ", and a scanner set to another speed answers like this; give the scanner's speed with -d " + path +
+           ":baud=N (its manual or its switches tell it)";
 }
 
 InstalledDevice::InstalledDevice() = default;
@@ -108,12 +161,18 @@ InstalledDevice::~InstalledDevice() {
 
 bool InstalledDevice::install(const DeviceChoice& choice, const std::string& model, int source, int pages,
                               std::string& error) {
-    if (choice.kind != DeviceKind::BuiltIn) {
-        if (!checkDevicePath(choice, error)) return false;
-        installed_ = DosInstallDeviceAt(DeviceName, choice.kind == DeviceKind::Socket ? choice.text.c_str()
-                                                                                      : choice.target.c_str()) != 0;
+    if (choice.kind != DeviceKind::BuiltIn && !checkDevicePath(choice, error)) return false;
+    if (choice.kind == DeviceKind::Socket) {
+        installed_ = DosInstallDeviceAt(DeviceName, choice.text.c_str()) != 0;
         if (!installed_) error = "cannot install the scanner device " + choice.text;
-        description_ = choice.kind == DeviceKind::Socket ? "kdscan-sim at " + choice.target : "device " + choice.target;
+        description_ = "kdscan-sim at " + choice.target;
+        return installed_;
+    }
+    if (choice.kind == DeviceKind::CharacterDevice) {
+        installed_ = DosInstallSerialDeviceAt(DeviceName, choice.target.c_str(), choice.serial.baud,
+                                              choice.serial.rtscts ? TRUE : FALSE) != 0;
+        if (!installed_) error = "cannot install the scanner device " + choice.text;
+        description_ = "device " + choice.target + " (as a serial line: " + describeSerialLine(choice.serial) + ")";
         return installed_;
     }
     simulator::ScannerConfig config;

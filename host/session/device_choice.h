@@ -1,7 +1,8 @@
 /*
  * The scanner device kdscan installs as KDSCAN$$ before it loads a driver:
  * the built-in virtual scanner ("sim", with its options), a kdscan-sim on a
- * Unix socket ("unix:PATH"), or a character device path.
+ * Unix socket ("unix:PATH"), or a character device path, a serial line with
+ * its speed and flow control ("PATH:baud=N,flow=rtscts|none").
  */
 #ifndef HOST_DEVICE_CHOICE_H
 #define HOST_DEVICE_CHOICE_H
@@ -28,17 +29,29 @@ struct SimOptions {
     std::string faults;              // ';'-separated faults in kdscan-sim's text form
 };
 
+// A character device's line, when it is a terminal: 8 data bits, no parity.
+struct SerialOptions {
+    unsigned baud = 9600;
+    bool rtscts = true;
+};
+
 struct DeviceChoice {
     DeviceKind kind = DeviceKind::BuiltIn;
     std::string text;     // as the user wrote it
     std::string target;   // socket path or device path
     SimOptions sim;
+    SerialOptions serial;
 };
 
 // "-d DEVICE", else KDSCAN_DEVICE, else "sim".
 std::string chosenDeviceText(const std::string& option);
 // False with a reason for a device text that cannot be understood.
 bool parseDeviceChoice(const std::string& text, DeviceChoice& choice, std::string& error);
+// "9600 baud, 8 data bits, no parity, RTS/CTS".
+std::string describeSerialLine(const SerialOptions& serial);
+// What a serial line's silence (answered false) or unreadable answer
+// (answered true) most likely means, and what to do; for a character device.
+std::string serialLineAdvice(const DeviceChoice& choice, bool answered);
 
 // The installed device; removing it on destruction.
 class InstalledDevice {

@@ -291,6 +291,11 @@ private:
         if (code == DriverResult::NotAcknowledged || code == DriverResult::LinkBroken ||
             code == DriverResult::FeederNotReady || code == DriverResult::TransparencyNotReady) {
             const DeviceAnswer answer = probeDevice();
+            const DeviceChoice& choice = session_.deviceChoice();
+            if (choice.kind == DeviceKind::CharacterDevice &&
+                (answer.kind == DeviceAnswer::Kind::NoAnswer || answer.kind == DeviceAnswer::Kind::Unrecognised))
+                return "result " + std::to_string(code) + ": " +
+                       serialLineAdvice(choice, answer.kind == DeviceAnswer::Kind::Unrecognised) + ".";
             if (answerContradicts(answer, hasOptionUnits(info_)))
                 return "result " + std::to_string(code) + ": " + session_.mismatchText(answer) + ".";
             const bool feeder = job_.feeder, tpu = byteAt(runBlock_, params::UseTransparencyUnit) != 0;

@@ -97,7 +97,7 @@ const char* faultHelp() {
            "  drop-after:N        the link drops after N bytes to the driver\n"
            "  delay:MS            wait MS milliseconds before each reply\n"
            "  refuse-raw          the device refuses raw mode (built-in scanner only: over a\n"
-           "                      socket, raw mode is set on the host's end)\n"
+           "                      socket or a terminal, raw mode is set on the host's end)\n"
            "  unit:not-ready      the option unit reports not ready\n"
            "  unit:error          the option unit reports an error\n"
            "  jam[:N]             the feeder jams drawing its N-th sheet (default the first)\n"

@@ -1,5 +1,7 @@
-// kdscan-sim: serves one virtual scanner on a Unix stream socket.
-//   kdscan-sim --listen PATH [--model M] [--document FILE] [--sheet-document FILE]... [--dpi N]
+// kdscan-sim: serves one virtual scanner on a Unix stream socket or, as a
+// serial scanner on its line, on a pseudo-terminal.
+//   kdscan-sim --listen PATH | --pty PATH [--baud N] [--flow rtscts|none]
+//              [--model M] [--document FILE] [--sheet-document FILE]... [--dpi N]
 //              [--option-unit none|adf|tpu] [--sheets N]
 //              [--transcript FILE] [--fault FAULT]...
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_server.h"
 #include "simulator/virtual_scanner.h"
 #include "socket_server.h"
 
@@ -17,11 +20,21 @@ namespace {
 void printHelp(FILE* out) {
     std::fprintf(out,
                  "usage: kdscan-sim --listen PATH [options]\n"
-                 "Serves a virtual scanner on a Unix stream socket, one connection at a time.\n"
+                 "       kdscan-sim --pty PATH [--baud N] [--flow rtscts|none] [options]\n"
+                 "Serves a virtual scanner on a Unix stream socket, one connection at a time,\n"
+                 "or on a serial line: a pseudo-terminal whose terminal kdscan opens (-d PATH).\n"
                  "The scanner keeps its state across connections, like a powered device.\n\n"
                  "  --listen PATH        socket to listen on, created with mode 0600; a stale\n"
                  "                       socket is replaced, any other file at PATH is kept\n"
                  "  --socket PATH        the same as --listen\n"
+                 "  --pty PATH           make a pseudo-terminal and a symbolic link to its\n"
+                 "                       terminal at PATH (a link left by an earlier run is\n"
+                 "                       replaced, any other file kept)\n"
+                 "  --baud N             the scanner's line speed (default 9600); 8 data bits,\n"
+                 "                       no parity, 1 stop bit.  A host at another speed is\n"
+                 "                       heard garbled, and hears the scanner so\n"
+                 "  --flow F             rtscts (default) or none; a host with other flow\n"
+                 "                       control gets nothing through\n"
                  "  --model M            KD-7310 (default), KD-7320, KD-5210, KD-5220\n"
                  "  --document FILE      a BMP, PNG or PPM document instead of the test chart,\n"
                  "                       read a row at a time as each scan reaches it (an\n"
@@ -53,7 +66,8 @@ bool parseCount(const char* text, long& value) {
 
 int main(int argc, char** argv) {
     simulator::ScannerConfig config;
-    std::string socketPath, documentPath, transcriptPath;
+    std::string socketPath, ptyPath, documentPath, transcriptPath;
+    simulator::SerialLine line;
     std::vector<std::string> sheetPaths;
     long dpi = 0;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +82,16 @@ int main(int argc, char** argv) {
         std::string error;
         if (arg == "--listen" || arg == "--socket") {
             socketPath = value;
+        } else if (arg == "--pty") {
+            ptyPath = value;
+        } else if (arg == "--baud") {
+            if (!parseCount(value, number) || !simulator::serialSpeedKnown(unsigned(number)))
+                return usageError(std::string("--baud needs a serial line speed (1200 ... 921600), not ") + value);
+            line.baud = unsigned(number);
+        } else if (arg == "--flow") {
+            const std::string flow = value;
+            if (flow != "rtscts" && flow != "none") return usageError("--flow is rtscts or none");
+            line.rtscts = flow == "rtscts";
         } else if (arg == "--model") {
             if (!simulator::findModel(value)) return usageError(std::string("unknown model: ") + value);
             config.model = value;
@@ -98,12 +122,12 @@ int main(int argc, char** argv) {
             return usageError("unknown option: " + arg);
         }
     }
-    if (socketPath.empty()) return usageError("--listen PATH is required");
+    if (socketPath.empty() == ptyPath.empty()) return usageError("either --listen PATH or --pty PATH is required");
     // Raw mode is a setting of the host's device handle; the host's end of
-    // the socket never asks the scanner, so the fault could not show.
+    // the socket or the terminal never asks the scanner, so the fault could not show.
     if (config.faults.refuseRawMode)
         return usageError(
-            "fault refuse-raw cannot be shown over a socket (raw mode is set on the host's end); "
+            "fault refuse-raw cannot be shown over a socket or a terminal (raw mode is set on the host's end); "
             "use the built-in scanner: -d sim:fault=refuse-raw");
     if (!documentPath.empty()) {
         std::string error;
@@ -128,5 +152,6 @@ int main(int argc, char** argv) {
         if (!transcript) return usageError("cannot write " + transcriptPath);
         scanner.transcript().setSink([&](const std::string& line) { transcript << line << std::endl; });
     }
+    if (!ptyPath.empty()) return simulator::servePseudoTerminal(ptyPath, line, scanner) ? 0 : 1;
     return simulator::serveScanner(socketPath, scanner) ? 0 : 1;
 }

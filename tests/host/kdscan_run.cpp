@@ -147,13 +147,13 @@ RunResult runProgram(const std::string& program, const std::string& directory, c
     return files.result(waitFor(spawn(program, args, directory, files.in, files.out, files.err)));
 }
 
-SimulatorProcess::SimulatorProcess(const std::string& directory, const std::vector<std::string>& options)
-    : socket_(directory + ".sock") {
-    std::vector<std::string> args = {"--listen", socket_};
+SimulatorProcess::SimulatorProcess(const std::string& directory, const std::vector<std::string>& options,
+                                   SimulatorLine line)
+    : line_(line), path_(directory + (line == SimulatorLine::Socket ? ".sock" : ".line")), log_(directory + ".sim") {
+    std::vector<std::string> args = {line == SimulatorLine::Socket ? "--listen" : "--pty", path_};
     args.insert(args.end(), options.begin(), options.end());
-    const std::string log = directory + ".sim";
-    pid_ = spawn(std::string(KD_BINARY_DIR) + "/bin/kdscan-sim", args, directory, "/dev/null", log, log);
-    for (int i = 0; i < 400 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pid_ = spawn(std::string(KD_BINARY_DIR) + "/bin/kdscan-sim", args, directory, "/dev/null", log_, log_);
+    for (int i = 0; i < 2000 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 SimulatorProcess::~SimulatorProcess() {
@@ -161,13 +161,16 @@ SimulatorProcess::~SimulatorProcess() {
         kill(pid_, SIGTERM);
         waitFor(pid_);
     }
-    unlink(socket_.c_str());
+    unlink(path_.c_str());
 }
 
 bool SimulatorProcess::listening() const {
     struct stat info;
-    return stat(socket_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    if (stat(path_.c_str(), &info) != 0) return false;
+    return line_ == SimulatorLine::Socket ? S_ISSOCK(info.st_mode) : S_ISCHR(info.st_mode);
 }
+
+std::string SimulatorProcess::log() const { return readFile(log_); }
 
 RunResult runChecker(const std::vector<std::string>& args) {
     std::vector<std::string> words = {std::string(KD_SOURCE_DIR) + "/tests/host/check_image.py"};

@@ -38,18 +38,23 @@ RunResult runProgram(const std::string& program, const std::string& directory, c
 RunResult runProgramInterrupted(const std::string& program, const std::string& directory,
                                 const std::vector<std::string>& args, const std::string& trigger, int signal);
 
-// kdscan-sim serving one scanner on a socket beside `directory` while the object lives.
+// kdscan-sim serving one scanner beside `directory` while the object lives:
+// on a socket, or on a pseudo-terminal (a serial line) whose link device() names.
+enum class SimulatorLine { Socket, PseudoTerminal };
 class SimulatorProcess {
 public:
-    SimulatorProcess(const std::string& directory, const std::vector<std::string>& options);
+    SimulatorProcess(const std::string& directory, const std::vector<std::string>& options,
+                     SimulatorLine line = SimulatorLine::Socket);
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
     bool listening() const;
-    std::string device() const { return "unix:" + socket_; }
+    std::string device() const { return line_ == SimulatorLine::Socket ? "unix:" + path_ : path_; }
+    std::string log() const;   // what it said on standard error so far
 
 private:
-    std::string socket_;
+    SimulatorLine line_;
+    std::string path_, log_;
     int pid_ = -1;
 };
 // The independent reader: Debian's python3 with Pillow on tests/host/check_image.py.

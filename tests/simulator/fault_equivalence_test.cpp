@@ -1,7 +1,8 @@
-// Every fault of `kdscan-sim --help`, shown to the host tool once by the
-// built-in scanner and once by kdscan-sim over its socket: a fault must end
-// the same way on both (the same exit status, result code and pages
-// written), as it would on the wire.  The runs go side by side, since many
+// Every fault of `kdscan-sim --help`, shown to the host tool by the
+// built-in scanner, by kdscan-sim over its socket and by kdscan-sim on a
+// serial line (a pseudo-terminal): a fault must end the same way on all
+// three (the same exit status, result code and pages written), as it would
+// on the wire.  The runs go side by side, since many
 // of them wait for a read time-out.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -54,7 +55,7 @@ const FaultRun runs[] = {
 
 // Faults the table does not run, and why.
 const std::set<std::string> notRun = {
-    // raw mode is set on the host's end of a socket; kdscan-sim refuses the
+    // raw mode is set on the host's end of a socket or a terminal; kdscan-sim refuses the
     // fault and the built-in scanner's refusal is shown below
     "refuse-raw",
     // the reply to a cancel: the runs here do not cancel
@@ -76,8 +77,8 @@ std::vector<std::string> helpEntries() {
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // The shell lines of one run: the scan through the built-in scanner in
-// directory `dir`/builtin, the same through kdscan-sim in `dir`/socket;
-// each leaves "exit N" and its standard error in its directory.
+// directory `dir`/builtin, the same through kdscan-sim in `dir`/socket and
+// `dir`/line; each leaves "exit N" and its standard error in its directory.
 std::string runScript(const FaultRun& r, const std::string& dir) {
     const std::string scan = std::string(" --area 0,0,848,200 ") +
                              (r.feeder ? "--source adf --batch=page%d.bmp --batch-count 3" : "page.bmp");
@@ -90,6 +91,13 @@ std::string runScript(const FaultRun& r, const std::string& dir) {
          (r.feeder ? " --option-unit adf --sheets 3" : "") + " 2>/dev/null & sim=$!\n";
     s += "  for i in $(seq 100); do [ -S " + sock + " ] && break; sleep 0.05; done\n";
     s += "  cd " + dir + "/socket && " + bin + "kdscan scan -d unix:" + sock + scan +
+         " </dev/null >/dev/null 2>err; echo \"exit $?\" >status\n";
+    s += "  kill $sim; wait $sim\n";
+    const std::string line = dir + "/sim.line";
+    s += "  " + bin + "kdscan-sim --pty " + line + " --fault " + quoted(r.fault) +
+         (r.feeder ? " --option-unit feeder --sheets 3" : "") + " 2>/dev/null & sim=$!\n";
+    s += "  for i in $(seq 100); do [ -c " + line + " ] && break; sleep 0.05; done\n";
+    s += "  mkdir -p " + dir + "/line && cd " + dir + "/line && " + bin + "kdscan scan -d " + line + scan +
          " </dev/null >/dev/null 2>err; echo \"exit $?\" >status\n";
     s += "  kill $sim; wait $sim ) &\n";
     return s;
@@ -125,7 +133,7 @@ TEST(FaultEquivalence, EveryFaultOfTheHelpIsInTheTable) {
     for (const std::string& entry : helpEntries()) EXPECT_TRUE(covered.count(entry)) << entry << " is not run";
 }
 
-TEST(FaultEquivalence, EachFaultEndsTheSameInProcessAndOverTheSocket) {
+TEST(FaultEquivalence, EachFaultEndsTheSameInProcessOverTheSocketAndOnASerialLine) {
     const std::string root = std::string(KD_BINARY_DIR) + "/fault_equivalence_" + std::to_string(getpid());
     std::string script = "set -u\nrm -rf " + root + "\n";
     for (size_t i = 0; i < std::size(runs); ++i) script += runScript(runs[i], root + "/" + std::to_string(i));
@@ -139,6 +147,9 @@ TEST(FaultEquivalence, EachFaultEndsTheSameInProcessAndOverTheSocket) {
         EXPECT_EQ(builtin, runs[i].expected) << runs[i].fault << " in-process: " << slurp(dir + "/builtin/err");
         EXPECT_EQ(socket, builtin) << runs[i].fault << " over the socket: " << slurp(dir + "/socket/err");
         EXPECT_EQ(pagesWritten(dir + "/socket"), pagesWritten(dir + "/builtin")) << runs[i].fault;
+        EXPECT_EQ(outcome(dir + "/line"), builtin)
+            << runs[i].fault << " on a serial line: " << slurp(dir + "/line/err");
+        EXPECT_EQ(pagesWritten(dir + "/line"), pagesWritten(dir + "/builtin")) << runs[i].fault;
     }
     std::system(("rm -rf " + root + " " + scriptPath).c_str());
 }

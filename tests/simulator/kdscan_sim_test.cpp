@@ -1,4 +1,5 @@
 // kdscan-sim end to end: a socket client plays the driver across reconnects.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,7 +45,7 @@ public:
             execv(simPath.c_str(), argv.data());
             _exit(127);
         }
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 200 && std::string(listenOption) != "--pty"; ++i) {
             const int probe = connectClient();
             if (probe >= 0) {
                 close(probe);
@@ -171,6 +173,67 @@ TEST(KdscanSim, RejectsBadCommandLines) {
     EXPECT_EQ(runSim({"--listen", std::string(200, 'a')}), 1) << "path too long for a socket";
     EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--fault", "refuse-raw"}), 2) << "a fault the socket cannot show";
     EXPECT_EQ(runSim({"--help"}), 0);
+    EXPECT_EQ(runSim({"--listen", "/tmp/x.sock", "--pty", "/tmp/x.line"}), 2) << "one line at a time";
+    EXPECT_EQ(runSim({"--pty", "/tmp/x.line", "--baud", "12345"}), 2);
+    EXPECT_EQ(runSim({"--pty", "/tmp/x.line", "--flow", "xon"}), 2);
+}
+
+// The host's end of the serial line: the terminal behind the link, raw, at a speed.
+int openLine(const std::string& link, speed_t speed) {
+    const int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+    termios modes{};
+    tcgetattr(fd, &modes);
+    cfmakeraw(&modes);
+    cfsetspeed(&modes, speed);
+    tcsetattr(fd, TCSANOW, &modes);
+    return fd;
+}
+
+bool waitForLink(const std::string& link) {
+    struct stat info;
+    for (int i = 0; i < 500; ++i) {
+        if (stat(link.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(KdscanSim, ServesASerialLineOnAPseudoTerminal) {
+    const std::string link = "/tmp/kdsim-line-" + std::to_string(getpid());
+    ASSERT_EQ(symlink("/dev/pts/no-such-terminal", link.c_str()), 0) << "a link an earlier run left";
+    {
+        Server line({"--baud", "19200", "--model", "KD-5220"}, link, "--pty");
+        ASSERT_TRUE(waitForLink(link)) << "the stale link is replaced by one to the terminal";
+        int fd = open(link.c_str(), O_RDWR | O_NOCTTY);
+        termios modes{};
+        tcgetattr(fd, &modes);
+        EXPECT_EQ(cfgetospeed(&modes), speed_t(B19200)) << "the line comes set as the scanner's";
+        EXPECT_NE(modes.c_cflag & CRTSCTS, 0u);
+        EXPECT_EQ(modes.c_lflag & ICANON, 0u);
+        close(fd);
+
+        fd = openLine(link, B19200);
+        EXPECT_EQ(ask(fd, {0x1B, 'L', 0x00}, 2), "06 06") << "at the scanner's speed";
+        EXPECT_EQ(ask(fd, {0x1B, 'f'}, 1), "15") << "the earlier generation refuses the status question";
+        close(fd);
+        fd = openLine(link, B9600);
+        EXPECT_EQ(ask(fd, {0x1B, 'L'}, 2), "E5 E5") << "at another speed each byte is answered garbled";
+        close(fd);
+        fd = openLine(link, B19200);
+        EXPECT_EQ(ask(fd, {0x1B, 'L', 0x01}, 2), "06 06") << "and at the right one the scanner answers again";
+        close(fd);
+        EXPECT_EQ(line.stop(), 0);
+    }
+    struct stat info;
+    EXPECT_NE(lstat(link.c_str(), &info), 0) << "its own link is removed at the end";
+
+    std::FILE* f = std::fopen(link.c_str(), "w");
+    std::fputs("keep me", f);
+    std::fclose(f);
+    EXPECT_EQ(runSim({"--pty", link}), 1);
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "a file that is not a link is kept";
+    std::remove(link.c_str());
 }
 
 }   // namespace

@@ -84,10 +84,15 @@ BOOL DosRemoveDevice(LPCSTR name);
 /* Built-in transports, by address:
      "unix:PATH"   a stream socket to another process;
      "/dev/..." or any other path: a character device (a terminal is put into
-                   the terminal's raw mode when raw mode is set, and restored
-                   when closed and when the process exits).
-   The time-out of a device read, in milliseconds (default 5000). */
+                   the terminal's raw mode when raw mode is set, at 9600 baud
+                   with RTS/CTS, and restored when closed and when the
+                   process exits).
+   DosInstallSerialDeviceAt names the terminal's line: its speed (a standard
+   one, 1200 to 921600 baud) and flow control; 8 data bits, no parity and one
+   stop bit always.
+   The time-out of a device read or write, in milliseconds (default 5000). */
 BOOL DosInstallDeviceAt(LPCSTR name, LPCSTR address);
+BOOL DosInstallSerialDeviceAt(LPCSTR name, LPCSTR path, DWORD baud, BOOL rtscts);
 void DosSetDeviceTimeout(DWORD milliseconds);
 /* The time-out in force, for an in-process device that plays a slow link. */
 DWORD DosGetDeviceTimeout(void);

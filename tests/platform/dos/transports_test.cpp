@@ -110,3 +110,68 @@ TEST(Transports, ATerminalIsRawWhileOpenAndRestoredWhenClosed) {
     close(slave);
     close(master);
 }
+
+TEST(Transports, ASerialLineGetsItsSpeedAndFlowControlInRawMode) {
+    struct Line {
+        DWORD baud;
+        BOOL rtscts;
+        speed_t speed;
+    } lines[] = {{9600, TRUE, B9600}, {115200, FALSE, B115200}};
+    for (const Line& line : lines) {
+        int master = -1, slave = -1;
+        char name[128];
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios before{};
+        tcgetattr(slave, &before);
+        cfsetspeed(&before, B2400);   // a line left at another speed by some other program
+        tcsetattr(slave, TCSANOW, &before);
+        ASSERT_TRUE(DosInstallSerialDeviceAt("TTYLINE", name, line.baud, line.rtscts));
+        WORD handle = 0, result = 0;
+        ASSERT_TRUE(DosOpen("TTYLINE", 2, &handle));
+        ASSERT_TRUE(DosSetDeviceInfo(handle, DEVINFO_ISDEV | DEVINFO_RAW, &result));
+        termios during{};
+        tcgetattr(slave, &during);
+        EXPECT_EQ(cfgetospeed(&during), line.speed);
+        EXPECT_EQ(cfgetispeed(&during), line.speed);
+        EXPECT_EQ(during.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(during.c_cflag & (PARENB | CSTOPB), 0u) << "no parity, one stop bit";
+        EXPECT_EQ((during.c_cflag & CRTSCTS) != 0, line.rtscts != 0);
+        EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u) << "XON, XOFF and CR pass as data";
+        EXPECT_EQ(during.c_oflag & OPOST, 0u);
+        DosClose(handle, &result);
+        termios after{};
+        tcgetattr(slave, &after);
+        EXPECT_EQ(cfgetospeed(&after), speed_t(B2400)) << "the line's own modes come back";
+        EXPECT_NE(after.c_lflag & ICANON, 0u);
+        DosRemoveDevice("TTYLINE");
+        close(slave);
+        close(master);
+    }
+    EXPECT_FALSE(DosInstallSerialDeviceAt("TTYLINE", "/dev/ttyS0", 12345, TRUE)) << "no line runs at 12345 baud";
+}
+
+TEST(Transports, AWriteTheLineHoldsBackEndsAtTheTimeOut) {
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ASSERT_TRUE(DosInstallSerialDeviceAt("TTYHELD", name, 9600, TRUE));
+    DosSetDeviceTimeout(300);
+    WORD handle = 0, result = 0;
+    ASSERT_TRUE(DosOpen("TTYHELD", 2, &handle));
+    ASSERT_TRUE(DosSetDeviceInfo(handle, DEVINFO_ISDEV | DEVINFO_RAW, &result));
+    // Nothing reads the other end: the terminal's buffer fills and the write waits.
+    std::string block(60000, 'x');
+    WORD total = 0;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(DosWrite(handle, block.data(), static_cast<WORD>(block.size()), &result));
+        total = result;
+        if (result < block.size()) break;
+    }
+    EXPECT_LT(total, block.size()) << "a write the line never takes is short after the time-out, not stuck";
+    DosSetDeviceTimeout(5000);
+    DosClose(handle, &result);
+    DosRemoveDevice("TTYHELD");
+    close(slave);
+    close(master);
+}
