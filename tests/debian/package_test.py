@@ -28,6 +28,7 @@ EXPECTED_FILES = {
     "usr/lib/kdscan/KD-7310.so": 0o644,
     "usr/lib/kdscan/KD-7320.so": 0o644,
     "usr/lib/kdscan/kdscan-formats.so": 0o644,
+    "usr/lib/kdscan/kdscan-text.so": 0o644,
     "usr/lib/kdscan/kdscan-serve.so": 0o644,
     "usr/lib/kdscan/libplatform.so": 0o644,
     "usr/share/bash-completion/completions/kdscan": 0o644,
@@ -41,12 +42,8 @@ EXPECTED_FILES = {
     "usr/share/man/man1/kdscan.1.gz": 0o644,
 }
 
-# lintian warnings that are known and explained (tag: why it stands).
-EXPLAINED_WARNINGS = {
-    # kdscan(1) has a line that starts with ".png,", which troff reads as a
-    # macro; the manual page's own rework mends it.
-    "groff-message": "a line of kdscan(1) starts with a dot",
-}
+# lintian warnings that are known and explained (tag: why it stands); none now.
+EXPLAINED_WARNINGS = {}
 
 
 def check(condition, what):
@@ -94,7 +91,8 @@ def check_contents(deb, version, root):
     fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Depends", "Recommends"]).stdout
     check("Version: " + version + "\n" in fields, "the package's version is the project's " + version + ": " + fields)
     check(re.search(r"Depends:.*libpng16-16.*libtiff6", fields) is not None, "Depends comes from the linked libraries")
-    check("Recommends: avahi-daemon" in fields, "avahi-daemon is recommended")
+    check("Recommends: avahi-daemon, tesseract-ocr-eng, tesseract-ocr-jpn" in fields,
+          "avahi-daemon and the text recogniser's language data are recommended")
     check(run(["dpkg-deb", "--ctrl-tarfile", deb]).returncode == 0, "the control part reads")
     conffiles = run(["dpkg-deb", "-I", deb, "conffiles"]).stdout.split()
     check(conffiles == ["/etc/default/kdscan-serve"], "the service's settings are a conffile: %s" % conffiles)

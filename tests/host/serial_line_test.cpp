@@ -82,7 +82,7 @@ TEST(SerialLine, TheScannersFaultsAreToldApartFromTheLine) {
         SCOPED_TRACE(f.fault);
         ScratchDirectory dir;
         std::vector<std::string> sim = {"--fault", f.fault};
-        if (!f.options.empty()) sim.insert(sim.end(), {"--option-unit", "feeder"});
+        if (!f.options.empty()) sim.insert(sim.end(), {"--option-unit", "adf"});
         SimulatorProcess line(dir.path(), sim, SimulatorLine::PseudoTerminal);
         ASSERT_TRUE(line.listening()) << line.log();
         std::vector<std::string> args = {"scan", "--defaults", "-d", line.device()};

@@ -95,7 +95,7 @@ std::string runScript(const FaultRun& r, const std::string& dir) {
     s += "  kill $sim; wait $sim\n";
     const std::string line = dir + "/sim.line";
     s += "  " + bin + "kdscan-sim --pty " + line + " --fault " + quoted(r.fault) +
-         (r.feeder ? " --option-unit feeder --sheets 3" : "") + " 2>/dev/null & sim=$!\n";
+         (r.feeder ? " --option-unit adf --sheets 3" : "") + " 2>/dev/null & sim=$!\n";
     s += "  for i in $(seq 100); do [ -c " + line + " ] && break; sleep 0.05; done\n";
     s += "  mkdir -p " + dir + "/line && cd " + dir + "/line && " + bin + "kdscan scan -d " + line + scan +
          " </dev/null >/dev/null 2>err; echo \"exit $?\" >status\n";
