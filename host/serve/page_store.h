@@ -42,6 +42,15 @@ public:
                 std::string& error) const;
     bool renderPreview(ScannedPage& picture, std::string& error) const;
 
+    // Edits of the kept pages (web_page_edits.h).  A file that replaces a
+    // page's own, its size read from it; false when the page is gone.
+    bool replaceFile(unsigned id, const std::string& file, KeptPage& page, std::string& error);
+    // The pages in this order; false unless ids name every kept page once.
+    bool reorder(const std::vector<unsigned>& ids);
+    // Takes a page out of the list with its file, which becomes the caller's, and puts one back.
+    bool detach(unsigned id, KeptPage& page, size_t& position);
+    bool reattach(const KeptPage& page, size_t position, std::string& error);
+
 private:
     bool store(int fd, const std::string& path, KeptPage& page, std::string& error);
     bool renderPages(const std::vector<KeptPage>& pages, host::output::Format format, ScannedPage& document,
