@@ -39,6 +39,7 @@ const TEXTS = {
     lost: "Lost the connection to the scanner. Trying again…",
     cutOff: (n) => `The connection to the scanner was lost during the scan; ${n} page(s) of this job had been kept.`,
     previewCut: "The connection to the scanner was lost while taking the preview.",
+    endedByScanner: (why, n) => `The scanner ended the job (${why}); ${n} page(s) of this job had been kept.`,
     restarted: (n) => `The scanner was restarted: the ${n} page(s) it had kept are gone.`,
     busy: "The scanner is busy with another job; try again when it has ended.",
     forbidden: "The request was refused; reload the page.", failed: "The request failed: ",
@@ -83,6 +84,7 @@ const TEXTS = {
     lost: "スキャナとの接続が切れました。再接続しています…",
     cutOff: (n) => `スキャン中にスキャナとの接続が切れました。このジョブの ${n} ページは保存されています。`,
     previewCut: "プレビュー中にスキャナとの接続が切れました。",
+    endedByScanner: (why, n) => `スキャナ側でジョブが終了しました（${why}）。このジョブの ${n} ページは保存されています。`,
     restarted: (n) => `スキャナが再起動されました。保存されていた ${n} ページは失われました。`,
     busy: "スキャナは別のジョブを実行中です。終わってから再度実行してください。",
     forbidden: "要求が拒否されました。ページを再読み込みしてください。", failed: "要求に失敗しました：",
@@ -483,7 +485,11 @@ async function scan() {
       ended = text("cutOff", state.pagesThisJob);
       error = true;
     } else if (answer.status === 200) {
-      ended = state.cancelling ? text("cancelled") : feeder ? text("feederDone", state.pagesThisJob) : "";
+      // The end of a job we did not ask for (the server stopping, another client's cancel) is no success.
+      const reason = String(answer.body.end || "");
+      if (state.cancelling) ended = text("cancelled");
+      else if (feeder && reason === "the feeder is empty") ended = text("feederDone", state.pagesThisJob);
+      else if (reason) { ended = text("endedByScanner", reason, state.pagesThisJob); error = true; }
     } else {
       ended = explain(answer);
       error = true;
