@@ -104,7 +104,7 @@ const TEXTS = {
   },
 };
 
-const WatchInterval = 1500;      // ms between looks at the scanner, connected or not
+const WatchInterval = 2000;      // ms between looks at the scanner, connected or not
 const ProgressInterval = 250;    // ms between looks at the page's progress
 const DragThreshold = 4;         // CSS pixels a press moves before it counts as a drag
 const RequestTimeout = 20000;    // ms for a request that does not wait for a page
@@ -115,7 +115,7 @@ const state = {
   language: (navigator.languages || [navigator.language || "en"]).some((l) => /^ja\b/i.test(l)) ? "ja" : "en",
   token: "",
   connection: "connecting",   // "connecting", "ok" or "lost"
-  reconnecting: false,
+  reconnecting: null,         // the reconnection under way, a promise
   scanner: null,              // GET /kdscan/scanner
   settings: null,             // the model's settings and limits
   values: {},                 // the form's values
@@ -150,8 +150,9 @@ function valueText(name) { return TEXTS[state.language].values[name] || String(n
 // server, or whose answer was cut off, is status 0 and offline, and tells
 // the page that the connection is lost.
 const api = {
-  async request(method, path, { form, wait } = {}) {
-    const options = { method, headers: { "X-KDScan-Token": state.token }, credentials: "same-origin", cache: "no-store" };
+  async request(method, path, { form, wait, renew } = {}) {
+    const token = state.token;
+    const options = { method, headers: { "X-KDScan-Token": token }, credentials: "same-origin", cache: "no-store" };
     if (form) {
       options.headers["Content-Type"] = "application/x-www-form-urlencoded";
       options.body = new URLSearchParams(form).toString();
@@ -167,16 +168,23 @@ const api = {
       connectionLost();
       return { status: 0, body: {}, offline: true };
     }
+    // A server started again between two looks refuses the old token: a request that names
+    // no kept page (their numbers start again) is sent once more with the new one.
+    if (response.status === 403 && renew && await api.renewed(token)) return api.request(method, path, { form, wait });
     let body = {};
     try { body = raw ? JSON.parse(raw) : {}; } catch (e) { body = { text: raw }; }
     return { status: response.status, body, offline: false };
+  },
+  async renewed(refused) {
+    if (state.token === refused) await watchScanner();
+    return state.token !== refused;
   },
   session: () => api.request("GET", "/kdscan/session"),
   scanner: () => api.request("GET", "/kdscan/scanner"),
   progress: () => api.request("GET", "/kdscan/progress"),
   pages: () => api.request("GET", "/kdscan/pages"),
-  preview: (source) => api.request("POST", "/kdscan/preview", { form: { source }, wait: true }),
-  createJob: (form) => api.request("POST", "/kdscan/jobs", { form }),
+  preview: (source) => api.request("POST", "/kdscan/preview", { form: { source }, wait: true, renew: true }),
+  createJob: (form) => api.request("POST", "/kdscan/jobs", { form, renew: true }),
   nextPage: (job) => api.request("POST", `/kdscan/jobs/${encodeURIComponent(job)}/next`, { wait: true }),
   cancel: (job) => api.request("DELETE", `/eSCL/ScanJobs/${encodeURIComponent(job)}`, { wait: true }),
   rotate: (id, turn) => api.request("POST", `${pagePath(id)}/rotate`, { form: { turn }, wait: true }),
@@ -507,7 +515,11 @@ async function cancel() {
   if (!state.job || state.job === "preview" || state.job === "starting" || state.cancelling) return;
   state.cancelling = true;
   say(text("cancelling"));
-  await api.cancel(state.job);
+  const answer = await api.cancel(state.job);
+  // A job that has just ended is no longer there to cancel; any other refusal leaves it running.
+  if (answer.status === 200 || answer.status === 404 || answer.offline) return;
+  state.cancelling = false;
+  say(explain(answer), true, "cancel-button");
 }
 
 // ---- kept pages ----
@@ -677,28 +689,32 @@ async function watchScanner() {
   render();
 }
 
-async function reconnect(token) {
-  if (state.reconnecting || !token) return;
-  state.reconnecting = true;
-  try {
-    const scanner = await api.scanner();
-    const pages = scanner.status === 200 ? await api.pages() : null;
-    if (!pages || pages.status !== 200) return;
-    const restarted = state.token !== "" && token !== state.token;
-    const gone = restarted ? state.pages.length : 0;
-    state.token = token;
-    adoptScanner(scanner.body);
-    state.pages = pages.body.pages || [];
-    if (restarted) { state.undo = null; state.crop = null; state.previewUrl = ""; }
-    const wasLost = state.connection === "lost";
-    state.connection = "ok";
-    state.busyElsewhere = scanner.body.busy && !state.job;
-    if (gone) say(text("restarted", gone), true);
-    else if (wasLost && state.message === text("lost")) say("");
-    else render();
-  } finally {
-    state.reconnecting = false;
+// One reconnection at a time; a second caller waits for the one under way.
+function reconnect(token) {
+  if (!state.reconnecting) state.reconnecting = adoptServer(token).finally(() => { state.reconnecting = null; });
+  return state.reconnecting;
+}
+
+async function adoptServer(token) {
+  if (!token) return;
+  const scanner = await api.scanner();
+  const pages = scanner.status === 200 ? await api.pages() : scanner;
+  if (pages.status !== 200) {
+    if (!pages.offline) say(explain(pages), true);   // refused, not lost: the next look tries again
+    return;
   }
+  const restarted = state.token !== "" && token !== state.token;
+  const gone = restarted ? state.pages.length : 0;
+  state.token = token;
+  adoptScanner(scanner.body);
+  state.pages = pages.body.pages || [];
+  if (restarted) { state.undo = null; state.crop = null; state.previewUrl = ""; }
+  const wasLost = state.connection === "lost";
+  state.connection = "ok";
+  state.busyElsewhere = scanner.body.busy && !state.job;
+  if (gone) say(text("restarted", gone), true);
+  else if (wasLost && state.message === text("lost")) say("");
+  else render();
 }
 
 // A scanner met for the first time on this page starts from what the browser remembers of it.
@@ -972,10 +988,16 @@ function renderPages() {
 
   $("undo").hidden = !state.undo;
   if (state.undo) setText($("undo-text"), text("removed", state.undo.index + 1));
-  const pdf = $("download-pdf");
-  setAttribute(pdf, "href", state.pages.length ? "/kdscan/document.pdf?pages=" + state.pages.map((p) => p.id).join(",") : null);
-  pdf.classList.toggle("disabled", !state.pages.length);
-  setAttribute(pdf, "aria-disabled", state.pages.length ? null : "true");
+  // Each download of the whole list (in #document-downloads) is one line here.
+  renderDocumentLink($("download-pdf"), "/kdscan/document.pdf");
+}
+
+// A link to one document of every page in the order shown; disabled while there are none.
+function renderDocumentLink(link, path, query = "") {
+  const ids = state.pages.map((p) => p.id).join(",");
+  setAttribute(link, "href", ids ? `${path}?pages=${ids}${query}` : null);
+  link.classList.toggle("disabled", !ids);
+  setAttribute(link, "aria-disabled", ids ? null : "true");
 }
 
 // The control an action leaves the person on; a page's control that is now
