@@ -6,7 +6,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -134,6 +136,74 @@ bool PageStore::remove(uint64_t id) {
         return true;
     }
     return false;
+}
+
+bool PageStore::replaceFile(uint64_t id, const std::string& file, KeptPage& page, std::string& error) {
+    host::output::ScanFileReader reader;
+    if (!reader.open(file, error)) return unlink(file.c_str()), false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (KeptPage& kept : pages_) {
+        if (kept.id != id) continue;
+        if (rename(file.c_str(), kept.path.c_str()) != 0) {
+            unlink(file.c_str());
+            return host::fail(error, std::string("the edited page could not be kept: ") + std::strerror(errno));
+        }
+        struct stat edited = {};
+        if (stat(kept.path.c_str(), &edited) == 0) {
+            keptBytes_ = keptBytes_ - kept.bytes + uint64_t(edited.st_size);
+            kept.bytes = uint64_t(edited.st_size);
+        }
+        kept.width = reader.info().width;
+        kept.height = reader.info().height;
+        kept.xDpi = reader.info().xDpi;
+        kept.yDpi = reader.info().yDpi;
+        page = kept;
+        return true;
+    }
+    unlink(file.c_str());
+    return host::fail(error, "there is no page " + std::to_string(id));
+}
+
+bool PageStore::reorder(const std::vector<uint64_t>& ids) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ids.size() != pages_.size()) return false;
+    std::vector<KeptPage> ordered;
+    std::vector<bool> taken(pages_.size(), false);
+    for (uint64_t id : ids) {
+        auto it = std::find_if(pages_.begin(), pages_.end(), [id](const KeptPage& page) { return page.id == id; });
+        if (it == pages_.end() || taken[static_cast<size_t>(it - pages_.begin())]) return false;
+        taken[static_cast<size_t>(it - pages_.begin())] = true;
+        ordered.push_back(*it);
+    }
+    pages_ = std::move(ordered);
+    return true;
+}
+
+bool PageStore::detach(uint64_t id, KeptPage& page, size_t& position) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i].id != id) continue;
+        page = pages_[i];
+        position = i;
+        pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+void PageStore::discard(const KeptPage& page) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    unlink(page.path.c_str());
+    keptBytes_ -= page.bytes;
+}
+
+bool PageStore::reattach(const KeptPage& page, size_t position, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pages_.size() >= MaxKeptPages)
+        return host::fail(error,
+                          "the scanner keeps at most " + std::to_string(MaxKeptPages) + " pages; delete some first");
+    pages_.insert(pages_.begin() + static_cast<std::ptrdiff_t>(std::min(position, pages_.size())), page);
+    return true;
 }
 
 bool PageStore::render(const std::vector<uint64_t>& ids, host::output::Format format, ScannedPage& document,

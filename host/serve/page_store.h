@@ -51,6 +51,17 @@ public:
                 std::string& error, const std::string& textLanguages = "") const;
     bool renderPreview(ScannedPage& picture, std::string& error) const;
 
+    // Edits of the kept pages (web_page_edits.h).  A file that replaces a
+    // page's own, its size read from it; false when the page is gone.
+    bool replaceFile(uint64_t id, const std::string& file, KeptPage& page, std::string& error);
+    // The pages in this order; false unless ids name every kept page once.
+    bool reorder(const std::vector<uint64_t>& ids);
+    // Takes a page out of the list with its file, which becomes the caller's
+    // (still counted among the kept bytes), puts one back, or removes its file.
+    bool detach(uint64_t id, KeptPage& page, size_t& position);
+    void discard(const KeptPage& page);
+    bool reattach(const KeptPage& page, size_t position, std::string& error);
+
 private:
     bool store(int fd, const std::string& path, uint64_t replaced, KeptPage& page, std::string& error);
     bool roomFor(uint64_t bytes, uint64_t replaced, std::string& error) const;

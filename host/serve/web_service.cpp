@@ -39,7 +39,7 @@ HttpResponse fileResponse(const ScannedPage& file, const std::string& type, cons
     response.contentType = type;
     response.fd = file.fd;
     response.fdSize = file.size;
-    response.headers.push_back({"Content-Disposition", "inline; filename=\"" + name + "\""});
+    response.headers.push_back({"Content-Disposition", contentDisposition(name)});
     // Another site's page may not even show the scans in an <img>.
     response.headers.push_back({"Cross-Origin-Resource-Policy", "same-origin"});
     return response;
@@ -90,6 +90,7 @@ WebService::WebService(ScannerBackend& backend, JobManager& jobs, EsclService& e
       escl_(escl),
       pages_(pages),
       files_(files),
+      edits_(pages, name),
       name_(std::move(name)),
       uuid_(std::move(uuid)),
       token_(newToken()),
@@ -158,6 +159,7 @@ HttpResponse WebService::kdscan(const HttpRequest& request) {
         return nextPage(path.substr(jobs.size(), path.size() - jobs.size() - next.size()));
     }
     if (path == "/kdscan/pages") return method == "GET" ? listPages() : methodNotAllowed("GET");
+    if (WebPageEdits::owns(path)) return edits_.handle(request);
     const std::string pages = "/kdscan/pages/";
     if (startsWith(path, pages)) {
         if (method == "GET") return pageFile(path.substr(pages.size()));
@@ -267,8 +269,7 @@ HttpResponse WebService::pageFile(const std::string& rest) {
     std::string error;
     if (!pages_.render({id}, format, file, error))
         return textResponse(error.find("there is no page") == 0 ? 404 : 409, error);
-    return fileResponse(file, extension == "png" ? "image/png" : "image/jpeg",
-                        "page-" + std::to_string(id) + "." + extension);
+    return fileResponse(file, extension == "png" ? "image/png" : "image/jpeg", edits_.pageFileName(id, extension));
 }
 
 HttpResponse WebService::deletePage(const std::string& rest) {
@@ -293,7 +294,7 @@ HttpResponse WebService::document(const HttpRequest& request) {
     if (!languages.empty() && !host::output::textLayerAvailable(host::output::Format::Pdf, languages, error))
         return textResponse(409, error);
     if (!pages_.render(ids, host::output::Format::Pdf, file, error, languages)) return textResponse(404, error);
-    return fileResponse(file, "application/pdf", "scan.pdf");
+    return fileResponse(file, "application/pdf", edits_.documentName());
 }
 
 }   // namespace serve

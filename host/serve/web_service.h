@@ -13,6 +13,7 @@
 #include "escl_service.h"
 #include "page_store.h"
 #include "web_files.h"
+#include "web_page_edits.h"
 
 namespace serve {
 
@@ -41,6 +42,7 @@ private:
     EsclService& escl_;
     PageStore& pages_;
     const WebFiles& files_;
+    WebPageEdits edits_;
     std::string name_, uuid_, token_, machine_;
 };
 
