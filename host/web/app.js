@@ -224,7 +224,10 @@ function explain(answer) {
   if (answer.offline) return text("lost");
   if (answer.status === 503) return text("busy");
   if (answer.status === 403) return text("forbidden");
-  const words = (body.message && body.message[state.language]) || body.error || body.text;
+  // A driver's failure comes with the person's message in both languages and the exact cause.
+  const message = body.message && body.message[state.language];
+  const cause = body.error || body.text;
+  const words = message && cause ? `${message} (${cause})` : message || cause;
   if (words) return text("reported", String(words).trim());
   return text("failed") + answer.status;
 }

@@ -246,5 +246,25 @@ class WebApi(unittest.TestCase):
         self.assertEqual(self.browser("POST", "/kdscan/preview", {"source": "transparency"})[0], 409)
 
 
+
+class DriverFailures(unittest.TestCase):
+    def test_a_failure_carries_the_persons_message_in_both_languages(self):
+        server = Server("-d", "sim:unit=adf,sheets=0")
+        try:
+            headers = {"Sec-Fetch-Site": "same-origin", "Origin": "http://127.0.0.1:%d" % server.port}
+            headers["X-KDScan-Token"] = json.loads(server.request("GET", "/kdscan/session", headers=headers)[2])["token"]
+            headers["Content-Type"] = "application/x-www-form-urlencoded"
+            status, _, body = server.request("POST", "/kdscan/jobs", urlencode({"source": "feeder"}).encode(), headers)
+            self.assertEqual(status, 201, body)
+            status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % json.loads(body)["job"], b"", headers)
+            answer = json.loads(body)
+            self.assertEqual((status, answer["code"]), (409, 81), answer)
+            self.assertIn("result 81", answer["error"])
+            self.assertEqual(answer["message"], {
+                "en": "The document feeder is not ready. Load the sheets correctly and try again.",
+                "ja": "ADFの準備ができていません。正しくセットして、再度実行してください。"})
+        finally:
+            server.close()
+
 if __name__ == "__main__":
     unittest.main()
