@@ -1,5 +1,9 @@
 #include "plane_rows.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include "colour/fixed_palette.h"
 #include "colour_cache.h"
 #include "colour_histogram.h"
@@ -7,13 +11,17 @@
 
 namespace {
 
-// Built for SSSE3 as well as for any processor; the loader picks the build
-// for the one it runs on.  (clang has no per-function optimisation level; it
-// vectorises at the build's.)
+// The full-colour interleave is built for SSSE3 as well as for any
+// processor, and the build for the one it runs on is chosen at its first
+// use, with a single CPUID.  (The compiler's own clones choose when the
+// library is loaded, by a resolver in every library that asks the
+// processor for all its features, each time: a cost every start of the
+// host would pay, also when it scans nothing.)  clang has no per-function
+// optimisation level; it vectorises at the build's.
 #if defined(__clang__)
-#define KD_SHUFFLED_TOO __attribute__((target_clones("ssse3", "default")))
+#define KD_OPTIMISED
 #else
-#define KD_SHUFFLED_TOO __attribute__((target_clones("ssse3", "default"), optimize("O3")))
+#define KD_OPTIMISED __attribute__((optimize("O3")))
 #endif
 
 // 1-bit components: eight pixels a position, two pixels an output byte.
@@ -58,13 +66,43 @@ void colour256(const BYTE* __restrict green, const BYTE* __restrict red, const B
 
 // The file's 24-bit pixels are blue, green, red.  With SSSE3 the compiler
 // makes the interleave byte shuffles, several times faster.
-KD_SHUFFLED_TOO void fullColour(const BYTE* __restrict green, const BYTE* __restrict red, const BYTE* __restrict blue,
-                                WORD bytes, BYTE* __restrict row) {
+using FullColour = void (*)(const BYTE*, const BYTE*, const BYTE*, WORD, BYTE*);
+
+template <int>
+KD_OPTIMISED void interleave(const BYTE* __restrict green, const BYTE* __restrict red, const BYTE* __restrict blue,
+                             WORD bytes, BYTE* __restrict row) {
     for (size_t i = 0; i < bytes; i++) {
         row[3 * i] = blue[i];
         row[3 * i + 1] = green[i];
         row[3 * i + 2] = red[i];
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <>
+__attribute__((target("ssse3"))) KD_OPTIMISED void interleave<1>(const BYTE* __restrict green,
+                                                                 const BYTE* __restrict red,
+                                                                 const BYTE* __restrict blue, WORD bytes,
+                                                                 BYTE* __restrict row) {
+    for (size_t i = 0; i < bytes; i++) {
+        row[3 * i] = blue[i];
+        row[3 * i + 1] = green[i];
+        row[3 * i + 2] = red[i];
+    }
+}
+
+FullColour chooseFullColour() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    const bool ssse3 = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3);
+    return ssse3 ? interleave<1> : interleave<0>;
+}
+#else
+FullColour chooseFullColour() { return interleave<0>; }
+#endif
+
+void fullColour(const BYTE* green, const BYTE* red, const BYTE* blue, WORD bytes, BYTE* row) {
+    static const FullColour chosen = chooseFullColour();
+    chosen(green, red, blue, bytes, row);
 }
 
 }   // namespace

@@ -1,9 +1,13 @@
 // Each kernel is built twice from one loop: for processors with SSSE3,
 // where the compiler turns it into byte shuffles (several times faster than
-// byte by byte), and for any other; the choice is made once, at run time.
+// byte by byte), and for any other; the choice is made once, at run time,
+// with a single CPUID at the first use (the compiler's feature test asks the
+// processor for all its features when the program starts, scan or not).
 // The loops are macros so that each build compiles them with its own
 // options (a function inlined into an optimised one keeps its own).
 #include "line_kernels.h"
+
+#include <cpuid.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -52,7 +56,10 @@ KD_KERNELS(Shuffled, KD_SHUFFLED)
 KD_KERNELS(Plain, )
 
 bool shuffles() {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3);
+    }();
     return has;
 }
 

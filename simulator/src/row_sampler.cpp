@@ -6,9 +6,36 @@
 #include <algorithm>
 #include <cstring>
 
+#include "read_ahead.h"
 #include "simulator/test_chart.h"
 
 namespace simulator {
+
+namespace {
+
+// The chart's rows at given positions, one after another, as a picture
+// whose rows the read-ahead thread can paint.
+class ChartRows : public ImageRows {
+public:
+    ChartRows(std::vector<uint64_t> columns, const std::vector<uint64_t>& positions)
+        : columns_(std::move(columns)), positions_(positions) {
+        width_ = uint32_t(columns_.size());
+        height_ = uint32_t(positions_.size());
+        compressed_ = true;
+    }
+
+protected:
+    const uint8_t* decodeRow() override {
+        uint8_t* rgb = rowBuffer();
+        chart::paintRow(positions_[rowsRead()], columns_, rgb);
+        return rgb;
+    }
+
+private:
+    const std::vector<uint64_t> columns_, positions_;
+};
+
+}   // namespace
 
 RowSampler::RowSampler(const Document& document, std::vector<uint64_t> columns)
     : document_(document), columns_(std::move(columns)) {
@@ -36,7 +63,25 @@ uint64_t RowSampler::rowKey(uint64_t y) const {
 
 RowSampler::Gather RowSampler::row(uint64_t y) { return document_.isChart() ? chartRow(y) : imageRow(y); }
 
+void RowSampler::paintAhead(std::vector<uint64_t> positions) {
+    ahead_.reset();
+    aheadNext_ = 0;
+    aheadPositions_ = std::move(positions);
+    if (!document_.isChart() || aheadPositions_.empty() || columns_.empty()) return;
+    ahead_ = readAhead(std::make_unique<ChartRows>(columns_, aheadPositions_));
+}
+
 RowSampler::Gather RowSampler::chartRow(uint64_t y) {
+    if (ahead_) {
+        // rows the pass did not ask for (it had them already) are passed over
+        size_t next = aheadNext_;
+        while (next < aheadPositions_.size() && aheadPositions_[next] < y) ++next;
+        if (next < aheadPositions_.size() && aheadPositions_[next] == y && ahead_->skipTo(uint32_t(next))) {
+            const uint8_t* painted = ahead_->nextPixels();
+            aheadNext_ = next + 1;
+            if (painted) return {painted, sourceOffsets_.data(), width(), 0, 1, 2, true};
+        }
+    }
     uint8_t* rgb = chartPixels_.data();
     chart::paintRow(y, columns_, rgb);
     return {rgb, sourceOffsets_.data(), width(), 0, 1, 2, true};

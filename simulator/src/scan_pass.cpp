@@ -49,6 +49,24 @@ ScanPass::ScanPass(std::shared_ptr<const Document> document, const ScanSettings&
         correctedTone_[v] = tone_[correctColour(settings_.colourCorrection, Rgb{value, value, value}).r];
         if (correctedTone_[v] != value) toneIsIdentity_ = false;
     }
+    if (document_->isChart()) sampler_.paintAhead(rowsToRead());
+}
+
+// The positions of the rows the pass will read, in order: each row whose
+// key differs from the row's above (the rows between read alike), and with
+// edge enhancement the row above the area and the one below it too.
+std::vector<uint64_t> ScanPass::rowsToRead() const {
+    std::vector<uint64_t> positions;
+    const int64_t first = settings_.sharpness != 0 ? -1 : 0;
+    const int64_t last = int64_t(settings_.areaHeight) + (settings_.sharpness != 0 ? 1 : 0);
+    uint64_t lastKey = 0;
+    for (int64_t row = first; row < last; ++row) {
+        const uint64_t position = rowPosition(row), key = sampler_.rowKey(position);
+        if (!positions.empty() && (key == lastKey || position <= positions.back())) continue;
+        positions.push_back(position);
+        lastKey = key;
+    }
+    return positions;
 }
 
 // Edge enhancement looks one row beyond the area; the scan head reads it

@@ -45,30 +45,42 @@ Rgb computeHue(int h) {
     }
 }
 
-Rgb hueColour(int h) {
-    static const std::vector<Rgb> table = [] {
-        std::vector<Rgb> t;
-        for (int k = 0; k < HueSteps; ++k) t.push_back(computeHue(k));
-        return t;
+// The tables of the hues and of the angles, made at their first use (not
+// at every start of the program).  The round features look them up once a
+// row and hand them to the per-pixel functions below, which inline.
+constexpr int AngleSteps = 4096, AtanSteps = 1024;
+struct Tables {
+    Rgb hue[HueSteps];
+    // the arctangent of i / AtanSteps in AngleSteps to the turn
+    int atan[AtanSteps + 1];
+};
+
+const Tables& tables() {
+    static const Tables t = [] {
+        Tables made{};
+        for (int k = 0; k < HueSteps; ++k) made.hue[k] = computeHue(k);
+        for (int i = 0; i <= AtanSteps; ++i)
+            made.atan[i] = int(std::lround(std::atan(double(i) / AtanSteps) * AngleSteps / (2 * M_PI)));
+        return made;
     }();
-    return table[size_t(h)];
+    return t;
 }
+
+Rgb hueColour(int h) { return tables().hue[size_t(h)]; }
 
 // The angle of (dx, dy) in AngleSteps to the turn, clockwise on the page
 // from the right: an octant and an arctangent table of the smaller
-// component over the larger.
-constexpr int AngleSteps = 4096, AtanSteps = 1024;
-int angleOf(int64_t dx, int64_t dy) {
-    static const std::vector<int> atanTable = [] {
-        std::vector<int> t(AtanSteps + 1);
-        for (int i = 0; i <= AtanSteps; ++i)
-            t[size_t(i)] = int(std::lround(std::atan(double(i) / AtanSteps) * AngleSteps / (2 * M_PI)));
-        return t;
-    }();
+// component over the larger.  The quotient is taken in 32 bits where it
+// fits (every round feature's), which is the same quotient, sooner.
+inline int angleOf(const Tables& t, int64_t dx, int64_t dy) {
     const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
     if (ax == 0 && ay == 0) return 0;
+    const int64_t small = std::min(ax, ay), large = std::max(ax, ay);
+    constexpr int64_t Fits = int64_t(1) << 22;   // small * AtanSteps < 2^32
+    const size_t ratio =
+        large < Fits ? size_t(uint32_t(small * AtanSteps) / uint32_t(large)) : size_t(small * AtanSteps / large);
     // angle within the first quadrant
-    int a = ax >= ay ? atanTable[size_t(ay * AtanSteps / ax)] : AngleSteps / 4 - atanTable[size_t(ax * AtanSteps / ay)];
+    int a = ax >= ay ? t.atan[ratio] : AngleSteps / 4 - t.atan[ratio];
     if (dx < 0) a = AngleSteps / 2 - a;
     if (dy < 0) a = AngleSteps - a;
     return a % AngleSteps;
@@ -237,6 +249,7 @@ public:
             for (size_t i = 0; i < t.size(); ++i) t[i] = int(std::lround(std::sqrt(double(i) / 1024) * 256));
             return t;
         }();
+        const Tables& t = tables();
         const int64_t dy = y - cy_;
         for (size_t i = 0; i < n; ++i) {
             const int64_t dx = int64_t(xs[i]) - cx_, d2 = dx * dx + dy * dy;
@@ -245,7 +258,7 @@ public:
                 continue;
             }
             const int s = saturation[size_t((d2 * inverse_) >> 32)];
-            const Rgb full = hueColour(angleOf(dx, dy) * HueSteps / AngleSteps);
+            const Rgb full = t.hue[size_t(angleOf(t, dx, dy) * HueSteps / AngleSteps)];
             auto mix = [s](uint8_t v) { return uint8_t(255 - (255 - v) * s / 256); };
             put(rgb + 3 * i, Rgb{mix(full.r), mix(full.g), mix(full.b)});
         }
@@ -259,10 +272,11 @@ class Star : public Round {
 public:
     Star() : Round(StarCentreMm) {}
     void paint(int64_t y, const uint64_t* xs, size_t n, uint8_t* rgb) const override {
+        const Tables& t = tables();
         const int64_t dy = y - cy_;
         for (size_t i = 0; i < n; ++i) {
             const int64_t dx = int64_t(xs[i]) - cx_;
-            const bool spoke = dx * dx + dy * dy < r2_ && (angleOf(dx, dy) * 2 * StarSpokes / AngleSteps) % 2 == 0;
+            const bool spoke = dx * dx + dy * dy < r2_ && (angleOf(t, dx, dy) * 2 * StarSpokes / AngleSteps) % 2 == 0;
             put(rgb + 3 * i, spoke ? Black : White);
         }
     }

@@ -316,6 +316,32 @@ TEST(ChartRows, PaintedRowsMatchTheChartAndRowsOfOneKeyMatch) {
     }
 }
 
+// Rows painted ahead on their own thread are the rows painted when asked,
+// whichever of the announced rows the pass asks for: each in turn, some
+// passed over, one not announced, one above the last asked for, and past
+// the end of the list.
+TEST(ChartRows, RowsPaintedAheadAreTheRowsAskedFor) {
+    const std::vector<uint64_t> columns = positionsAt(200 * 100, 210000);
+    const std::vector<uint64_t> rows = positionsAt(200 * 100, 297000);
+    // announced: every third row through the round features and the photograph,
+    // from rows that differ from one another
+    std::vector<uint64_t> announced;
+    for (size_t i = 0; i < rows.size(); i += 3)
+        if (rows[i] >= 90000 && rows[i] < 205000) announced.push_back(rows[i]);
+    ASSERT_GT(announced.size(), 100u);
+    const std::vector<uint64_t> asked = {announced[0],     announced[1],     announced[2],          announced[5],
+                                         announced[5] + 1, announced[6],     announced[3],          announced[7],
+                                         announced[40],    announced.back(), announced.back() + 50, 280000};
+    const auto document = simulator::Document::testChart();
+    simulator::RowSampler ahead(*document, columns), onDemand(*document, columns);
+    ahead.paintAhead(announced);
+    for (uint64_t y : asked) {
+        const simulator::RowSampler::Gather got = ahead.row(y), want = onDemand.row(y);
+        ASSERT_EQ(got.inside, want.inside);
+        EXPECT_TRUE(std::equal(got.pixels, got.pixels + 3 * got.inside, want.pixels)) << "row at " << y;
+    }
+}
+
 // The page is used from top to bottom: no white band inside the frame
 // (beside the left scale) is more than a few millimetres high.
 TEST(ChartRows, NoEmptyBandInsideTheFrame) {

@@ -46,6 +46,12 @@ public:
     };
     Gather row(uint64_t y);
     const std::string& error() const { return error_; }
+    // The chart rows the pass will ask for, in the order it will ask
+    // (ascending positions): they are painted on a thread of their own, a
+    // few rows ahead of the pass.  A row asked for that is not next in
+    // this list is painted when asked, so the list only has to be mostly
+    // right.  Does nothing for an image.
+    void paintAhead(std::vector<uint64_t> positions);
 
 private:
     Gather chartRow(uint64_t y);
@@ -59,6 +65,10 @@ private:
     // chart: each column's own pixel in chartPixels_
     std::vector<uint32_t> sourceOffsets_;
     std::vector<uint8_t> chartPixels_;
+    // chart: the rows painted ahead, their positions, and the next of them
+    std::unique_ptr<ImageRows> ahead_;
+    std::vector<uint64_t> aheadPositions_;
+    size_t aheadNext_ = 0;
 
     // image: the columns that show the image (the others, beyond its right
     // edge, come last)

@@ -51,6 +51,7 @@ private:
     };
 
     uint64_t rowPosition(int64_t row) const;
+    std::vector<uint64_t> rowsToRead() const;
     uint64_t rowKey(int64_t row) const { return sampler_.rowKey(rowPosition(row)); }
     void readRow(int64_t row, ValueRow& values);
     void greyValues(const RowSampler::Gather& in, uint8_t* grey) const;
