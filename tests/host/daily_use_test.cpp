@@ -84,6 +84,26 @@ TEST(DailyUse, AWriteProtectedFileIsKeptForAnOrdinaryUserUnlessForced) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"old.bmp", "old.png", "page.scan"})) << "no scratch left";
 }
 
+TEST(DailyUse, ConvertWritesABitmapOnlyUnderANameThatSaysSo) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runKdscan(dir.path(), with({"scan"}, with(Small, {"page.scan"}))).status, 0);
+    for (const char* name : {"page.png", "page.TIF", "page.pdf", "again.scan"}) {
+        RunResult r = runKdscan(dir.path(), {"convert", "page.scan", name});
+        EXPECT_EQ(r.status, 2) << name << "\n" << r.err;
+        EXPECT_TRUE(has(r.err, std::string(name) + " names a ")) << r.err;
+        EXPECT_TRUE(has(r.err, "convert writes a plain bitmap file: name it .bmp")) << r.err;
+    }
+    for (const char* name : {"page.bmp", "page.dib", "plain"})
+        EXPECT_EQ(runKdscan(dir.path(), {"convert", "page.scan", name}).status, 0) << name;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"page.bmp", "page.dib", "page.scan", "plain"}));
+    RunResult help = runKdscan(dir.path(), {"convert", "--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(has(help.out, "usage: kdscan convert [--force] SOURCE DESTINATION")) << help.out;
+    RunResult unknown = runKdscan(dir.path(), {"convert", "--forse", "page.scan", "x.bmp"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(has(unknown.err, "unknown option --forse")) << unknown.err;
+}
+
 TEST(DailyUse, DashIsStandardOutputAndAnUnknownExtensionIsRefused) {
     ScratchDirectory dir;
     for (const std::vector<std::string>& line : {with({"scan", "-o", "-"}, Small), with({"scan", "-"}, Small)}) {
