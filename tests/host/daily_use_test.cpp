@@ -370,6 +370,8 @@ TEST(DailyUse, TheManualAndTheCompletionCoverEveryCommandAndOption) {
     EXPECT_EQ(complete("se ''").find("--"), std::string::npos);
     EXPECT_TRUE(has(complete("ser"), "serve"));
     EXPECT_TRUE(has(complete("serve --l"), "--listen"));
+    EXPECT_TRUE(has(complete("serve --k"), "--keep-limit"));
+    EXPECT_EQ(complete("serve --keep-limit ''"), "\n") << "a number of megabytes: no file names";
     EXPECT_TRUE(has(complete("setup --sa"), "--save-params"));
     const std::string resolutions7320 = complete("scan --model KD-7320 --resolution ''");
     EXPECT_TRUE(has(resolutions7320, "600 800")) << resolutions7320;
