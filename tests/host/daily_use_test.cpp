@@ -357,9 +357,10 @@ TEST(DailyUse, TheManualAndTheCompletionCoverEveryCommandAndOption) {
         runProgram("/bin/sh", dir.path(), {"-c", "MANWIDTH=80 man --warnings -l '" + manual + "' 2>&1 >/dev/null"});
     EXPECT_EQ(rendered.out, "") << "man --warnings";
     RunResult text = runProgram("/bin/sh", dir.path(), {"-c", "MANWIDTH=200 man -l '" + manual + "' 2>/dev/null"});
-    for (const char* word : {"scan",    "info",       "params",    "setup",   "convert",       "gui",   "serve",
-                             "-L",      "-V",         "-A",        "--force", "--listen",      "--tls", "--job-timeout",
-                             "--scale", "--language", "--preview", "--live",  "--save-params", "141",   ".png"})
+    for (const char* word :
+         {"scan",      "info",   "params",        "setup",    "convert", "gui",           "serve",   "-L",
+          "-V",        "-A",     "--force",       "--listen", "--tls",   "--job-timeout", "--scale", "--language",
+          "--preview", "--live", "--save-params", "141",      ".png",    "--keep-limit",  "--ocr"})
         EXPECT_TRUE(has(text.out, word)) << word;
     const std::string completion = std::string(KD_SOURCE_DIR) + "/host/doc/kdscan.bash-completion";
     auto complete = [&](const std::string& words) {
