@@ -305,6 +305,9 @@ TEST(DailyUse, OneRuleForExitCodes) {
         {{"scan", "--brightness", "5", "x.pbm"}, 2},
         {{"scan", "--model", "KD-5220", "--sharpness", "1", "x.pbm"}, 2},
         {{"scan", "-d", "sim:fault=bogus", "x.pbm"}, 2},
+        {{"scan", "--type", "mono", "x.jpg"}, 2},
+        {{"scan", "-n", "--type", "256", "--format", "jpeg", "x.jpg"}, 2},
+        {{"scan", "--ocr", "eng", "x.png"}, 2},
         {{"scan", "-d", "sim:fault=drop-in-unit:1", "x.pbm"}, 1},
     };
     for (const Case& c : cases) {
