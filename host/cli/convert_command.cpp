@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "format.h"
 #include "front_options.h"
 #include "hdrtrim_module.h"
 #include "page_placement.h"
@@ -26,6 +27,7 @@ namespace host {
 namespace {
 
 constexpr int BarWidth = 40;
+constexpr const char* ConvertUsage = "kdscan convert [--force] SOURCE DESTINATION";
 
 bool fail(FILE* err, const std::string& message) {
     std::fprintf(err, "kdscan: convert: %s\n", message.c_str());
@@ -55,6 +57,24 @@ bool lowOnSpace(const std::string& directory, const std::string& source) {
            static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < static_cast<uint64_t>(info.st_size);
 }
 
+// A destination named for another format (.png, .tif, .scan, ...) would
+// hold a bitmap file under a name that promises something else.
+bool namesAnotherFormat(const std::string& path, output::Format& format) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    return output::formatFromName(path.substr(dot + 1), format) && format != output::Format::Bmp;
+}
+
+void printConvertHelp(FILE* out) {
+    std::fprintf(out,
+                 "usage: %s\n"
+                 "Turns a scan file (kdscan scan --format scan, or a driver's) into a plain bitmap file by\n"
+                 "leaving out its parameter block (HDRTRIM).  DESTINATION is placed when complete; - is\n"
+                 "standard output.  A name of another format's extension (.png, .tif, .scan, ...) is refused.\n"
+                 "  --force   replace a write-protected DESTINATION\n",
+                 ConvertUsage);
+}
+
 }   // namespace
 
 std::string convertProgressLine(int32_t percent) {
@@ -68,22 +88,29 @@ std::string convertProgressLine(int32_t percent) {
 }
 
 int runConvertCommand(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    std::vector<std::string> operands;
-    bool force = false;   // --force: a write-protected DESTINATION is replaced, as for kdscan scan
-    for (const std::string& arg : args) {
-        if (arg == "--force")
-            force = true;
-        else
-            operands.push_back(arg);
-    }
-    if (operands.size() != 2) {
-        std::fprintf(err, "usage: kdscan convert [--force] SOURCE DESTINATION\n");
-        return ExitUsage;
-    }
+    ParsedOptions parsed;
+    int exitCode = 0;
+    if (!readFrontOptions("convert", args, OptionTable({}, {"--force", "--help", "-h"}), printConvertHelp, out, err,
+                          parsed, exitCode, true))
+        return exitCode;
+    const std::vector<std::string>& operands = parsed.operands;
+    const bool force = parsed.has("--force");   // a write-protected DESTINATION is replaced, as for kdscan scan
+    if (operands.size() != 2)
+        return usageError("convert", "give a scan file and the bitmap file to make (" + std::string(ConvertUsage) + ")",
+                          err);
     const std::string& source = operands[0];
     // "-" is standard output, as for kdscan scan.
     const bool toStandardOutput = operands[1] == "-";
     const std::string destination = toStandardOutput ? "standard output" : operands[1];
+    output::Format named;
+    if (!toStandardOutput && namesAnotherFormat(destination, named))
+        return usageError("convert",
+                          destination + " names a " + output::nameOf(named) +
+                              " file, but convert writes a plain bitmap file: name it .bmp" +
+                              (named == output::Format::Scan
+                                   ? std::string()
+                                   : ", or scan to " + std::string(output::nameOf(named)) + " with kdscan scan"),
+                          err);
     if (!checkSource(source, err)) return ExitFailure;
     if (!toStandardOutput && sameFile(source, destination))
         return fail(err, destination + " is the source file itself"), ExitFailure;

@@ -181,6 +181,10 @@ private:
         }
         // A value the model lacks is the line's fault, as an unknown option is.
         if (!session_.install(params_, error)) return usage(error);
+        // So is a format that cannot hold the page's type (JPEG and a monochrome page).
+        const std::string refusal =
+            output::formatRefusal(request_.format, static_cast<uint16_t>(wordAt(params_, params::DataType)));
+        if (!refusal.empty()) return usage(refusal);
         if (!request_.saveParams.empty() && !writeParamsFile(request_.saveParams, params_, error, request_.force))
             return failure(error);
         if (request_.dontScan) {

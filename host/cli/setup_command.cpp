@@ -12,6 +12,9 @@
 
 #include <iconv.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "command_line.h"
 #include "device_choice.h"
 #include "driver_session.h"
@@ -85,6 +88,7 @@ struct DialogScript {
     FILE* err = nullptr;
     HWND dialog = 0;   // the setup dialog, found when the script starts
     bool screenshotFailed = false;
+    int screenshotError = 0;   // errno of the failed save: the file could not be made
     bool previewFailed = false;
 };
 DialogScript script;
@@ -161,7 +165,9 @@ void waitForPreview(void*) {
 void finishStep(void*) {
     if (!script.request->screenshot.empty()) {
         paintEverything();
+        errno = 0;
         script.screenshotFailed = !PlatformSaveScreenshot(script.request->screenshot.c_str(), setupItem(0));
+        script.screenshotError = script.screenshotFailed ? errno : 0;
     }
     PlatformScriptClickItem(SetupTitle, script.request->ok ? IDOK : IDCANCEL);
 }
@@ -242,7 +248,8 @@ int runSetupCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     PlatformScriptClear();
     PlatformCloseLiveScreen();
     if (script.screenshotFailed)
-        fprintf(err, "kdscan: setup: could not save the screenshot to %s\n", request.screenshot.c_str());
+        fprintf(err, "kdscan: setup: could not save the screenshot to %s%s%s\n", request.screenshot.c_str(),
+                script.screenshotError ? ": " : "", script.screenshotError ? strerror(script.screenshotError) : "");
     if (result == DriverResult::Cancelled) {
         fprintf(out, "setup dialog cancelled: the parameter block stays as it was\n");
     } else if (result != 0) {

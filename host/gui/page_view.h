@@ -29,8 +29,6 @@ public:
     void zoomOut();
     void fit();
     double zoomPercent() const { return zoom_ * 100; }
-    int scrollX() const { return scrollX_; }
-    int scrollY() const { return scrollY_; }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -54,7 +55,7 @@ int usage(FILE* err, const std::string& message) { return host::usageError("serv
 
 bool readFile(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return host::fail(error, "cannot read " + path);
+    if (!in) return host::fail(error, "cannot read " + path + ": " + std::strerror(errno));
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();
@@ -67,6 +68,7 @@ struct ServeOptions {
     ListenAddress listen;
     std::string name;
     bool tls = false;
+    std::string certificatePath, keyPath;   // --tls CERT,KEY
     TlsMaterial tlsMaterial;
     unsigned jobTimeout = DefaultJobTimeoutSeconds;
     uint64_t keepLimit = DefaultKeptBytes;
@@ -103,9 +105,8 @@ bool readOptions(const host::ParsedOptions& parsed, ServeOptions& o, std::string
         const std::string files = parsed.value("--tls");
         size_t comma = files.find(',');
         if (comma == std::string::npos) return host::fail(error, "--tls needs CERT,KEY");
-        if (!readFile(files.substr(0, comma), o.tlsMaterial.certificatePem, error) ||
-            !readFile(files.substr(comma + 1), o.tlsMaterial.keyPem, error))
-            return false;
+        o.certificatePath = files.substr(0, comma);
+        o.keyPath = files.substr(comma + 1);
         o.tls = true;
     }
     o.verbose = parsed.has("-v");
@@ -162,6 +163,10 @@ int runServeCommand(const std::vector<std::string>& args, FILE* out, FILE* err) 
     if (!readOptions(parsed, options, error)) return usage(err, error);
     host::DeviceChoice choice;
     if (!host::parseDeviceChoice(options.device, choice, error)) return usage(err, error);
+    // A file that cannot be read is no fault of the line: the command fails, saying why.
+    if (options.tls && (!readFile(options.certificatePath, options.tlsMaterial.certificatePem, error) ||
+                        !readFile(options.keyPath, options.tlsMaterial.keyPem, error)))
+        return fprintf(err, "kdscan: serve: %s\n", error.c_str()), host::ExitFailure;
 
     const sigset_t signals = endSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);

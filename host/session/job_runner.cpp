@@ -31,6 +31,14 @@ constexpr long PagesPerRun = 99;
 
 std::string plural(long n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
+// A failure's words often end as a sentence; what is said after them about
+// the document goes inside that sentence, before its full stop.
+void addClause(std::string& message, const std::string& clause) {
+    const bool sentence = !message.empty() && message.back() == '.';
+    if (sentence) message.pop_back();
+    message += "; " + clause + (sentence ? "." : "");
+}
+
 std::string freeSpaceOf(const std::string& directory) {
     struct statvfs fs;
     if (statvfs(directory.c_str(), &fs) != 0) return "";
@@ -390,9 +398,9 @@ private:
             if (result_.end == JobEnd::Done || result_.end == JobEnd::FeederEmpty || result_.end == JobEnd::Stopped)
                 fail(0, why);
             else
-                result_.message += "; " + why;
+                addClause(result_.message, why);
         } else if (result_.end == JobEnd::Failed || result_.end == JobEnd::Cancelled) {
-            result_.message += "; " + shown + " holds the " + plural(document_->pages, "page") + " scanned before it";
+            addClause(result_.message, shown + " holds the " + plural(document_->pages, "page") + " scanned before it");
         }
         if (ok && !result_.pages.empty()) result_.pages.back().bytes = document_->bytes;
         document_.reset();

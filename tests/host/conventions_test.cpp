@@ -127,7 +127,7 @@ TEST_F(Conventions, TheNameOrFormatChoosesTheFormatAndEachRecordsItsResolution) 
     EXPECT_TRUE(has(info, "Title:           Letter")) << info;
     EXPECT_TRUE(has(info, "CreationDate:")) << info;
     RunResult refused = scan(with({"--type", "mono"}, with(Small, {"page2.jpg"})));
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 2) << "the line asks for what no scan can give";
     EXPECT_TRUE(has(refused.err, "JPEG cannot hold a monochrome page")) << refused.err;
 }
 

@@ -84,6 +84,26 @@ TEST(DailyUse, AWriteProtectedFileIsKeptForAnOrdinaryUserUnlessForced) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"old.bmp", "old.png", "page.scan"})) << "no scratch left";
 }
 
+TEST(DailyUse, ConvertWritesABitmapOnlyUnderANameThatSaysSo) {
+    ScratchDirectory dir;
+    ASSERT_EQ(runKdscan(dir.path(), with({"scan"}, with(Small, {"page.scan"}))).status, 0);
+    for (const char* name : {"page.png", "page.TIF", "page.pdf", "again.scan"}) {
+        RunResult r = runKdscan(dir.path(), {"convert", "page.scan", name});
+        EXPECT_EQ(r.status, 2) << name << "\n" << r.err;
+        EXPECT_TRUE(has(r.err, std::string(name) + " names a ")) << r.err;
+        EXPECT_TRUE(has(r.err, "convert writes a plain bitmap file: name it .bmp")) << r.err;
+    }
+    for (const char* name : {"page.bmp", "page.dib", "plain"})
+        EXPECT_EQ(runKdscan(dir.path(), {"convert", "page.scan", name}).status, 0) << name;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"page.bmp", "page.dib", "page.scan", "plain"}));
+    RunResult help = runKdscan(dir.path(), {"convert", "--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(has(help.out, "usage: kdscan convert [--force] SOURCE DESTINATION")) << help.out;
+    RunResult unknown = runKdscan(dir.path(), {"convert", "--forse", "page.scan", "x.bmp"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(has(unknown.err, "unknown option --forse")) << unknown.err;
+}
+
 TEST(DailyUse, DashIsStandardOutputAndAnUnknownExtensionIsRefused) {
     ScratchDirectory dir;
     for (const std::vector<std::string>& line : {with({"scan", "-o", "-"}, Small), with({"scan", "-"}, Small)}) {
@@ -285,6 +305,9 @@ TEST(DailyUse, OneRuleForExitCodes) {
         {{"scan", "--brightness", "5", "x.pbm"}, 2},
         {{"scan", "--model", "KD-5220", "--sharpness", "1", "x.pbm"}, 2},
         {{"scan", "-d", "sim:fault=bogus", "x.pbm"}, 2},
+        {{"scan", "--type", "mono", "x.jpg"}, 2},
+        {{"scan", "-n", "--type", "256", "--format", "jpeg", "x.jpg"}, 2},
+        {{"scan", "--ocr", "eng", "x.png"}, 2},
         {{"scan", "-d", "sim:fault=drop-in-unit:1", "x.pbm"}, 1},
     };
     for (const Case& c : cases) {
@@ -337,9 +360,10 @@ TEST(DailyUse, TheManualAndTheCompletionCoverEveryCommandAndOption) {
         runProgram("/bin/sh", dir.path(), {"-c", "MANWIDTH=80 man --warnings -l '" + manual + "' 2>&1 >/dev/null"});
     EXPECT_EQ(rendered.out, "") << "man --warnings";
     RunResult text = runProgram("/bin/sh", dir.path(), {"-c", "MANWIDTH=200 man -l '" + manual + "' 2>/dev/null"});
-    for (const char* word : {"scan",    "info",       "params",    "setup",   "convert",       "gui",   "serve",
-                             "-L",      "-V",         "-A",        "--force", "--listen",      "--tls", "--job-timeout",
-                             "--scale", "--language", "--preview", "--live",  "--save-params", "141",   ".png"})
+    for (const char* word :
+         {"scan",      "info",   "params",        "setup",    "convert", "gui",           "serve",   "-L",
+          "-V",        "-A",     "--force",       "--listen", "--tls",   "--job-timeout", "--scale", "--language",
+          "--preview", "--live", "--save-params", "141",      ".png",    "--keep-limit",  "--ocr"})
         EXPECT_TRUE(has(text.out, word)) << word;
     const std::string completion = std::string(KD_SOURCE_DIR) + "/host/doc/kdscan.bash-completion";
     auto complete = [&](const std::string& words) {
@@ -350,6 +374,8 @@ TEST(DailyUse, TheManualAndTheCompletionCoverEveryCommandAndOption) {
     EXPECT_EQ(complete("se ''").find("--"), std::string::npos);
     EXPECT_TRUE(has(complete("ser"), "serve"));
     EXPECT_TRUE(has(complete("serve --l"), "--listen"));
+    EXPECT_TRUE(has(complete("serve --k"), "--keep-limit"));
+    EXPECT_EQ(complete("serve --keep-limit ''"), "\n") << "a number of megabytes: no file names";
     EXPECT_TRUE(has(complete("setup --sa"), "--save-params"));
     const std::string resolutions7320 = complete("scan --model KD-7320 --resolution ''");
     EXPECT_TRUE(has(resolutions7320, "600 800")) << resolutions7320;

@@ -196,6 +196,9 @@ TEST_F(LosesNothing, MessagesSpeakThePersonsUnitsAndNameTheRealCause) {
         {small({std::string(300, 'n') + ".pnm"}), 1, "is too long"},
         {small({"-d", "sim:sheets=3,fault=jam:2", "--source", "adf", "--batch=jam%d.pnm"}), 1, "paper jam"},
         {small({"-d", "sim:sheets=0", "--source", "adf", "empty.pnm"}), 1, "the feeder holds no sheet"},
+        // What the document kept is told inside the failure's sentence.
+        {small({"-d", "sim:sheets=3,fault=jam:2", "--source", "adf", "jam.pdf"}), 1,
+         "start a new run; jam.pdf holds the 1 page scanned before it.\n"},
     };
     for (const Case& c : cases) {
         RunResult r = scan(c.args);

@@ -63,4 +63,7 @@ TEST_F(SetupEndToEnd, APreviewWithoutAScannerFailsClearly) {
     EXPECT_NE(r.err.find("no-scanner: no such file or directory"), std::string::npos) << r.err;
     RunResult bad = setup({"--screenshot"});
     EXPECT_EQ(bad.status, 2) << "an option without its value is a usage error";
+    RunResult nowhere = setup({"--screenshot", dir_ / "missing/dialog.png"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("missing/dialog.png: No such file or directory"), std::string::npos) << nowhere.err;
 }

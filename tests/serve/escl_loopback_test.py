@@ -151,11 +151,13 @@ class Tls(unittest.TestCase):
             shutil.rmtree(directory, ignore_errors=True)
 
     def test_unreadable_certificate_files(self):
-        cases = {"/nonexistent/cert.pem,/nonexistent/key.pem": "cannot read /nonexistent/cert.pem",
-                 "only-one-file": "--tls needs CERT,KEY"}
-        for files, words in cases.items():
+        # A file that cannot be read fails the command with its cause, as kdscan scan --params does;
+        # a value that is not CERT,KEY is the line's fault.
+        cases = {"/nonexistent/cert.pem,/nonexistent/key.pem": (1, "cannot read /nonexistent/cert.pem: No such file"),
+                 "only-one-file": (2, "--tls needs CERT,KEY")}
+        for files, (status, words) in cases.items():
             result = subprocess.run([os.environ["KDSCAN"], "serve", "--tls", files], capture_output=True, text=True, timeout=30)
-            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertEqual(result.returncode, status, result.stderr)
             self.assertIn(words, result.stderr)
 
 
