@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "image_types.h"
+
 namespace host::output {
 
 namespace {
@@ -74,9 +76,9 @@ bool formatHoldsManyPages(Format format) { return format == Format::Tiff || form
 
 std::string formatRefusal(Format format, uint16_t dataType) {
     if (format != Format::Jpeg) return "";
-    if (dataType == 0x0001)
+    if (dataType == ImageType::Mono)
         return "JPEG cannot hold a monochrome page; scan in grey or full colour, or choose PNG, TIFF or PDF";
-    if ((dataType & 0xFF00) != 0 && dataType != 0x0108)
+    if ((dataType & ImageType::ColourBits) != 0 && dataType != ImageType::FullColour)
         return "JPEG cannot hold a palette page (8, 64 or 256 colours); scan in full colour or grey, or choose "
                "PNG, TIFF or PDF";
     return "";

@@ -18,6 +18,7 @@
 
 #include "failure.h"
 #include "hdrtrim/scan_file.h"
+#include "image_types.h"
 
 namespace host::output {
 
@@ -43,9 +44,10 @@ struct TypeShape {
     PixelKind kind;
 };
 constexpr TypeShape TypeShapes[] = {
-    {0x0001, 1, PixelKind::Mono1},    {0x0002, 4, PixelKind::Grey8},    {0x0004, 4, PixelKind::Grey8},
-    {0x0008, 8, PixelKind::Grey8},    {0x0101, 4, PixelKind::Palette8}, {0x0102, 8, PixelKind::Palette8},
-    {0x0104, 8, PixelKind::Palette8}, {0x0108, 24, PixelKind::Rgb24},
+    {ImageType::Mono, 1, PixelKind::Mono1},          {ImageType::Grey4, 4, PixelKind::Grey8},
+    {ImageType::Grey16, 4, PixelKind::Grey8},        {ImageType::Grey256, 8, PixelKind::Grey8},
+    {ImageType::Colours8, 4, PixelKind::Palette8},   {ImageType::Colours64, 8, PixelKind::Palette8},
+    {ImageType::Colours256, 8, PixelKind::Palette8}, {ImageType::FullColour, 24, PixelKind::Rgb24},
 };
 
 const TypeShape* shapeOf(uint16_t dataType) {

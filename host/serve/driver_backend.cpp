@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "device_probe.h"
+#include "image_types.h"
 #include "param_check.h"
 #include "scan_job.h"
 
@@ -45,8 +46,8 @@ std::string oneLine(const std::string& text) {
 }
 
 unsigned bytesPerLineOf(unsigned dataType, unsigned width) {
-    if (dataType == 0x0001) return (width + 7) / 8;
-    return dataType == 0x0108 ? width * 3 : width;
+    if (dataType == host::output::ImageType::Mono) return (width + 7) / 8;
+    return dataType == host::output::ImageType::FullColour ? width * 3 : width;
 }
 
 }   // namespace

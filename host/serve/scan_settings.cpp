@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "format.h"
+#include "image_types.h"
 #include "param_check.h"
 #include "xml_input.h"
 
@@ -20,9 +21,9 @@ constexpr unsigned MaxLength = 100000;    // 333 inches: far beyond any source
 constexpr unsigned FeederRunPages = 99;   // the block's largest page count: until the feeder is empty
 
 const ColorModeName ColorModeTable[] = {
-    {"BlackAndWhite1", 0x0001},
-    {"Grayscale8", 0x0008},
-    {"RGB24", 0x0108},
+    {"BlackAndWhite1", host::output::ImageType::Mono},
+    {"Grayscale8", host::output::ImageType::Grey256},
+    {"RGB24", host::output::ImageType::FullColour},
 };
 
 // eSCL's own ScanSettings elements that this scanner has no use for: read

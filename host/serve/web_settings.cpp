@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "failure.h"
+#include "image_types.h"
 #include "param_check.h"
 #include "web_text.h"
 
@@ -189,7 +190,7 @@ bool formToJob(const std::map<std::string, std::string>& form, const Bytes& info
 Bytes previewParams(const Bytes& info, const Bytes& defaults, Source source) {
     Bytes p = defaults;
     const unsigned zoom = source == Source::Transparency ? TransparencyPreviewZoom : PreviewZoom;
-    setWord(p, params::DataType, 0x0108);
+    setWord(p, params::DataType, host::output::ImageType::FullColour);
     setWord(p, params::ResolutionX, PreviewResolution);
     setWord(p, params::ResolutionY, PreviewResolution);
     setWord(p, params::ZoomX, zoom);

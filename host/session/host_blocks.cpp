@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "image_types.h"
+
 namespace host {
 
 namespace {
@@ -68,9 +70,14 @@ unsigned baseResolutionOf(const Bytes& info) {
 
 const std::vector<CodeName>& dataTypeNames() {
     static const std::vector<CodeName> names = {
-        {0x0108, "full", "full colour"},   {0x0104, "256", "256 colours"},        {0x0102, "64", "64 colours"},
-        {0x0101, "8", "8 colours"},        {0x0008, "grey256", "256-level grey"}, {0x0004, "grey16", "16-level grey"},
-        {0x0002, "grey4", "4-level grey"}, {0x0001, "mono", "monochrome"},
+        {output::ImageType::FullColour, "full", "full colour"},
+        {output::ImageType::Colours256, "256", "256 colours"},
+        {output::ImageType::Colours64, "64", "64 colours"},
+        {output::ImageType::Colours8, "8", "8 colours"},
+        {output::ImageType::Grey256, "grey256", "256-level grey"},
+        {output::ImageType::Grey16, "grey16", "16-level grey"},
+        {output::ImageType::Grey4, "grey4", "4-level grey"},
+        {output::ImageType::Mono, "mono", "monochrome"},
     };
     return names;
 }

@@ -215,8 +215,13 @@ TEST_F(LosesNothing, MessagesSpeakThePersonsUnitsAndNameTheRealCause) {
 
 TEST_F(LosesNothing, KdWritesWhereThePersonStands) {
     setenv("KD_BUILD_DIR", KD_BINARY_DIR, 1);   // the tree under test, built already
+    // The tree keeps its own configuration (a sanitizer tree is not made over
+    // into a plain one while its tests run from it).
+    const std::string cache = std::string(KD_BINARY_DIR) + "/CMakeCache.txt";
+    const std::string configured = readFile(cache);
     RunResult r = runProgram(std::string(KD_SOURCE_DIR) + "/kd", dir_.path(),
                              {"scan", "--type", "mono", "--area", "0,0,64,8", "here.pnm"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(pnmHeader(readFile(dir_ / "here.pnm")), "P4 64 8");
+    EXPECT_TRUE(readFile(cache) == configured) << "./kd scan configured the tree anew";
 }
