@@ -37,7 +37,7 @@ inline uint32_t get32(const Bytes& b, size_t at) {
 }
 
 // The headers' fields that differ between files, and what follows them.
-struct ScanFileSpec {
+struct ScanFileLayout {
     uint16_t bitCount = 24;
     uint32_t width = 0, height = 0;
     uint32_t clrUsed = 0;   // biClrUsed and biClrImportant
@@ -57,7 +57,7 @@ inline uint32_t rowBytesFor(uint16_t bitCount, uint32_t width) { return (bitCoun
 // the same file every time.
 using PixelSource = std::function<uint32_t(uint32_t x, uint32_t y)>;
 
-inline Bytes buildScanFile(const ScanFileSpec& s, const PixelSource& pixel) {
+inline Bytes buildScanFile(const ScanFileLayout& s, const PixelSource& pixel) {
     const uint32_t tableBytes = 4 * static_cast<uint32_t>(s.table.size());
     const uint32_t pixelOffset = HeadersBytes + tableBytes + ParamsBytes;
     const uint32_t rowBytes = rowBytesFor(s.bitCount, s.width), image = rowBytes * s.height;

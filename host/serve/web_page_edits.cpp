@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "web_answers.h"
 #include "web_text.h"
 
 namespace serve {
@@ -13,14 +14,6 @@ namespace {
 
 const std::string PagesPrefix = "/kdscan/pages/";
 const char* const Actions[] = {"rotate", "crop", "remove", "restore"};
-
-HttpResponse json(int status, const std::string& body) {
-    return contentResponse(status, "application/json; charset=utf-8", body);
-}
-
-HttpResponse jsonError(int status, const std::string& reason) {
-    return json(status, "{\"error\":" + jsonString(reason) + ",\"code\":0}");
-}
 
 // A decimal number of at most nine digits.
 bool readNumber(const std::string& text, unsigned& value) {
@@ -31,24 +24,9 @@ bool readNumber(const std::string& text, unsigned& value) {
     return true;
 }
 
-// A page's number: decimal, 1 to LargestPageId.
-bool readPageId(const std::string& text, uint64_t& id) {
-    if (text.empty() || text.size() > 16) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    id = std::stoull(text);
-    return id != 0 && id <= LargestPageId;
-}
-
 bool formNumber(const std::map<std::string, std::string>& form, const char* name, unsigned& value) {
     auto it = form.find(name);
     return it != form.end() && readNumber(it->second, value);
-}
-
-std::string sizeJson(const KeptPage& page) {
-    return "{\"id\":" + std::to_string(page.id) + ",\"width\":" + std::to_string(page.width) +
-           ",\"height\":" + std::to_string(page.height) + ",\"xDpi\":" + std::to_string(page.xDpi) +
-           ",\"yDpi\":" + std::to_string(page.yDpi) + "}";
 }
 
 // The action and page of /kdscan/pages/ID/ACTION; false for any other path.
@@ -159,7 +137,7 @@ HttpResponse WebPageEdits::edit(uint64_t id, const ScanFileEdit& change) {
         return jsonError(outside ? 409 : 500, error);
     }
     if (!pages_.replaceFile(id, edited, page, error)) return jsonError(404, error);
-    return json(200, "{\"page\":" + sizeJson(page) + "}");
+    return jsonResponse(200, "{\"page\":" + pageJson(page) + "}");
 }
 
 HttpResponse WebPageEdits::reorder(const std::map<std::string, std::string>& form) {
@@ -173,7 +151,7 @@ HttpResponse WebPageEdits::reorder(const std::map<std::string, std::string>& for
             if (readPageId(item, id) && ids.size() < MaxKeptPages) ids.push_back(id);
     }
     if (!pages_.reorder(ids)) return jsonError(409, "the order must name every kept page once; reload the pages");
-    return json(200, "{}");
+    return jsonResponse(200, "{}");
 }
 
 HttpResponse WebPageEdits::remove(uint64_t id) {
@@ -184,7 +162,7 @@ HttpResponse WebPageEdits::remove(uint64_t id) {
     if (!held_.path.empty()) pages_.discard(held_);   // the removal before this one is final now
     held_ = page;
     heldPosition_ = position;
-    return json(200, "{}");
+    return jsonResponse(200, "{}");
 }
 
 HttpResponse WebPageEdits::restore(uint64_t id) {
@@ -193,7 +171,7 @@ HttpResponse WebPageEdits::restore(uint64_t id) {
     std::string error;
     if (!pages_.reattach(held_, heldPosition_, error)) return jsonError(507, error);
     held_ = KeptPage();
-    return json(200, "{}");
+    return jsonResponse(200, "{}");
 }
 
 std::string WebPageEdits::pageFileName(uint64_t id, const std::string& extension) const {

@@ -7,8 +7,8 @@
 
 #include "host_blocks.h"
 #include "request_guard.h"
-#include "result_codes.h"
 #include "text_layer.h"
+#include "web_answers.h"
 #include "web_settings.h"
 #include "web_text.h"
 
@@ -21,19 +21,6 @@ constexpr const char* ContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
     "form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
 
-HttpResponse json(int status, const std::string& body) {
-    return contentResponse(status, "application/json; charset=utf-8", body);
-}
-
-// A driver's failure carries its code and the person's message in both languages, from the one table.
-HttpResponse jsonError(int status, const std::string& reason, unsigned code = 0) {
-    std::string body = "{\"error\":" + jsonString(reason) + ",\"code\":" + std::to_string(code);
-    if (code != 0)
-        body += ",\"message\":{\"en\":" + jsonString(host::resultMessage(code, "en")) +
-                ",\"ja\":" + jsonString(host::resultMessage(code, "ja")) + "}";
-    return json(status, body + "}");
-}
-
 HttpResponse fileResponse(const ScannedPage& file, const std::string& type, const std::string& name) {
     HttpResponse response;
     response.contentType = type;
@@ -45,30 +32,12 @@ HttpResponse fileResponse(const ScannedPage& file, const std::string& type, cons
     return response;
 }
 
-std::string pageJson(const KeptPage& page) {
-    return "{\"id\":" + std::to_string(page.id) + ",\"width\":" + std::to_string(page.width) +
-           ",\"height\":" + std::to_string(page.height) + ",\"xDpi\":" + std::to_string(page.xDpi) +
-           ",\"yDpi\":" + std::to_string(page.yDpi) + ",\"type\":" +
-           jsonString(host::nameOf(host::dataTypeNames(), page.dataType)
-                          ? host::nameOf(host::dataTypeNames(), page.dataType)
-                          : "") +
-           "}";
-}
-
-bool readId(const std::string& text, uint64_t& id) {
-    if (text.empty() || text.size() > 16) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    id = std::stoull(text);
-    return true;
-}
-
 bool readIdList(const std::string& text, std::vector<uint64_t>& ids) {
     std::stringstream items(text);
     std::string item;
     while (std::getline(items, item, ',')) {
         uint64_t id = 0;
-        if (!readId(item, id) || ids.size() >= MaxKeptPages) return false;
+        if (!readPageId(item, id) || ids.size() >= MaxKeptPages) return false;
         ids.push_back(id);
     }
     return !ids.empty();
@@ -139,7 +108,7 @@ HttpResponse WebService::kdscan(const HttpRequest& request) {
         // Another site's page cannot read this answer (no CORS), and a browser says where a request comes from.
         if (request.hasHeader("sec-fetch-site") && request.header("sec-fetch-site") != "same-origin")
             return jsonError(403, "only the scanner's own page may ask for its token");
-        return json(200, "{\"token\":" + jsonString(token_) + "}");
+        return jsonResponse(200, "{\"token\":" + jsonString(token_) + "}");
     }
     if (path == "/kdscan/scanner") return method == "GET" ? scanner() : methodNotAllowed("GET");
     if (path == "/kdscan/progress") return method == "GET" ? progress() : methodNotAllowed("GET");
@@ -173,20 +142,20 @@ HttpResponse WebService::kdscan(const HttpRequest& request) {
 HttpResponse WebService::scanner() {
     const std::string model = host::modelNameOf(backend_.info());
     const ScannerState state = backend_.state();
-    return json(200, "{\"name\":" + jsonString(name_) + ",\"uuid\":" + jsonString(uuid_) +
-                         ",\"busy\":" + (jobs_.busy() ? "true" : "false") +
-                         ",\"units\":{\"feeder\":" + (state.feederInstalled ? "true" : "false") +
-                         ",\"transparency\":" + (state.transparencyInstalled ? "true" : "false") +
-                         ",\"feederEmpty\":" + (state.feederEmpty ? "true" : "false") +
-                         "},\"settings\":" + settingsJson(backend_.info(), backend_.defaults(), state) + "}");
+    return jsonResponse(200, "{\"name\":" + jsonString(name_) + ",\"uuid\":" + jsonString(uuid_) +
+                                 ",\"busy\":" + (jobs_.busy() ? "true" : "false") +
+                                 ",\"units\":{\"feeder\":" + (state.feederInstalled ? "true" : "false") +
+                                 ",\"transparency\":" + (state.transparencyInstalled ? "true" : "false") +
+                                 ",\"feederEmpty\":" + (state.feederEmpty ? "true" : "false") +
+                                 "},\"settings\":" + settingsJson(backend_.info(), backend_.defaults(), state) + "}");
 }
 
 HttpResponse WebService::progress() {
     const std::string job = jobs_.activeJob();
-    return json(200, "{\"busy\":" + std::string(job.empty() ? "false" : "true") +
-                         ",\"job\":" + (job.empty() ? "null" : jsonString(job)) +
-                         ",\"pages\":" + std::to_string(job.empty() ? 0 : jobs_.pagesOf(job)) +
-                         ",\"percent\":" + std::to_string(job.empty() ? 0 : backend_.pagePercent()) + "}");
+    return jsonResponse(200, "{\"busy\":" + std::string(job.empty() ? "false" : "true") +
+                                 ",\"job\":" + (job.empty() ? "null" : jsonString(job)) +
+                                 ",\"pages\":" + std::to_string(job.empty() ? 0 : jobs_.pagesOf(job)) +
+                                 ",\"percent\":" + std::to_string(job.empty() ? 0 : backend_.pagePercent()) + "}");
 }
 
 HttpResponse WebService::preview(const HttpRequest& request) {
@@ -212,8 +181,8 @@ HttpResponse WebService::preview(const HttpRequest& request) {
         return jsonError(500, error);
     }
     jobs_.pageSent(created.uuid, true);
-    return json(200,
-                "{\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height) + "}");
+    return jsonResponse(
+        200, "{\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height) + "}");
 }
 
 HttpResponse WebService::createJob(const HttpRequest& request) {
@@ -228,13 +197,13 @@ HttpResponse WebService::createJob(const HttpRequest& request) {
         return jsonError(409, "no transparency unit is attached to the scanner");
     JobAnswer created = jobs_.create(job);
     if (created.status != 201) return jsonError(created.status, created.reason);
-    return json(201, "{\"job\":" + jsonString(created.uuid) + "}");
+    return jsonResponse(201, "{\"job\":" + jsonString(created.uuid) + "}");
 }
 
 HttpResponse WebService::nextPage(const std::string& uuid) {
     JobAnswer scanned = jobs_.nextPage(uuid);
     // The end of a job is an ordinary answer to the page, not an error.
-    if (scanned.status == 404) return json(200, "{\"end\":" + jsonString(scanned.reason) + "}");
+    if (scanned.status == 404) return jsonResponse(200, "{\"end\":" + jsonString(scanned.reason) + "}");
     if (scanned.status != 200) return jsonError(scanned.status, scanned.reason, scanned.resultCode);
     KeptPage page;
     std::string error;
@@ -244,19 +213,19 @@ HttpResponse WebService::nextPage(const std::string& uuid) {
         return jsonError(507, error);
     }
     jobs_.pageSent(uuid, true);
-    return json(200, "{\"page\":" + pageJson(page) + "}");
+    return jsonResponse(200, "{\"page\":" + pageJson(page) + "}");
 }
 
 HttpResponse WebService::listPages() {
     std::vector<std::string> items;
     for (const KeptPage& page : pages_.pages()) items.push_back(pageJson(page));
-    return json(200, "{\"pages\":" + jsonArray(items) + "}");
+    return jsonResponse(200, "{\"pages\":" + jsonArray(items) + "}");
 }
 
 HttpResponse WebService::pageFile(const std::string& rest) {
     const size_t dot = rest.find('.');
     uint64_t id = 0;
-    if (dot == std::string::npos || !readId(rest.substr(0, dot), id)) return textResponse(404, "no such page");
+    if (dot == std::string::npos || !readPageId(rest.substr(0, dot), id)) return textResponse(404, "no such page");
     const std::string extension = rest.substr(dot + 1);
     host::output::Format format;
     if (extension == "png")
@@ -274,8 +243,8 @@ HttpResponse WebService::pageFile(const std::string& rest) {
 
 HttpResponse WebService::deletePage(const std::string& rest) {
     uint64_t id = 0;
-    if (!readId(rest, id) || !pages_.remove(id)) return jsonError(404, "no such page");
-    return json(200, "{}");
+    if (!readPageId(rest, id) || !pages_.remove(id)) return jsonError(404, "no such page");
+    return jsonResponse(200, "{}");
 }
 
 HttpResponse WebService::document(const HttpRequest& request) {

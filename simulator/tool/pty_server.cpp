@@ -21,26 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "server_common.h"
+
 namespace simulator {
 
 namespace {
-
-volatile sig_atomic_t stopRequested = 0;
-
-void onStopSignal(int) { stopRequested = 1; }
-
-void installSignalHandlers() {
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-bool fail(const std::string& message) {
-    std::fprintf(stderr, "kdscan-sim: %s\n", message.c_str());
-    return false;
-}
 
 struct Speed {
     unsigned baud;
@@ -125,7 +110,7 @@ void removeOwnLink(const std::string& path, const std::string& terminal) {
 
 // Writes all of bytes unless the host closes the terminal meanwhile.
 bool writeAll(int master, const uint8_t* bytes, size_t count) {
-    while (count && !stopRequested) {
+    while (count && !stopRequested()) {
         pollfd p = {master, POLLOUT, 0};
         if (poll(&p, 1, 200) < 0 && errno != EINTR) return false;
         if (p.revents & (POLLHUP | POLLERR)) return false;
@@ -181,7 +166,7 @@ void serve(int master, const SerialLine& line, VirtualScanner& scanner) {
     uint8_t buffer[4096];
     bool hostOpen = false;
     Hearing reported = Hearing::Clear;
-    while (!stopRequested) {
+    while (!stopRequested()) {
         pollfd p = {master, POLLIN, 0};
         const int ready = poll(&p, 1, 200);
         if (ready < 0 && errno != EINTR) break;
@@ -212,7 +197,7 @@ std::string describeLine(const SerialLine& line) {
 }
 
 bool servePseudoTerminal(const std::string& linkPath, const SerialLine& line, VirtualScanner& scanner) {
-    installSignalHandlers();
+    installStopSignals();
     if (!serialSpeedKnown(line.baud)) return fail("no serial line runs at " + std::to_string(line.baud) + " baud");
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {

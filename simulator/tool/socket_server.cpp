@@ -16,27 +16,11 @@
 #include <cstring>
 #include <thread>
 
+#include "server_common.h"
+
 namespace simulator {
 
 namespace {
-
-volatile sig_atomic_t stopRequested = 0;
-
-void onStopSignal(int) { stopRequested = 1; }
-
-void installSignalHandlers() {
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-}
-
-bool fail(const std::string& message) {
-    std::fprintf(stderr, "kdscan-sim: %s\n", message.c_str());
-    return false;
-}
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {
     address = {};
@@ -122,7 +106,7 @@ bool flushReplies(int fd, VirtualScanner& scanner) {
 
 void serveConnection(int fd, VirtualScanner& scanner) {
     uint8_t buffer[4096];
-    while (!stopRequested && !scanner.linkDown()) {
+    while (!stopRequested() && !scanner.linkDown()) {
         pollfd p = {fd, POLLIN, 0};
         const int ready = poll(&p, 1, 200);
         if (ready < 0 && errno != EINTR) break;
@@ -139,12 +123,12 @@ void serveConnection(int fd, VirtualScanner& scanner) {
 }   // namespace
 
 bool serveScanner(const std::string& path, VirtualScanner& scanner) {
-    installSignalHandlers();
+    installStopSignals();
     ino_t boundInode = 0;
     const int listener = listenOn(path, boundInode);
     if (listener < 0) return false;
     std::fprintf(stderr, "kdscan-sim: %s on %s\n", scanner.model().name.c_str(), path.c_str());
-    while (!stopRequested) {
+    while (!stopRequested()) {
         pollfd p = {listener, POLLIN, 0};
         const int ready = poll(&p, 1, 200);
         if (ready <= 0) continue;

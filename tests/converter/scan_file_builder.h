@@ -38,22 +38,22 @@ inline uint32_t rowBytesOf(const ScanFileShape& s) { return scanfiles::rowBytesF
 // (any BGR value at 24 bits); the table and the parameter copy are made-up
 // values a conversion must carry or drop exactly.
 inline Bytes buildScanFile(const ScanFileShape& s) {
-    scanfiles::ScanFileSpec spec;
-    spec.bitCount = s.bitCount;
-    spec.width = static_cast<uint32_t>(s.width);
-    spec.height = static_cast<uint32_t>(s.height);
-    spec.clrUsed = s.clrUsed;
-    spec.pelsPerMetreX = spec.pelsPerMetreY = 3937;
+    scanfiles::ScanFileLayout layout;
+    layout.bitCount = s.bitCount;
+    layout.width = static_cast<uint32_t>(s.width);
+    layout.height = static_cast<uint32_t>(s.height);
+    layout.clrUsed = s.clrUsed;
+    layout.pelsPerMetreX = layout.pelsPerMetreY = 3937;
     const uint32_t entries = tableEntries(s);
     for (uint32_t i = 0; i < entries; ++i)
-        spec.table.push_back({uint8_t((i * 3) & 0xFF), uint8_t((255 - i) & 0xFF), uint8_t(i & 0xFF)});
-    for (uint32_t i = 0; i < 64; ++i) spec.params[i] = static_cast<uint8_t>(0xA0 + i);
+        layout.table.push_back({uint8_t((i * 3) & 0xFF), uint8_t((255 - i) & 0xFF), uint8_t(i & 0xFF)});
+    for (uint32_t i = 0; i < 64; ++i) layout.params[i] = static_cast<uint8_t>(0xA0 + i);
     uint32_t state = 0x12345678;
     auto next = [&state]() {
         state = state * 1103515245 + 12345;
         return state >> 8;
     };
-    return scanfiles::buildScanFile(spec, [&](uint32_t, uint32_t) -> uint32_t {
+    return scanfiles::buildScanFile(layout, [&](uint32_t, uint32_t) -> uint32_t {
         if (s.bitCount != 24) return next() % entries;
         const uint32_t blue = next() & 0xFF, green = next() & 0xFF, red = next() & 0xFF;
         return red << 16 | green << 8 | blue;

@@ -4,6 +4,7 @@ The client is written from the protocol, with Python's http.client and
 xml.etree only; nothing of the server's code is used.
 """
 import http.client
+import json
 import os
 import re
 import shutil
@@ -14,6 +15,7 @@ import tempfile
 import threading
 import time
 import xml.etree.ElementTree as ET
+from urllib.parse import urlencode
 
 NS = {
     "scan": "http://schemas.hp.com/imaging/escl/2011/05/03",
@@ -171,6 +173,29 @@ class Server:
             except (ConnectionResetError, socket.timeout):
                 pass
             return reply
+
+
+class PageClient:
+    """Requests as the scan page's fetch makes them: same-origin, with its token."""
+
+    def __init__(self, server):
+        self.server = server
+        self.origin = "http://127.0.0.1:%d" % server.port
+        self.token = self.call("GET", "/kdscan/session")[1]["token"]
+
+    def call(self, method, path, form=None, token=True, origin=None, site="same-origin"):
+        """(status, JSON or bytes, headers)."""
+        headers = {"Sec-Fetch-Site": site, "Origin": origin or self.origin}
+        if token and hasattr(self, "token"):
+            headers["X-KDScan-Token"] = self.token
+        body = None
+        if form is not None:
+            headers["Content-Type"] = "application/x-www-form-urlencoded"
+            body = urlencode(form).encode()
+        status, response_headers, data = self.server.request(method, path, body, headers)
+        if response_headers.get("content-type", "").startswith("application/json"):
+            return status, json.loads(data), response_headers
+        return status, data, response_headers
 
 
 def text(element, path):

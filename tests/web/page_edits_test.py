@@ -5,40 +5,20 @@ image type; the order of the pages, the download names, and a removal that
 can be undone.  The client is the tests' own (http.client).
 """
 import io
-import json
 import os
 import re
 import subprocess
 import sys
 import unittest
-from urllib.parse import urlencode
 
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "serve"))
-from serve_harness import Server  # noqa: E402
+from serve_harness import PageClient, Server  # noqa: E402
 
 
-class Client:
-    """Requests as the scan page's fetch makes them."""
-
-    def __init__(self, server):
-        self.server = server
-        self.origin = "http://127.0.0.1:%d" % server.port
-        self.token = self.call("GET", "/kdscan/session")[1]["token"]
-
-    def call(self, method, path, form=None, token=True):
-        headers = {"Sec-Fetch-Site": "same-origin", "Origin": self.origin}
-        if token and hasattr(self, "token"):
-            headers["X-KDScan-Token"] = self.token
-        body = None
-        if form is not None:
-            headers["Content-Type"] = "application/x-www-form-urlencoded"
-            body = urlencode(form).encode()
-        status, response_headers, data = self.server.request(method, path, body, headers)
-        if response_headers.get("content-type", "").startswith("application/json"):
-            return status, json.loads(data), response_headers
-        return status, data, response_headers
+class Client(PageClient):
+    """The page's requests, and the kept pages they make."""
 
     def scan(self, **form):
         status, created, _ = self.call("POST", "/kdscan/jobs", form)

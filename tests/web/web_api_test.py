@@ -11,21 +11,18 @@ import re
 import subprocess
 import sys
 import unittest
-from urllib.parse import urlencode
 
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "serve"))
-from serve_harness import Server, scan_settings  # noqa: E402
+from serve_harness import PageClient, Server, scan_settings  # noqa: E402
 
 
 class WebApi(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = Server("-d", "sim:unit=adf,sheets=2")
-        cls.origin = "http://127.0.0.1:%d" % cls.server.port
-        status, _, body = cls.server.request("GET", "/kdscan/session", headers={"Sec-Fetch-Site": "same-origin"})
-        cls.token = json.loads(body)["token"]
+        cls.client = PageClient(cls.server)
 
     @classmethod
     def tearDownClass(cls):
@@ -33,17 +30,7 @@ class WebApi(unittest.TestCase):
 
     def browser(self, method, path, form=None, token=True, origin=None, site="same-origin"):
         """A request as the page's fetch makes it; (status, JSON or bytes)."""
-        headers = {"Sec-Fetch-Site": site, "Origin": origin or self.origin}
-        if token:
-            headers["X-KDScan-Token"] = self.token
-        body = None
-        if form is not None:
-            headers["Content-Type"] = "application/x-www-form-urlencoded"
-            body = urlencode(form).encode()
-        status, response_headers, data = self.server.request(method, path, body, headers)
-        if response_headers.get("content-type", "").startswith("application/json"):
-            return status, json.loads(data)
-        return status, data
+        return self.client.call(method, path, form, token, origin, site)[:2]
 
     def web_page(self, form):
         status, created = self.browser("POST", "/kdscan/jobs", form)
@@ -211,25 +198,21 @@ class WebApi(unittest.TestCase):
                     server.close()
 
     def keep_until_refused(self, server, kept, words):
-        origin = "http://127.0.0.1:%d" % server.port
-        token = json.loads(server.request("GET", "/kdscan/session", headers={"Sec-Fetch-Site": "same-origin"})[2])["token"]
-        headers = {"Sec-Fetch-Site": "same-origin", "Origin": origin, "X-KDScan-Token": token,
-                   "Content-Type": "application/x-www-form-urlencoded"}
-        status, _, body = server.request("POST", "/kdscan/jobs", urlencode({"source": "feeder", "type": "grey256",
-                                                                             "resolution": 50}).encode(), headers)
-        self.assertEqual(status, 201, body)
-        job = json.loads(body)["job"]
+        client = PageClient(server)
+        status, created, _ = client.call("POST", "/kdscan/jobs", {"source": "feeder", "type": "grey256", "resolution": 50})
+        self.assertEqual(status, 201, created)
+        job = created["job"]
         statuses = []
         while len(statuses) <= kept:
-            status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % job, b"", headers)
+            status, answer, _ = client.call("POST", "/kdscan/jobs/%s/next" % job)
             statuses.append(status)
             if status != 200:
-                self.assertIn(words, json.loads(body)["error"])
+                self.assertIn(words, answer["error"])
                 break
         self.assertEqual(statuses, [200] * kept + [507])
-        status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % job, b"", headers)
+        status, answer, _ = client.call("POST", "/kdscan/jobs/%s/next" % job)
         self.assertEqual(status, 200)
-        self.assertIn("end", json.loads(body))
+        self.assertIn("end", answer)
         # No sheet was fed after the one that could not be kept; the rest wait in the feeder.
         self.assertEqual(len(re.findall(r"page \d+ of job %s:" % job, server.log_text())), kept + 1)
         status_doc = server.request("GET", "/eSCL/ScannerStatus")[2].decode()
@@ -251,13 +234,10 @@ class DriverFailures(unittest.TestCase):
     def test_a_failure_carries_the_persons_message_in_both_languages(self):
         server = Server("-d", "sim:unit=adf,sheets=0")
         try:
-            headers = {"Sec-Fetch-Site": "same-origin", "Origin": "http://127.0.0.1:%d" % server.port}
-            headers["X-KDScan-Token"] = json.loads(server.request("GET", "/kdscan/session", headers=headers)[2])["token"]
-            headers["Content-Type"] = "application/x-www-form-urlencoded"
-            status, _, body = server.request("POST", "/kdscan/jobs", urlencode({"source": "feeder"}).encode(), headers)
-            self.assertEqual(status, 201, body)
-            status, _, body = server.request("POST", "/kdscan/jobs/%s/next" % json.loads(body)["job"], b"", headers)
-            answer = json.loads(body)
+            client = PageClient(server)
+            status, created, _ = client.call("POST", "/kdscan/jobs", {"source": "feeder"})
+            self.assertEqual(status, 201, created)
+            status, answer, _ = client.call("POST", "/kdscan/jobs/%s/next" % created["job"])
             self.assertEqual((status, answer["code"]), (409, 81), answer)
             self.assertIn("result 81", answer["error"])
             self.assertEqual(answer["message"], {
@@ -265,6 +245,7 @@ class DriverFailures(unittest.TestCase):
                 "ja": "ADFの準備ができていません。正しくセットして、再度実行してください。"})
         finally:
             server.close()
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -106,17 +106,17 @@ inline uint32_t tableBytesOf(const PageRecipe& s) { return 4 * static_cast<uint3
 inline uint32_t pixelOffsetOf(const PageRecipe& s) { return 118 + tableBytesOf(s); }
 
 inline Bytes buildScanFile(const PageRecipe& s) {
-    scanfiles::ScanFileSpec spec;
-    spec.bitCount = bitCountOf(s.dataType);
-    spec.width = s.width;
-    spec.height = s.height;
-    spec.table = tableOf(s.dataType);
+    scanfiles::ScanFileLayout layout;
+    layout.bitCount = bitCountOf(s.dataType);
+    layout.width = s.width;
+    layout.height = s.height;
+    layout.table = tableOf(s.dataType);
     // biClrUsed as a driver sets it: only where the table is shorter than the bit count's.
     if (s.dataType == 0x0002 || s.dataType == 0x0101 || s.dataType == 0x0102)
-        spec.clrUsed = static_cast<uint32_t>(spec.table.size());
-    spec.pelsPerMetreX = s.resolutionX * 10000u / 254;
-    spec.pelsPerMetreY = s.resolutionY * 10000u / 254;
-    Bytes& params = spec.params;
+        layout.clrUsed = static_cast<uint32_t>(layout.table.size());
+    layout.pelsPerMetreX = s.resolutionX * 10000u / 254;
+    layout.pelsPerMetreY = s.resolutionY * 10000u / 254;
+    Bytes& params = layout.params;
     put16(params, 0x00, s.dataType);
     params[0x03] = 1;
     put16(params, 0x04, s.resolutionX);
@@ -126,7 +126,7 @@ inline Bytes buildScanFile(const PageRecipe& s) {
     put16(params, 0x11, s.width);
     put16(params, 0x13, s.height);
     params[0x20] = 1;
-    return scanfiles::buildScanFile(spec, [&s](uint32_t x, uint32_t y) -> uint32_t {
+    return scanfiles::buildScanFile(layout, [&s](uint32_t x, uint32_t y) -> uint32_t {
         if (bitCountOf(s.dataType) == 24) {
             const Colour c = colourAt(s, x, y);
             return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
