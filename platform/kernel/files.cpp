@@ -5,14 +5,15 @@
  *
  * Writes that continue one another (upwards, or downwards as a bottom-up
  * bitmap is written) are gathered into one run of about a megabyte and given
- * to the file system at once: a page written a row at a time would
- * otherwise spend half its time in the kernel's write path.  The run is
- * written out before anything could see the file without it: a read of the
- * file, a write elsewhere, a length query or change, a close.  A run is
- * only gathered while the file system has room for it several times over,
- * so a full disk still shortens the very write that does not fit, as
- * before; should the room go in the meantime, the handle's next call, or
- * its close, reports the failure.
+ * to the file system at once, by a thread of its own (run_writer.h) while
+ * the next run is gathered: a page written a row at a time would otherwise
+ * spend half its time in the kernel's write path.  Every run is in the file
+ * before anything could see the file without it: a read of the file, a
+ * write elsewhere, a length query or change, a close.  A run is only
+ * gathered while the file system has room for it several times over, so a
+ * full disk still shortens the very write that does not fit, as before;
+ * should the room go in the meantime, the handle's next call, or its close,
+ * reports the failure.
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include "dos_handles.h"
 #include "faults.h"
 #include "platform/kernel.h"
+#include "run_writer.h"
 
 namespace {
 
@@ -144,6 +146,10 @@ platform::DosHandle* fileHandle(HFILE file) {
 constexpr size_t RunCapacity = 1 << 20;
 // A run is gathered only with this much room left on the file system.
 constexpr unsigned long long RunRoomNeeded = 4ull * RunCapacity;
+// The runs of one handle written in place before the writer's thread
+// takes the rest: a short file is done before the thread's start and its
+// wake-ups would pay for themselves.
+constexpr unsigned RunsWrittenInPlace = 8;
 
 // Writes of one handle that follow one another without a gap, not yet
 // written: storage[first, last) belongs at file offset `start`.  The bytes
@@ -160,6 +166,9 @@ struct WriteRun {
     std::vector<char> storage;
     // A handle whose run could not be written: its next call fails.
     HFILE failed = 0;
+    // The handle whose runs were written last, and how many in a row.
+    HFILE streamFile = 0;
+    unsigned streamRuns = 0;
 
     size_t size() const { return last - first; }
     off_t end() const { return start + static_cast<off_t>(size()); }
@@ -198,38 +207,45 @@ bool roomForRun(const platform::DosHandle& entry) {
     return known.left >= RunRoomNeeded;
 }
 
-bool writeAll(int fd, const char* bytes, size_t count, off_t at, size_t& done) {
-    done = 0;
-    while (done < count) {
-        ssize_t n = pwrite(fd, bytes + done, count - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+// A run the writer could not write in full: its handle's next call fails.
+void noteFailure(platform::RunFailure failure) {
+    if (failure.handle != 0) run().failed = static_cast<HFILE>(failure.handle);
 }
 
-// Writes the run out; false (and the handle marked) when the file system
-// took less than all of it.
-bool flushRun() {
-    WriteRun& r = run();
-    if (r.file == 0) return true;
+// Writes the run here and now, after whatever the writer still has.
+void writeRunInPlace(WriteRun& r) {
+    noteFailure(platform::waitForRuns());
     size_t done = 0;
-    bool written = writeAll(r.fd, r.storage.data() + r.first, r.size(), r.start, done);
-    if (!written) r.failed = r.file;
+    if (!platform::writeAll(r.fd, r.storage.data() + r.first, r.size(), r.start, done)) r.failed = r.file;
+}
+
+// Gives the run to the file system: the first runs of a handle's stream of
+// writes in place, the rest to the writer.
+void flushRun() {
+    WriteRun& r = run();
+    if (r.file == 0) return;
     Room& known = room();
-    if (known.device == r.device) known.left = known.left > done ? known.left - done : 0;
+    if (known.device == r.device) known.left = known.left > r.size() ? known.left - r.size() : 0;
+    if (r.streamFile != r.file) {
+        r.streamFile = r.file;
+        r.streamRuns = 0;
+    }
+    if (++r.streamRuns <= RunsWrittenInPlace)
+        writeRunInPlace(r);
+    else
+        noteFailure(platform::startRun(r.file, r.fd, r.start, r.storage, r.first, r.size()));
     r.file = 0;
     r.first = r.last = 0;
-    return written;
 }
 
 // Before a call on `file` that must see the file as written: the run is
 // written out when it is this handle's or another handle's on the same
-// file.  False when this handle's writes have failed.
+// file, and whatever the writer has is waited for.  False when this
+// handle's writes have failed.
 bool settle(HFILE file, const platform::DosHandle& entry) {
     WriteRun& r = run();
     if (r.file != 0 && (r.file == file || (r.device == entry.fileDevice && r.inode == entry.fileInode))) flushRun();
+    noteFailure(platform::waitForRuns());
     if (r.failed != file) return true;
     r.failed = 0;
     return false;
@@ -265,8 +281,8 @@ bool gather(HFILE file, const platform::DosHandle& entry, const char* bytes, siz
             return true;
         }
     }
-    if (!flushRun() && r.failed == file) return false;
-    if (!roomForRun(entry)) return false;
+    flushRun();
+    if (r.failed == file || !roomForRun(entry)) return false;
     if (r.storage.empty()) r.storage.resize(RunCapacity);
     r.file = file;
     r.fd = entry.fd;
@@ -319,7 +335,8 @@ LONG writeFile(HFILE file, const void* buffer, LONG count) {
     }
     if (!settle(file, *entry)) return -1;
     size_t done = 0;
-    writeAll(entry->fd, bytes, static_cast<size_t>(count), entry->position, done);   // short on a full disk, as DOS
+    platform::writeAll(entry->fd, bytes, static_cast<size_t>(count), entry->position,
+                       done);   // short on a full disk, as DOS
     entry->position += static_cast<off_t>(done);
     return static_cast<LONG>(done);
 }

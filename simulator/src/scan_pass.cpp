@@ -191,40 +191,60 @@ void ScanPass::sharpenRow(const ValueRow& above, const ValueRow& here, const Val
     }
 }
 
-void ScanPass::deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged, std::vector<uint8_t>& line) {
-    if (settings_.componentBits == 8) {
-        // eight bits a component: the values are the line
-        line.assign(values, values + settings_.areaWidth);
-        return;
-    }
+// The plane's line as the scanner sends it, planeLineBytes long: the
+// values themselves at eight bits a component, else packed (kept while the
+// values stay the same when no halftone depends on the row).
+const uint8_t* ScanPass::planeLine(unsigned plane, const uint8_t* values, bool valuesChanged) {
+    if (settings_.componentBits == 8) return values;
     Quantiser& quantiser = quantisers_[plane];
     const bool reusable = !quantiser.dependsOnRow();
-    if (reusable && !valuesChanged) {
-        line.assign(packed_[plane].begin(), packed_[plane].end());
-        return;
-    }
-    std::vector<uint8_t>& out = reusable ? packed_[plane] : line;
+    std::vector<uint8_t>& out = reusable ? packed_[plane] : quantised_;
+    if (reusable && !valuesChanged) return out.data();
     out.assign(settings_.planeLineBytes(), 0);
     if (reusable) {
         // no halftone: each level is its value's top bits
         packTopBits(values, settings_.areaWidth, settings_.componentBits, out.data());
-        line.assign(out.begin(), out.end());
-        return;
+    } else {
+        quantiser.quantiseRow(row_, values, levels_.data());
+        packLevels(levels_.data(), settings_.areaWidth, settings_.componentBits, out.data());
     }
-    quantiser.quantiseRow(row_, values, levels_.data());
-    packLevels(levels_.data(), settings_.areaWidth, settings_.componentBits, out.data());
+    return out.data();
 }
 
-void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {
+// The values of the next row; `changed` when they are not those of the row
+// before (whose packed lines may then be sent again).
+const ScanPass::ValueRow& ScanPass::nextValues(bool& changed) {
     const uint64_t here = rowKey(row_);
     Sources sources{here, here, here};
     if (settings_.sharpness != 0) sources = {rowKey(int64_t(row_) - 1), here, rowKey(int64_t(row_) + 1)};
     const ValueRow& values = rowValues(sources);
-    const bool changed = !packedValid_ || packedFrom_ != sources;
-    for (unsigned p = 0; p < settings_.planes(); ++p)
-        if (delivers(p)) deliverPlane(p, values[p].data(), changed, lines[p]);
+    changed = !packedValid_ || packedFrom_ != sources;
     packedValid_ = true;
     packedFrom_ = sources;
+    return values;
+}
+
+void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {
+    bool changed = false;
+    const ValueRow& values = nextValues(changed);
+    const size_t bytes = settings_.planeLineBytes();
+    for (unsigned p = 0; p < settings_.planes(); ++p) {
+        if (!delivers(p)) continue;
+        const uint8_t* line = planeLine(p, values[p].data(), changed);
+        lines[p].assign(line, line + bytes);
+    }
+    ++row_;
+}
+
+void ScanPass::appendRow(std::vector<uint8_t>& block) {
+    bool changed = false;
+    const ValueRow& values = nextValues(changed);
+    const size_t bytes = settings_.planeLineBytes();
+    for (unsigned p = 0; p < settings_.planes(); ++p) {
+        if (!delivers(p)) continue;
+        const uint8_t* line = planeLine(p, values[p].data(), changed);
+        block.insert(block.end(), line, line + bytes);
+    }
     ++row_;
 }
 

@@ -65,8 +65,7 @@ ImageTransfer::Line ImageTransfer::nextLine() {
 // page's last.
 bool ImageTransfer::appendRow(std::vector<uint8_t>& data) {
     ScanPass& pass = currentPass();
-    pass.nextRow(rowLines_);
-    for (unsigned p = 0; p < settings_.planes(); ++p) data.insert(data.end(), rowLines_[p].begin(), rowLines_[p].end());
+    pass.appendRow(data);
     linesSent_ += settings_.planes();
     return pass.finished();
 }

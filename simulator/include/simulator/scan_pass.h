@@ -36,6 +36,9 @@ public:
     // blue; plane 0 only for monochrome and grey), planeLineBytes each.
     // Planes other than onlyPlane are left as they are.
     void nextRow(std::array<std::vector<uint8_t>, 3>& lines);
+    // The same row, every plane's line in turn appended to `block`: the
+    // lines go to the block without a copy of their own on the way.
+    void appendRow(std::vector<uint8_t>& block);
     // Why the document's file stopped giving rows; empty while it reads.
     const std::string& documentError() const { return sampler_.error(); }
 
@@ -60,7 +63,8 @@ private:
     const ValueRow& processedRow(int64_t row, const Sources& keep);
     const ValueRow& rowValues(const Sources& sources);
     void sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below, ValueRow& out) const;
-    void deliverPlane(unsigned plane, const uint8_t* values, bool valuesChanged, std::vector<uint8_t>& line);
+    const ValueRow& nextValues(bool& changed);
+    const uint8_t* planeLine(unsigned plane, const uint8_t* values, bool valuesChanged);
     bool delivers(unsigned plane) const { return onlyPlane_ == AllPlanes || int(plane) == onlyPlane_; }
 
     std::shared_ptr<const Document> document_;
@@ -89,6 +93,7 @@ private:
     Sources packedFrom_{};
     ValueRow packed_;
     std::vector<uint8_t> levels_;
+    std::vector<uint8_t> quantised_;   // a halftoned line, made anew for each row
 };
 
 }   // namespace simulator

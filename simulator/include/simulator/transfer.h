@@ -71,7 +71,6 @@ private:
     std::unique_ptr<ScanPass> pass_;
     unsigned passPlane_ = 0;
     std::deque<Line> queued_;
-    std::array<std::vector<uint8_t>, 3> rowLines_;
     uint32_t totalLines_;
     uint32_t linesSent_ = 0;
 };

@@ -1,4 +1,6 @@
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -242,12 +244,13 @@ TEST_F(FilesTest, InjectedFileFaults) {
 }
 
 // Writes are gathered in the kernel before they reach the file; nothing may
-// show it: rows written upwards and downwards, across several megabytes,
-// rewritten in place, looked at between writes and cut, end as the bytes
-// written, and a second handle on the file reads them at any time.
+// show it: rows written upwards and downwards, across many megabytes (the
+// later runs written behind by a thread of their own), rewritten in place,
+// looked at between writes and cut, end as the bytes written, and a second
+// handle on the file reads them at any time.
 TEST_F(FilesTest, GatheredWritesAreInTheFileWheneverItIsLookedAt) {
-    constexpr long Row = 7000;   // rows that do not divide a megabyte
-    constexpr long Rows = 700;   // 4.9 MB: several runs each way
+    constexpr long Row = 7000;    // rows that do not divide a megabyte
+    constexpr long Rows = 2100;   // 14.7 MB: many runs each way
     constexpr long Header = 118;
     struct Case {
         const char* name;
@@ -297,6 +300,41 @@ TEST_F(FilesTest, WritesToTwoFilesByTurnsKeepEachFilesBytes) {
     EXPECT_TRUE(b.close());
     EXPECT_EQ(contentsOf(path("a.bin")), a.expected());
     EXPECT_EQ(contentsOf(path("b.bin")), b.expected());
+}
+
+// A run the file system refuses part of, while the calls go on: the
+// handle's next call or its close says so; the bytes before are there.
+TEST_F(FilesTest, AGatheredRunThatCannotBeWrittenFailsTheHandle) {
+    constexpr long Limit = 12L << 20;   // the file may not grow past this
+    constexpr long Write = 10000;
+    struct sigaction ignore {
+    }, before;
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+    struct rlimit size, unlimited;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    size = unlimited;
+    size.rlim_cur = Limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &size), 0);
+
+    const std::string file = path("limited.bin");
+    HFILE out = _lcreat(file.c_str(), 0);
+    ASSERT_NE(out, HFILE_ERROR);
+    const std::string bytes(Write, 'k');
+    long written = 0;
+    bool refused = false;
+    while (written < 2 * Limit && !refused) {
+        refused = _hwrite(out, bytes.data(), Write) != Write;
+        if (!refused) written += Write;
+    }
+    const bool closed = _lclose(out) == 0;
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    sigaction(SIGXFSZ, &before, nullptr);
+
+    EXPECT_TRUE(refused || !closed) << "every write and the close reported success";
+    EXPECT_LE(written, Limit + 8 * (1L << 20)) << "failures reported only long after";
+    EXPECT_EQ(sizeOf(file), Limit);
+    EXPECT_EQ(contentsOf(file), std::string(static_cast<size_t>(Limit), 'k'));
 }
 
 // Only a regular file's writes are gathered: a device is owed each write at
