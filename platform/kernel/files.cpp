@@ -22,7 +22,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <vector>
+#include <memory>
 
 #include "dos_handles.h"
 #include "faults.h"
@@ -163,7 +163,9 @@ struct WriteRun {
     off_t start = 0;
     size_t first = 0, last = 0;
     bool downwards = false;
-    std::vector<char> storage;
+    // Not cleared when made: only the bytes of a run are ever read from it,
+    // and a page that leaves most of it unused touches none of the rest.
+    std::unique_ptr<char[]> storage;
     // A handle whose run could not be written: its next call fails.
     HFILE failed = 0;
     // The handle whose runs were written last, and how many in a row.
@@ -216,7 +218,7 @@ void noteFailure(platform::RunFailure failure) {
 void writeRunInPlace(WriteRun& r) {
     noteFailure(platform::waitForRuns());
     size_t done = 0;
-    if (!platform::writeAll(r.fd, r.storage.data() + r.first, r.size(), r.start, done)) r.failed = r.file;
+    if (!platform::writeAll(r.fd, r.storage.get() + r.first, r.size(), r.start, done)) r.failed = r.file;
 }
 
 // Gives the run to the file system: the first runs of a handle's stream of
@@ -233,7 +235,7 @@ void flushRun() {
     if (++r.streamRuns <= RunsWrittenInPlace)
         writeRunInPlace(r);
     else
-        noteFailure(platform::startRun(r.file, r.fd, r.start, r.storage, r.first, r.size()));
+        noteFailure(platform::startRun(r.file, r.fd, r.start, r.storage, RunCapacity, r.first, r.size()));
     r.file = 0;
     r.first = r.last = 0;
 }
@@ -260,30 +262,30 @@ bool gather(HFILE file, const platform::DosHandle& entry, const char* bytes, siz
     if (r.file == file) {
         const off_t end = at + static_cast<off_t>(count);
         if (at >= r.start && end <= r.end()) {   // over bytes already in the run
-            memcpy(r.storage.data() + r.first + (at - r.start), bytes, count);
+            memcpy(r.storage.get() + r.first + (at - r.start), bytes, count);
             return true;
         }
         if (at == r.end() && !r.downwards && r.last + count <= RunCapacity) {
-            memcpy(r.storage.data() + r.last, bytes, count);
+            memcpy(r.storage.get() + r.last, bytes, count);
             r.last += count;
             return true;
         }
         if (end == r.start && r.size() + count <= RunCapacity) {
             if (!r.downwards) {   // a write below the run turns it downwards
-                memmove(r.storage.data() + RunCapacity - r.size(), r.storage.data() + r.first, r.size());
+                memmove(r.storage.get() + RunCapacity - r.size(), r.storage.get() + r.first, r.size());
                 r.first = RunCapacity - r.size();
                 r.last = RunCapacity;
                 r.downwards = true;
             }
             r.first -= count;
-            memcpy(r.storage.data() + r.first, bytes, count);
+            memcpy(r.storage.get() + r.first, bytes, count);
             r.start = at;
             return true;
         }
     }
     flushRun();
     if (r.failed == file || !roomForRun(entry)) return false;
-    if (r.storage.empty()) r.storage.resize(RunCapacity);
+    if (!r.storage) r.storage.reset(new char[RunCapacity]);
     r.file = file;
     r.fd = entry.fd;
     r.device = entry.fileDevice;
@@ -292,7 +294,7 @@ bool gather(HFILE file, const platform::DosHandle& entry, const char* bytes, siz
     r.first = 0;
     r.last = count;
     r.downwards = false;
-    memcpy(r.storage.data(), bytes, count);
+    memcpy(r.storage.get(), bytes, count);
     return true;
 }
 

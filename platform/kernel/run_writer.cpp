@@ -20,7 +20,7 @@ struct Run {
     int fd = -1;
     off_t at = 0;
     size_t first = 0, count = 0;
-    std::vector<char> bytes;
+    std::unique_ptr<char[]> bytes;
 };
 
 // Kept for the life of the process and never destroyed: the thread waits
@@ -43,7 +43,7 @@ Writer& writer() {
 
 bool write(const Run& run) {
     size_t done = 0;
-    return writeAll(run.fd, run.bytes.data() + run.first, run.count, run.at, done);
+    return writeAll(run.fd, run.bytes.get() + run.first, run.count, run.at, done);
 }
 
 void noteFailure(Writer& w, const Run& run) {
@@ -100,7 +100,8 @@ bool writeAll(int fd, const char* bytes, size_t count, off_t at, size_t& done) {
     return true;
 }
 
-RunFailure startRun(int handle, int fd, off_t at, std::vector<char>& bytes, size_t first, size_t count) {
+RunFailure startRun(int handle, int fd, off_t at, std::unique_ptr<char[]>& bytes, size_t capacity, size_t first,
+                    size_t count) {
     Writer& w = writer();
     std::unique_lock<std::mutex> lock(w.mutex);
     if (!w.threadStarted && !w.threadFailed) {
@@ -115,7 +116,7 @@ RunFailure startRun(int handle, int fd, off_t at, std::vector<char>& bytes, size
     run.first = first;
     run.count = count;
     run.bytes.swap(bytes);
-    bytes.resize(run.bytes.size());
+    if (!bytes) bytes.reset(new char[capacity]);
     if (w.threadFailed) {
         if (!write(run)) noteFailure(w, run);
     } else {

@@ -14,7 +14,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace platform {
 
@@ -28,10 +28,11 @@ struct RunFailure {
 };
 
 // Writes `count` bytes from `first` in `bytes` at `at` in `fd`, behind the
-// caller, and hands back in `bytes` a buffer of the same size to gather
-// the next run in.  Waits only while RunsInFlight runs are waiting already.
+// caller, and hands back in `bytes` another buffer of `capacity` bytes to
+// gather the next run in.  Waits only while RunsInFlight runs are waiting already.
 // Reports a run before it that has failed since the last report.
-RunFailure startRun(int handle, int fd, off_t at, std::vector<char>& bytes, size_t first, size_t count);
+RunFailure startRun(int handle, int fd, off_t at, std::unique_ptr<char[]>& bytes, size_t capacity, size_t first,
+                    size_t count);
 
 // Waits until every run started is in the file; reports a run that has
 // failed since the last report.
