@@ -12,8 +12,11 @@ namespace host {
 
 namespace {
 
-// The progress panel changes about a hundred times a page: the disk is made
-// to hold what it has every sixth of a page or so.
+// The progress panel changes about a hundred times a page: the thread is
+// woken every few of them (a wake is a system call on the scan's side, and
+// a hundred a page cost a small page more than the early write-back saves
+// it), and the disk is made to hold what it has every sixth of a page or so.
+constexpr uint64_t NudgesPerWake = 4;
 constexpr uint64_t NudgesPerDataSync = 16;
 
 }   // namespace
@@ -36,11 +39,8 @@ void WriteBehind::follow(const std::string& path) {
 
 void WriteBehind::nudge() {
     if (!thread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++nudges_;
-    }
-    asked_.notify_one();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (++nudges_ % NudgesPerWake == 0) asked_.notify_one();
 }
 
 void WriteBehind::finish() {
@@ -63,7 +63,7 @@ void WriteBehind::writeBack() {
     uint64_t handled = 0;   // the nudges answered so far
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        asked_.wait(lock, [&] { return nudges_ != handled || finishing_; });
+        asked_.wait(lock, [&] { return nudges_ - handled >= NudgesPerWake || finishing_; });
         if (finishing_) return;
         handled = nudges_;
         lock.unlock();

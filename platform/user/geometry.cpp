@@ -308,6 +308,7 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
     SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     w = findWindow(hwnd);
     if (!w) return wasVisible;
+    shownWindowsChanged();
     if (show) {
         w->style |= WS_VISIBLE;
         if (!isChildWindow(*w)) {

@@ -61,12 +61,21 @@ bool takeFrom(std::deque<MSG>& queue, MSG* msg, HWND hwnd, UINT first, UINT last
     return false;
 }
 
+// A look for a window to paint that found none holds until a shown window
+// is invalidated or what is shown changes: a scan that sets the text of a
+// hidden progress panel for every line would otherwise have every window
+// looked at again each time the driver lets messages through.
+unsigned long shownWindowChanges = 0;
+unsigned long nothingToPaintSince = ~0ul;
+
 // The first window that needs painting, parents before their children.
 HWND windowToPaint(HWND hwnd) {
+    if (nothingToPaintSince == shownWindowChanges) return 0;
     for (HWND h : liveWindows()) {
         Window* w = findWindow(h);
         if (w && w->needsPaint && !w->destroying && isShown(h) && (hwnd == 0 || isDescendant(hwnd, h))) return h;
     }
+    if (hwnd == 0) nothingToPaintSince = shownWindowChanges;
     return 0;
 }
 
@@ -112,6 +121,8 @@ void windowGone(HWND hwnd) {
 }
 
 void markArrival() { ++arrivals; }
+
+void shownWindowsChanged() { ++shownWindowChanges; }
 
 void captureStarted() {
     dragging = leftButtonHeld();

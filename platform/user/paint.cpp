@@ -73,6 +73,7 @@ void InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase) {
     addToUpdate(*w, part);
     w->needsPaint = true;
     if (erase) w->needsErase = true;
+    if (isShown(hwnd)) shownWindowsChanged();
     markArrival();
 }
 

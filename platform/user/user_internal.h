@@ -269,7 +269,8 @@ void windowGone(HWND hwnd);   // drops queued messages of a destroyed window
 // when it ends: they were meant for nothing the user could see.
 void captureStarted();
 void captureEnded();
-void markArrival();   // something new for WaitMessage (posted, painted, scripted)
+void shownWindowsChanged();   // a shown window may need painting now, or one more may be shown
+void markArrival();           // something new for WaitMessage (posted, painted, scripted)
 // Calls the hook chain of that kind; 0 when there is none.
 LRESULT runHooks(int16_t hookId, int16_t code, WPARAM wParam, LPARAM lParam);
 // Offers the message to the WH_MSGFILTER hooks of a modal loop: true when one took it.

@@ -181,6 +181,7 @@ BOOL DestroyWindow(HWND hwnd) {
     bool wasShown = isShown(hwnd);
     platform::ScreenRect covered = windowScreenRect(*w);
     w->style &= ~WS_VISIBLE;
+    shownWindowsChanged();
     if (wasShown) exposeScreenArea(covered);
     focusLost(hwnd);
     captureLost(hwnd);
@@ -245,6 +246,7 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
     LONG previous = GetWindowLong(hwnd, index);
     if (index == GWL_STYLE) {
         w->style = static_cast<DWORD>(value);
+        shownWindowsChanged();
         return previous;
     }
     if (index == GWL_WNDPROC) {
