@@ -138,12 +138,15 @@ size_t threadsOfThisProcess() {
 
 class PngWriterTest : public OutputTest {
 protected:
-    // Noise, so the compressed page is larger than the output's buffer and
-    // the device refuses bytes while the workers still deflate.
-    std::string noisyPage(const PageRecipe& page, const std::string& name) {
+    // A scan file of the recipe whose pixel bytes (8 or 24 bits a pixel)
+    // are byteAt(byte of the row, row from the top).
+    template <typename ByteAt>
+    std::string pageOfBytes(const PageRecipe& page, const std::string& name, ByteAt byteAt) {
         Bytes file = buildScanFile(page);
-        std::mt19937 random(1);
-        for (size_t at = pixelOffsetOf(page); at < file.size(); ++at) file[at] = static_cast<uint8_t>(random());
+        const size_t rowBytes = rowBytesOf(page), used = size_t(page.width) * bitCountOf(page.dataType) / 8;
+        for (uint32_t stored = 0; stored < page.height; ++stored)
+            for (size_t i = 0; i < used; ++i)
+                file[pixelOffsetOf(page) + stored * rowBytes + i] = byteAt(i, page.height - 1 - stored);
         writeBytes(path(name), file);
         return path(name);
     }
@@ -193,9 +196,39 @@ TEST_F(PngWriterTest, PagesReadBackAndFilterAsLibpngFiltersThem) {
     }
 }
 
+// Grey that alternates 100, 50 along the row or the column, which Average
+// would take best: on a single row or column libpng does not try it.
+TEST_F(PngWriterTest, ASingleRowOrColumnIsFilteredAsLibpngFiltersIt) {
+    for (const PageRecipe& page : {PageRecipe{0x0008, 64, 1}, PageRecipe{0x0008, 1, 64}, PageRecipe{0x0008, 64, 2}}) {
+        SCOPED_TRACE(std::to_string(page.width) + "x" + std::to_string(page.height));
+        const std::string scan =
+            pageOfBytes(page, "alternating.bmp", [](size_t x, uint32_t y) { return uint8_t((x + y) % 2 ? 50 : 100); });
+        const std::string output = path("alternating.png");
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        std::string error;
+        auto writer = host::output::openDocumentWriter(Format::Png, fd, {}, error);
+        ASSERT_NE(writer, nullptr) << error;
+        host::output::ScanFileReader reader;
+        ASSERT_TRUE(reader.open(scan, error) && writer->addPage(reader, error) && writer->finish(error)) << error;
+        close(fd);
+        const Bytes ours = readBytes(output), theirs = libpngFile(scan, ours);
+        Bytes ourRows, theirRows;
+        ASSERT_TRUE(filteredRows(ours, ourRows));
+        ASSERT_TRUE(filteredRows(theirs, theirRows));
+        EXPECT_TRUE(ourRows == theirRows) << "the rows before compression differ from libpng's";
+        if (page.height == 2) {
+            EXPECT_EQ(ourRows[65], 3) << "where it may, Average takes the second row";
+        }
+    }
+}
+
 TEST_F(PngWriterTest, APageThatFailsOrStopsMidwayIsReportedAndItsWorkersEnd) {
     const PageRecipe page{0x0108, 1000, 1000};
-    const std::string scan = noisyPage(page, "noise.bmp");
+    // Noise, so the compressed page is larger than the output's buffer and
+    // the device refuses bytes while the workers still deflate.
+    std::mt19937 random(1);
+    const std::string scan = pageOfBytes(page, "noise.bmp", [&random](size_t, uint32_t) { return uint8_t(random()); });
     struct Case {
         const char* name;
         const char* device;
