@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "failure.h"
@@ -46,8 +47,8 @@ struct ParallelDeflate::Block {
     // The worker's results, read once the block is Done.
     std::vector<uint8_t> out;
     size_t outBytes = 0;
-    unsigned long adler = 1;   // of the block's own bytes
-    std::string error;
+    unsigned long adler = 1;       // of the block's own bytes
+    const char* error = nullptr;   // why the block failed; no allocation where memory ran out
 
     size_t ownBytes() const { return data.size() - dictBytes; }
 };
@@ -61,10 +62,20 @@ struct ParallelDeflate::Compressor {
         if (ready) deflateEnd(&stream);
     }
 
-    void deflateBlock(const Settings& settings, Block& block) {
+    // Never throws: it runs on the workers, where an exception would end
+    // the program.
+    void deflateBlock(const Settings& settings, Block& block) noexcept {
         block.outBytes = 0;
-        block.error.clear();
-        if (!start(settings, block)) return;
+        block.error = nullptr;
+        try {
+            if (start(settings, block)) deflateStarted(block);
+        } catch (const std::bad_alloc&) {
+            block.error = "no memory for the compressor";
+        }
+    }
+
+private:
+    void deflateStarted(Block& block) {
         stream.next_in = block.data.data() + block.dictBytes;
         stream.avail_in = static_cast<uInt>(block.ownBytes());
         const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -87,7 +98,6 @@ struct ParallelDeflate::Compressor {
             adler32(adler32(0, nullptr, 0), block.data.data() + block.dictBytes, static_cast<uInt>(block.ownBytes()));
     }
 
-private:
     bool start(const Settings& settings, Block& block) {
         int result = Z_OK;
         if (!ready) {
@@ -280,7 +290,7 @@ bool ParallelDeflate::handOnDone(bool all, std::string& why) {
 }
 
 bool ParallelDeflate::handOn(std::unique_ptr<Block> block, std::string& why) {
-    if (!block->error.empty()) return failWith(block->error, why);
+    if (block->error) return failWith(block->error, why);
     std::string cause;
     if (!headerWritten_) {
         uint8_t header[2];
