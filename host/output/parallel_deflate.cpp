@@ -1,6 +1,7 @@
 /* A zlib stream deflated block by block on worker threads. */
 #include "parallel_deflate.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <zlib.h>
 
@@ -30,8 +31,11 @@ void zlibHeader(int level, int strategy, uint8_t header[2]) {
     header[1] = static_cast<uint8_t>(word);
 }
 
+// The cores this process may run on (taskset and cpusets narrow them).
 unsigned machineWorkers() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    if (cores == 0) cores = std::thread::hardware_concurrency();
     return std::min(cores, ParallelDeflate::MaxWorkers);
 }
 

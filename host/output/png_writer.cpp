@@ -32,8 +32,10 @@ namespace host::output {
 
 namespace {
 
-// zlib's best effort, as PNG optimisers use it: on a 256-colour A4 page
-// it writes two thirds of the default level's bytes.
+// zlib's best effort, as PNG optimisers use it: on the test chart at
+// 300 dpi it writes 62 % of the default level's bytes in 256 colours, 91 %
+// in grey and 96 % in full colour, in four to seven times the default's time
+// on one thread.
 constexpr int CompressionLevel = 9;
 // The largest IDAT chunk written; decoders take the data in any cut.
 constexpr size_t IdatChunkBytes = 64 * 1024;
