@@ -201,8 +201,8 @@ bool ParallelDeflate::submit(bool last, std::string& why) {
         nothingInFlight = inFlight_.empty();
     }
     // A stream of one block, or a machine without workers: no thread is
-    // worth starting.
-    if (workerLimit_ == 0 || (last && nothingInFlight)) {
+    // worth starting.  (Blocks queued before threads ran out go first.)
+    if ((workerLimit_ == 0 || last) && nothingInFlight) {
         if (!inlineCompressor_) inlineCompressor_ = std::make_unique<Compressor>();
         inlineCompressor_->deflateBlock(settings_, *block);
         return handOn(std::move(block), why);

@@ -2,13 +2,16 @@
  * The parallel deflater against zlib's own inflate: every length around the
  * block size, fed in pieces that cut blocks anywhere, comes back whole with
  * its Adler-32; the bytes do not depend on the number of workers; matches
- * reach across blocks; and a failing sink stops the stream with its cause,
- * the workers gone.
+ * reach across blocks; without threads the caller does the work; and a
+ * failing sink stops the stream with its cause, the workers gone.
  */
 #include "parallel_deflate.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <random>
@@ -130,6 +133,28 @@ TEST(ParallelDeflate, MatchesReachIntoTheBlockBefore) {
     ASSERT_EQ(compress2(one.data(), &single, input.data(), static_cast<uLong>(input.size()), 9), Z_OK);
     const size_t blocks = input.size() / SmallBlock + 1;
     EXPECT_LT(stream.bytes.size(), single + 64 * blocks) << "one deflate: " << single << " bytes";
+}
+
+// In a child process allowed no new threads (RLIMIT_NPROC, which binds
+// every user but the superuser, so a superuser's child becomes nobody
+// first): the caller deflates every block itself, in order.
+TEST(ParallelDeflate, WithoutThreadsTheCallerDeflatesInOrder) {
+    const Bytes input = sample(40 * SmallBlock + 5, 13);
+    const Stream expected = deflateAll(input, 1, 70001);
+    ASSERT_TRUE(expected.ok) << expected.why;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(4);
+        const Stream stream = deflateAll(input, 8, 9999);
+        _exit(!stream.ok ? 1 : stream.workers != 0 ? 2 : stream.bytes != expected.bytes ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "the child could not leave the superuser or take the limit";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: failed, 2: a thread was started after all, 3: other bytes";
 }
 
 size_t threadsOfThisProcess() {
