@@ -3,7 +3,7 @@
 side (in turn each round, so both see the same machine state), medians of
 several runs.  Not part of the test run.
 
-  bench/kdscan_bench.py [--build DIR] [--runs N]
+  bench/kdscan_bench.py [--build DIR] [--runs N] [--reference DIR]
 
 DIR is a build tree with bin/kdscan (default: build, the release build that
 ./kd makes).  Prints one line per figure with the ratio and its target:
@@ -17,14 +17,19 @@ DIR is a build tree with bin/kdscan (default: build, the release build that
 - peak memory of those scans;
 - 256 colours against ImageMagick, convert against cp;
 - the sizes of TIFF pages against ImageMagick's Deflate, of PNG pages
-  against optipng -o1 of the same file.
+  against optipng -o1 of the same file;
+- with --reference DIR (a build tree of an earlier kdscan, with
+  bin/output_bench): the PNG writer alone and the whole scan into PNG,
+  wall and CPU time, against that build's.
 """
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 from bench_timing import peak_kb, report, run, side_by_side
 
@@ -73,7 +78,47 @@ def colours_and_convert(kdscan, work, runs):
     report("kdscan convert of the full-colour page vs cp", mine, ref, "within 1.5x", mine <= 1.5 * ref)
 
 
-def output_sizes(kdscan, work):
+def wall_and_cpu(command, cwd):
+    """Wall and CPU seconds (user and system, of all its threads) of one run."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    elapsed = time.perf_counter() - start
+    if child.returncode != 0:
+        sys.exit("benchmark: %s failed (%d)" % (" ".join(command), child.returncode))
+    return elapsed, usage.ru_utime + usage.ru_stime
+
+
+def side_by_side_with_cpu(commands, cwd, runs):
+    """Median wall and CPU seconds of each command, run in turn each round."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            times[i].append(wall_and_cpu(command, cwd))
+    return [(statistics.median(t[0] for t in ts), statistics.median(t[1] for t in ts)) for ts in times]
+
+
+def png_writer_times(kdscan, reference, image_type, work, runs):
+    """The PNG writer alone (output_bench) and the whole scan into PNG, against
+    the same from a reference build (the tree before a change), side by side."""
+    bench = os.path.join(os.path.dirname(kdscan), "output_bench")
+    reference_bench = os.path.join(reference, "bin", "output_bench")
+    reference_kdscan = os.path.join(reference, "bin", "kdscan")
+    scan = [kdscan, "scan", "--resolution", "300", "--type", image_type]
+    run(scan + ["--format", "scan", "page.scan"], work)
+    pairs = (("PNG writer alone", [bench, "png", "mine.png", "page.scan"],
+              [reference_bench, "png", "theirs.png", "page.scan"]),
+             ("kdscan scan to PNG", scan + ["--format", "png", "mine.png"],
+              [reference_kdscan] + scan[1:] + ["--format", "png", "theirs.png"]))
+    for name, mine_command, reference_command in pairs:
+        mine, ref = side_by_side_with_cpu([mine_command, reference_command], work, runs)
+        report("%s, %s A4 300 dpi, vs the reference" % (name, image_type), mine[0], ref[0], "within 1.2x",
+               mine[0] <= 1.2 * ref[0])
+        report("  its CPU time (all threads)", mine[1], ref[1], "-", True)
+
+
+def output_sizes(kdscan, work, runs=7, reference=None):
     size = lambda name: os.path.getsize(os.path.join(work, name))
     for image_type in ("full", "grey256", "256"):
         scan = [kdscan, "scan", "--resolution", "300", "--type", image_type]
@@ -87,12 +132,17 @@ def output_sizes(kdscan, work):
         run(["optipng", "-quiet", "-o1", "optimised.png"], work)
         report("PNG size, %s A4 300 dpi, vs optipng -o1 of it" % image_type, size("page.png") / 1024,
                size("optimised.png") / 1024, "within 2 %", size("page.png") <= 1.02 * size("optimised.png"), unit="kB")
+        if reference:
+            png_writer_times(kdscan, reference, image_type, work, runs)
+    if not reference:
+        print("(the PNG writer's time against an earlier build: give --reference DIR, a build tree of it)")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--reference", help="a build tree of an earlier kdscan, whose PNG writer is timed beside ours")
     args = parser.parse_args()
     kdscan = os.path.abspath(os.path.join(args.build, "bin", "kdscan"))
     if not os.path.exists(kdscan):
@@ -108,7 +158,8 @@ def main():
         fast_start(kdscan, work, args.runs)
         peak_memory(kdscan, work)
         colours_and_convert(kdscan, work, args.runs)
-        output_sizes(kdscan, work)
+        output_sizes(kdscan, work, args.runs,
+                     os.path.abspath(args.reference) if args.reference else None)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

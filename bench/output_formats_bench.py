@@ -18,7 +18,9 @@ for each format that can hold the type:
             policy forbids writing PDF, so the PDF row shows tiff2pdf
             (libtiff's tools) from the page as TIFF instead.
 
-Prints a table: seconds, peak resident memory (MB) and file size (kB).
+Prints a table: wall seconds, CPU seconds (user and system, all threads:
+the PNG writer deflates on several), peak resident memory (MB) and file
+size (kB).
 """
 import argparse
 import os
@@ -26,6 +28,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 from bench_timing import peak_kb, run as measure
 
@@ -44,11 +47,29 @@ def magick_options(fmt, image_type):
     return []
 
 
+def wall_and_cpu(command, cwd):
+    """Wall and CPU seconds of one run."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit("benchmark: %s failed (%d)" % (" ".join(command), child.returncode))
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
+
+
 def figure(command, cwd, runs, output):
-    seconds = statistics.median(measure(command, cwd) for _ in range(runs))
+    times = [wall_and_cpu(command, cwd) for _ in range(runs)]
+    seconds = statistics.median(t[0] for t in times)
+    cpu = statistics.median(t[1] for t in times)
     memory = peak_kb(command, cwd)
     size = os.path.getsize(os.path.join(cwd, output)) if output else 0
-    return seconds, memory, size
+    return seconds, cpu, memory, size
+
+
+def cell_text(cell):
+    seconds, cpu, memory, size = cell
+    return "%6.3f %6.3f %6.1f %7d" % (seconds, cpu, memory / 1024, size // 1024)
 
 
 def kdscan_knows(kdscan, fmt, cwd):
@@ -73,8 +94,8 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="kd-formats-")
     os.makedirs(work, exist_ok=True)
 
-    print("A4 at 300 dpi (the test chart), medians of %d runs; seconds / peak MB / kB written" % args.runs)
-    print("%-12s %-5s %-22s %-22s %-22s %-22s" % ("type", "fmt", "kdscan scan", "writer alone", "cp scan file", "ImageMagick"))
+    print("A4 at 300 dpi (the test chart), medians of %d runs; wall s / CPU s / peak MB / kB written" % args.runs)
+    print("%-12s %-5s %-29s %-29s %-29s %-29s" % ("type", "fmt", "kdscan scan", "writer alone", "cp scan file", "ImageMagick"))
     for image_type, label in TYPES:
         scan = "a4-%s.bmp" % image_type
         measure([kdscan, "scan", "--resolution", "300", "--type", image_type, "--format", "scan", scan], work)
@@ -98,12 +119,12 @@ def main():
             else:
                 reference = [CONVERT, "a4-%s.pnm" % image_type] + magick_options(fmt, image_type) + ["magick-" + out]
             cells.append(figure(reference, work, args.runs, "magick-" + out))
-            text = ["-" if c is None else "%6.3f %6.1f %7d" % (c[0], c[1] / 1024, c[2] // 1024) for c in cells]
-            print("%-12s %-5s %-22s %-22s %-22s %-22s" % (label, fmt, *text))
+            text = ["-" if c is None else cell_text(c) for c in cells]
+            print("%-12s %-5s %-29s %-29s %-29s %-29s" % (label, fmt, *text))
         if image_type == "full":
             out = "a4-full-flate.pdf"
             cell = figure([writer, "pdf", out, scan, "--flate"], work, args.runs, out)
-            print("%-12s %-5s %-22s %-22s" % (label, "pdf*", "-", "%6.3f %6.1f %7d" % (cell[0], cell[1] / 1024, cell[2] // 1024)))
+            print("%-12s %-5s %-29s %-29s" % (label, "pdf*", "-", cell_text(cell)))
     print("pdf*: grey and colour through Flate instead of JPEG (cairo needs the whole page as a surface)")
     print("ImageMagick column, pdf rows: tiff2pdf from the writer's TIFF (Debian's ImageMagick may not write PDF)")
     if not args.keep:
