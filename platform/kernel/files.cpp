@@ -165,7 +165,7 @@ struct WriteRun {
     bool downwards = false;
     // Not cleared when made: only the bytes of a run are ever read from it,
     // and a page that leaves most of it unused touches none of the rest.
-    std::unique_ptr<char[]> storage;
+    char* storage = nullptr;
     // A handle whose run could not be written: its next call fails.
     HFILE failed = 0;
     // The handle whose runs were written last, and how many in a row.
@@ -218,7 +218,7 @@ void noteFailure(platform::RunFailure failure) {
 void writeRunInPlace(WriteRun& r) {
     noteFailure(platform::waitForRuns());
     size_t done = 0;
-    if (!platform::writeAll(r.fd, r.storage.get() + r.first, r.size(), r.start, done)) r.failed = r.file;
+    if (!platform::writeAll(r.fd, r.storage + r.first, r.size(), r.start, done)) r.failed = r.file;
 }
 
 // Gives the run to the file system: the first runs of a handle's stream of
@@ -262,30 +262,30 @@ bool gather(HFILE file, const platform::DosHandle& entry, const char* bytes, siz
     if (r.file == file) {
         const off_t end = at + static_cast<off_t>(count);
         if (at >= r.start && end <= r.end()) {   // over bytes already in the run
-            memcpy(r.storage.get() + r.first + (at - r.start), bytes, count);
+            memcpy(r.storage + r.first + (at - r.start), bytes, count);
             return true;
         }
         if (at == r.end() && !r.downwards && r.last + count <= RunCapacity) {
-            memcpy(r.storage.get() + r.last, bytes, count);
+            memcpy(r.storage + r.last, bytes, count);
             r.last += count;
             return true;
         }
         if (end == r.start && r.size() + count <= RunCapacity) {
             if (!r.downwards) {   // a write below the run turns it downwards
-                memmove(r.storage.get() + RunCapacity - r.size(), r.storage.get() + r.first, r.size());
+                memmove(r.storage + RunCapacity - r.size(), r.storage + r.first, r.size());
                 r.first = RunCapacity - r.size();
                 r.last = RunCapacity;
                 r.downwards = true;
             }
             r.first -= count;
-            memcpy(r.storage.get() + r.first, bytes, count);
+            memcpy(r.storage + r.first, bytes, count);
             r.start = at;
             return true;
         }
     }
     flushRun();
     if (r.failed == file || !roomForRun(entry)) return false;
-    if (!r.storage) r.storage.reset(new char[RunCapacity]);
+    if (!r.storage) r.storage = platform::takeRunBuffer(RunCapacity);
     r.file = file;
     r.fd = entry.fd;
     r.device = entry.fileDevice;
@@ -294,7 +294,7 @@ bool gather(HFILE file, const platform::DosHandle& entry, const char* bytes, siz
     r.first = 0;
     r.last = count;
     r.downwards = false;
-    memcpy(r.storage.get(), bytes, count);
+    memcpy(r.storage, bytes, count);
     return true;
 }
 

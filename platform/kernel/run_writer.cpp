@@ -4,12 +4,15 @@
 #include <errno.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -20,7 +23,7 @@ struct Run {
     int fd = -1;
     off_t at = 0;
     size_t first = 0, count = 0;
-    std::unique_ptr<char[]> bytes;
+    char* bytes = nullptr;
 };
 
 // Kept for the life of the process and never destroyed: the thread waits
@@ -43,7 +46,7 @@ Writer& writer() {
 
 bool write(const Run& run) {
     size_t done = 0;
-    return writeAll(run.fd, run.bytes.get() + run.first, run.count, run.at, done);
+    return writeAll(run.fd, run.bytes + run.first, run.count, run.at, done);
 }
 
 void noteFailure(Writer& w, const Run& run) {
@@ -89,6 +92,26 @@ bool startThread(Writer& w) {
 
 }   // namespace
 
+char* takeRunBuffer(size_t capacity) {
+    constexpr size_t HugePage = 2u << 20;
+    static char* next = nullptr;
+    static size_t left = 0;
+    if (left < capacity) {
+        // The whole region at once, on a huge page boundary; nothing of it
+        // is touched (and so backed) until a run is gathered in it.
+        const size_t size = (RunsInFlight + 1) * capacity;
+        void* region = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED) return new char[capacity];
+        next = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(region) + HugePage - 1) & ~(HugePage - 1));
+        left = size;
+        madvise(next, size, MADV_HUGEPAGE);
+    }
+    char* buffer = next;
+    next += capacity;
+    left -= capacity;
+    return buffer;
+}
+
 bool writeAll(int fd, const char* bytes, size_t count, off_t at, size_t& done) {
     done = 0;
     while (done < count) {
@@ -100,8 +123,7 @@ bool writeAll(int fd, const char* bytes, size_t count, off_t at, size_t& done) {
     return true;
 }
 
-RunFailure startRun(int handle, int fd, off_t at, std::unique_ptr<char[]>& bytes, size_t capacity, size_t first,
-                    size_t count) {
+RunFailure startRun(int handle, int fd, off_t at, char*& bytes, size_t capacity, size_t first, size_t count) {
     Writer& w = writer();
     std::unique_lock<std::mutex> lock(w.mutex);
     if (!w.threadStarted && !w.threadFailed) {
@@ -115,8 +137,8 @@ RunFailure startRun(int handle, int fd, off_t at, std::unique_ptr<char[]>& bytes
     run.at = at;
     run.first = first;
     run.count = count;
-    run.bytes.swap(bytes);
-    if (!bytes) bytes.reset(new char[capacity]);
+    std::swap(run.bytes, bytes);
+    if (!bytes) bytes = takeRunBuffer(capacity);
     if (w.threadFailed) {
         if (!write(run)) noteFailure(w, run);
     } else {

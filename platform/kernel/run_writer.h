@@ -14,7 +14,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <memory>
 
 namespace platform {
 
@@ -27,12 +26,18 @@ struct RunFailure {
     int handle = 0;   // 0: none failed
 };
 
+// A buffer of `capacity` bytes to gather runs in, the process's for good.
+// The caller's and the writer's together are never more than
+// RunsInFlight + 1; they come from one region that the kernel may back with
+// huge pages, as a page written a megabyte at a time would otherwise take a
+// page fault for every 4 KB of each new buffer.
+char* takeRunBuffer(size_t capacity);
+
 // Writes `count` bytes from `first` in `bytes` at `at` in `fd`, behind the
 // caller, and hands back in `bytes` another buffer of `capacity` bytes to
-// gather the next run in.  Waits only while RunsInFlight runs are waiting already.
-// Reports a run before it that has failed since the last report.
-RunFailure startRun(int handle, int fd, off_t at, std::unique_ptr<char[]>& bytes, size_t capacity, size_t first,
-                    size_t count);
+// gather the next run in.  Waits only while RunsInFlight runs are waiting
+// already.  Reports a run before it that has failed since the last report.
+RunFailure startRun(int handle, int fd, off_t at, char*& bytes, size_t capacity, size_t first, size_t count);
 
 // Waits until every run started is in the file; reports a run that has
 // failed since the last report.
