@@ -224,28 +224,25 @@ const ScanPass::ValueRow& ScanPass::nextValues(bool& changed) {
     return values;
 }
 
-void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {
+// The next row's line of each plane delivered, in plane order, to
+// take(plane, line, bytes).
+template <typename Take>
+void ScanPass::deliverRow(const Take& take) {
     bool changed = false;
     const ValueRow& values = nextValues(changed);
     const size_t bytes = settings_.planeLineBytes();
-    for (unsigned p = 0; p < settings_.planes(); ++p) {
-        if (!delivers(p)) continue;
-        const uint8_t* line = planeLine(p, values[p].data(), changed);
-        lines[p].assign(line, line + bytes);
-    }
+    for (unsigned p = 0; p < settings_.planes(); ++p)
+        if (delivers(p)) take(p, planeLine(p, values[p].data(), changed), bytes);
     ++row_;
 }
 
+void ScanPass::nextRow(std::array<std::vector<uint8_t>, 3>& lines) {
+    deliverRow([&lines](unsigned p, const uint8_t* line, size_t bytes) { lines[p].assign(line, line + bytes); });
+}
+
 void ScanPass::appendRow(std::vector<uint8_t>& block) {
-    bool changed = false;
-    const ValueRow& values = nextValues(changed);
-    const size_t bytes = settings_.planeLineBytes();
-    for (unsigned p = 0; p < settings_.planes(); ++p) {
-        if (!delivers(p)) continue;
-        const uint8_t* line = planeLine(p, values[p].data(), changed);
-        block.insert(block.end(), line, line + bytes);
-    }
-    ++row_;
+    deliverRow(
+        [&block](unsigned, const uint8_t* line, size_t bytes) { block.insert(block.end(), line, line + bytes); });
 }
 
 }   // namespace simulator

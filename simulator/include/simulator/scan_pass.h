@@ -64,6 +64,8 @@ private:
     const ValueRow& rowValues(const Sources& sources);
     void sharpenRow(const ValueRow& above, const ValueRow& here, const ValueRow& below, ValueRow& out) const;
     const ValueRow& nextValues(bool& changed);
+    template <typename Take>
+    void deliverRow(const Take& take);
     const uint8_t* planeLine(unsigned plane, const uint8_t* values, bool valuesChanged);
     bool delivers(unsigned plane) const { return onlyPlane_ == AllPlanes || int(plane) == onlyPlane_; }
 

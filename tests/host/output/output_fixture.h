@@ -7,6 +7,7 @@
 #ifndef TESTS_HOST_OUTPUT_OUTPUT_FIXTURE_H
 #define TESTS_HOST_OUTPUT_OUTPUT_FIXTURE_H
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,6 +22,17 @@
 #include "host/output/scan_page_builder.h"
 
 namespace outputtest {
+
+// The threads the process has now: the writers' workers must be gone once
+// their document is.
+inline size_t threadsOfThisProcess() {
+    size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
 
 struct Checked {
     int status = -1;

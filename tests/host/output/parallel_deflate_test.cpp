@@ -7,7 +7,6 @@
  */
 #include "parallel_deflate.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +16,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "host/output/output_fixture.h"
 
 namespace outputtest {
 namespace {
@@ -155,15 +156,6 @@ TEST(ParallelDeflate, WithoutThreadsTheCallerDeflatesInOrder) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "the child could not leave the superuser or take the limit";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: failed, 2: a thread was started after all, 3: other bytes";
-}
-
-size_t threadsOfThisProcess() {
-    size_t count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
 }
 
 // The sink refuses its third piece: that write (or a later one) fails with

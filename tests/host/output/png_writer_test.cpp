@@ -8,7 +8,6 @@
  * fails or is stopped while the workers deflate is reported, the workers
  * gone with it.
  */
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -125,15 +124,6 @@ Bytes decodedRgb(const Bytes& file, uint32_t& width, uint32_t& height) {
     width = image.width;
     height = image.height;
     return pixels;
-}
-
-size_t threadsOfThisProcess() {
-    size_t count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
 }
 
 class PngWriterTest : public OutputTest {
