@@ -147,9 +147,9 @@ constexpr size_t RunCapacity = 1 << 20;
 // A run is gathered only with this much room left on the file system.
 constexpr unsigned long long RunRoomNeeded = 4ull * RunCapacity;
 // The runs of one handle written in place before the writer's thread
-// takes the rest: a short file is done before the thread's start and its
-// wake-ups would pay for themselves.
-constexpr unsigned RunsWrittenInPlace = 8;
+// takes the rest: a short file (a 100 dpi page is two megabytes) is done
+// before the thread's start and its wake-ups would pay for themselves.
+constexpr unsigned RunsWrittenInPlace = 4;
 
 // Writes of one handle that follow one another without a gap, not yet
 // written: storage[first, last) belongs at file offset `start`.  The bytes
