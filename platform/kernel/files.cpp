@@ -221,9 +221,12 @@ void writeRunInPlace(WriteRun& r) {
     if (!platform::writeAll(r.fd, r.storage + r.first, r.size(), r.start, done)) r.failed = r.file;
 }
 
-// Gives the run to the file system: the first runs of a handle's stream of
-// writes in place, the rest to the writer.
-void flushRun() {
+// Gives the run to the file system.  The writer takes only a full run of a
+// long stream of writes, and only when nothing waits for it: the first runs
+// of a stream, a run cut short by a look at the file (a page read back as
+// it is reduced looks after every row) and one that is about to be waited
+// for anyway are written in place, as the thread's wake-up would cost more.
+void flushRun(bool waitedFor) {
     WriteRun& r = run();
     if (r.file == 0) return;
     Room& known = room();
@@ -232,10 +235,11 @@ void flushRun() {
         r.streamFile = r.file;
         r.streamRuns = 0;
     }
-    if (++r.streamRuns <= RunsWrittenInPlace)
-        writeRunInPlace(r);
-    else
+    const bool longStream = ++r.streamRuns > RunsWrittenInPlace;
+    if (longStream && !waitedFor && r.size() >= RunCapacity / 2)
         noteFailure(platform::startRun(r.file, r.fd, r.start, r.storage, RunCapacity, r.first, r.size()));
+    else
+        writeRunInPlace(r);
     r.file = 0;
     r.first = r.last = 0;
 }
@@ -246,7 +250,7 @@ void flushRun() {
 // handle's writes have failed.
 bool settle(HFILE file, const platform::DosHandle& entry) {
     WriteRun& r = run();
-    if (r.file != 0 && (r.file == file || (r.device == entry.fileDevice && r.inode == entry.fileInode))) flushRun();
+    if (r.file != 0 && (r.file == file || (r.device == entry.fileDevice && r.inode == entry.fileInode))) flushRun(true);
     noteFailure(platform::waitForRuns());
     if (r.failed != file) return true;
     r.failed = 0;
@@ -283,7 +287,7 @@ bool gather(HFILE file, const platform::DosHandle& entry, const char* bytes, siz
             return true;
         }
     }
-    flushRun();
+    flushRun(false);
     if (r.failed == file || !roomForRun(entry)) return false;
     if (!r.storage) r.storage = platform::takeRunBuffer(RunCapacity);
     r.file = file;
