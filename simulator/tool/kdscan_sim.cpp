@@ -46,7 +46,7 @@ void printHelp(FILE* out) {
                  "                       unit): the names kdscan's --source and -d sim:unit= use\n"
                  "  --sheets N           sheets in the feeder (default 1)\n"
                  "  --transcript FILE    write the link transcript to FILE\n"
-                 "  --fault FAULT         inject a fault (repeatable):\n%s"
+                 "  --fault FAULT        inject a fault (repeatable):\n%s"
                  "  --help               this text\n",
                  simulator::faultHelp());
 }
