@@ -124,20 +124,6 @@ bool writeAll(int master, const uint8_t* bytes, size_t count) {
     return count == 0;
 }
 
-bool flushReplies(int master, VirtualScanner& scanner) {
-    uint8_t chunk[4096];
-    bool delayed = false;
-    while (scanner.pending()) {
-        if (!delayed && scanner.faults().delayMs) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(scanner.faults().delayMs));
-            delayed = true;
-        }
-        const size_t n = scanner.take(chunk, sizeof chunk);
-        if (!writeAll(master, chunk, n)) return false;
-    }
-    return true;
-}
-
 // What the host sent, as the scanner hears it.
 void heard(int master, const SerialLine& line, VirtualScanner& scanner, const uint8_t* bytes, size_t count,
            Hearing& reported) {
@@ -159,7 +145,7 @@ void heard(int master, const SerialLine& line, VirtualScanner& scanner, const ui
         return;
     }
     scanner.receive(bytes, count);
-    flushReplies(master, scanner);
+    flushReplies(scanner, [master](const uint8_t* reply, size_t n) { return writeAll(master, reply, n); });
 }
 
 void serve(int master, const SerialLine& line, VirtualScanner& scanner) {

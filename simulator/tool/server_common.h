@@ -4,7 +4,12 @@
 #ifndef SIMULATOR_TOOL_SERVER_COMMON_H
 #define SIMULATOR_TOOL_SERVER_COMMON_H
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include "simulator/virtual_scanner.h"
 
 namespace simulator {
 
@@ -15,6 +20,11 @@ bool stopRequested();
 
 // Prints "kdscan-sim: MESSAGE" and gives false.
 bool fail(const std::string& message);
+
+// Moves the scanner's queued replies to the host through `send` (false:
+// the host is gone), after the delay a fault asks for; false when a send
+// failed.
+bool flushReplies(VirtualScanner& scanner, const std::function<bool(const uint8_t*, size_t)>& send);
 
 }   // namespace simulator
 

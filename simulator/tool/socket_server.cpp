@@ -11,10 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "server_common.h"
 
@@ -88,22 +86,6 @@ bool sendAll(int fd, const uint8_t* bytes, size_t count) {
     return true;
 }
 
-// Moves the scanner's queued bytes to the client; false when the client is
-// gone or the link dropped.
-bool flushReplies(int fd, VirtualScanner& scanner) {
-    uint8_t chunk[4096];
-    bool delayed = false;
-    while (scanner.pending()) {
-        if (!delayed && scanner.faults().delayMs) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(scanner.faults().delayMs));
-            delayed = true;
-        }
-        const size_t n = scanner.take(chunk, sizeof chunk);
-        if (!sendAll(fd, chunk, n)) return false;
-    }
-    return !scanner.linkDown();
-}
-
 void serveConnection(int fd, VirtualScanner& scanner) {
     uint8_t buffer[4096];
     while (!stopRequested() && !scanner.linkDown()) {
@@ -115,7 +97,10 @@ void serveConnection(int fd, VirtualScanner& scanner) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         scanner.receive(buffer, size_t(n));
-        if (!flushReplies(fd, scanner)) break;
+        // the client gone, or the link dropped by a fault, ends the connection
+        if (!flushReplies(scanner, [fd](const uint8_t* reply, size_t n) { return sendAll(fd, reply, n); }) ||
+            scanner.linkDown())
+            break;
     }
     scanner.linkClosed();
 }
