@@ -6,8 +6,17 @@
 //   bench-page decode FILE
 //       reads every row of a document through the virtual scanner's
 //       readers and nothing else, for the "decoding alone" reference
+//   bench-page write SIZE FILE [--no-sync]
+//       replaces FILE with SIZE bytes the way kdscan replaces a page (a
+//       scratch file beside it, written in 1 MiB runs, made durable with
+//       fsync, renamed over it) and does nothing else: the least any
+//       program that writes such a page can take, for the "writing alone"
+//       reference
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,14 +124,31 @@ int decode(const std::string& path) {
     return sum == 0xFFFFFFFF;   // keeps the rows from being optimised away
 }
 
+int writeAlone(uint64_t size, const std::string& path, bool durable) {
+    const std::string scratch = path + ".bench-page";
+    const int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::perror(scratch.c_str()), 1;
+    const std::vector<char> run(1 << 20, 'x');
+    for (uint64_t at = 0; at < size; at += run.size()) {
+        const size_t count = size_t(std::min<uint64_t>(run.size(), size - at));
+        if (pwrite(fd, run.data(), count, off_t(at)) != ssize_t(count)) return std::perror(scratch.c_str()), 1;
+    }
+    if ((durable && fsync(fd) != 0) || close(fd) != 0) return std::perror(scratch.c_str()), 1;
+    if (rename(scratch.c_str(), path.c_str()) != 0) return std::perror(path.c_str()), 1;
+    return 0;
+}
+
 }   // namespace
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "make")
         return make(uint32_t(std::atoi(argv[2])), uint32_t(std::atoi(argv[3])), uint32_t(std::atoi(argv[4])), argv[5]);
     if (argc == 3 && std::string(argv[1]) == "decode") return decode(argv[2]);
+    if ((argc == 4 || (argc == 5 && std::string(argv[4]) == "--no-sync")) && std::string(argv[1]) == "write")
+        return writeAlone(std::strtoull(argv[2], nullptr, 10), argv[3], argc == 4);
     std::fprintf(stderr,
                  "usage: bench-page make WIDTH HEIGHT DPI FILE.bmp|.ppm|.png\n"
-                 "       bench-page decode FILE\n");
+                 "       bench-page decode FILE\n"
+                 "       bench-page write SIZE FILE [--no-sync]\n");
     return 2;
 }

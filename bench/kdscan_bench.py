@@ -5,13 +5,15 @@ several runs.  Not part of the test run.
 
   bench/kdscan_bench.py [--build DIR] [--runs N] [--reference DIR]
 
-DIR is a build tree with bin/kdscan (default: build, the release build that
+DIR is a build tree with bin/kdscan and bin/bench-page (default: build, the release build that
 ./kd makes).  Prints one line per figure with the ratio and its target:
 
 - a full-colour A4 page of the test chart scanned into the driver's scan
   file at 600, 300 and 100 dpi, against cp of the same file; kdscan makes
   the page durable (fsync) before it replaces the file it is given, so cp
-  followed by the same fsync is shown beside it;
+  followed by the same fsync is shown beside it, and so is a program that
+  does nothing but replace a file of the same size the way kdscan does
+  (bench-page write: 1 MiB runs, fsync, rename), the floor of any scan;
 - kdscan -V, -L and info against a C++ program that prints one line (built
   here with c++ -O2);
 - peak memory of those scans;
@@ -39,13 +41,21 @@ ONE_LINE = '#include <iostream>\nint main() { std::cout << "kdscan 1.0.0\\n"; }\
 
 def scans_against_cp(kdscan, work, runs):
     durable_cp = ["sh", "-c", "cp page.bmp copy.bmp && sync copy.bmp"]
+    bench_page = os.path.join(os.path.dirname(kdscan), "bench-page")
     for dpi, target in ((600, 1.5), (300, 1.6), (100, 2.5)):
         run([kdscan, "scan", "--format", "scan", "--resolution", str(dpi), "page.bmp"], work)
+        size = str(os.path.getsize(os.path.join(work, "page.bmp")))
         scan = [kdscan, "scan", "--format", "scan", "--resolution", str(dpi), "scan.bmp"]
-        mine, ref, durable = side_by_side([scan, ["cp", "page.bmp", "copy.bmp"], durable_cp], work, runs)
-        report("scan file, full colour A4 %d dpi (%d MB), vs cp" % (dpi, os.path.getsize(os.path.join(work, "page.bmp")) >> 20),
+        writing_alone = [bench_page, "write", size, "alone.bmp"]
+        # Three times the rounds: these ratios sit close to their targets, and
+        # seven rounds move them by a tenth from one run of the bench to the next.
+        mine, ref, durable, alone = side_by_side(
+            [scan, ["cp", "page.bmp", "copy.bmp"], durable_cp, writing_alone], work, 3 * runs)
+        report("scan file, full colour A4 %d dpi (%d MB), vs cp" % (dpi, int(size) >> 20),
                mine, ref, "within %.1fx" % target, mine <= target * ref)
         report("  the same vs cp and fsync of the copy (as durable as kdscan's)", mine, durable, "-", True)
+        report("  the same vs its bytes written alone (fsync, rename)", mine, alone, "-", True)
+        report("  its bytes written alone vs cp: the least a scan takes", alone, ref, "-", True)
 
 
 def fast_start(kdscan, work, runs):
