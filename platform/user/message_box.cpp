@@ -131,12 +131,20 @@ std::vector<std::string> wrapText(const char* text, int width) {
     return lines;
 }
 
+// Where the last character of the text starts (only a walk from the front
+// tells a trail byte from a lead byte).
+size_t lastCharacterAt(const std::string& text) {
+    size_t at = 0, last = 0;
+    for (; at < text.size(); at += characterLength(text, at)) last = at;
+    return last;
+}
+
 // At most `count` lines; the last one shown says that more followed.
 void keepLines(std::vector<std::string>& lines, size_t count, int width) {
     if (lines.size() <= count) return;
     lines.resize(std::max<size_t>(count, 1));
     std::string& last = lines.back();
-    while (!last.empty() && textWidth(last + "...") > width) last.erase(last.size() - 1);
+    while (!last.empty() && textWidth(last + "...") > width) last.erase(lastCharacterAt(last));
     last += "...";
 }
 

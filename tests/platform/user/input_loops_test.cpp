@@ -169,10 +169,11 @@ TEST_F(UserTest, MessageBoxButtonsAreLabelledInTheChosenLanguage) {
 // word or character lost and a two-byte character never split; the box is
 // centred on its owner and never leaves or outgrows the screen.
 TEST_F(UserTest, MessageBoxWrapsItsTextToTheScreenAndSitsCentredOnItsOwnerWithinIt) {
-    std::string sentence, word(150, 'w'), japanese, manyLines;
+    std::string sentence, word(150, 'w'), japanese, manyLines, manyJapaneseLines;
     for (int i = 0; i < 40; ++i) sentence += (i ? " " : "") + std::string("word") + std::to_string(i);
     for (int i = 0; i < 80; ++i) japanese += "\x93\xFA";   // 日
     for (int i = 0; i < 60; ++i) manyLines += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 60 * 31; ++i) manyJapaneseLines += "\x93\xFA";   // lines as wide as the box
     struct Case {
         const char* name;
         std::string text;
@@ -185,6 +186,7 @@ TEST_F(UserTest, MessageBoxWrapsItsTextToTheScreenAndSitsCentredOnItsOwnerWithin
         {"one long word", word, {500, 400, 800, 600}, "", false},
         {"two-byte characters", japanese, {0, 0, 200, 100}, "", false},
         {"more lines than the screen holds", manyLines, {300, 200, 500, 400}, "\n", true},
+        {"more two-byte lines than the screen holds", manyJapaneseLines, {300, 200, 500, 400}, "", true},
     };
     static RECT box;
     static std::vector<std::string> lines;
@@ -220,7 +222,11 @@ TEST_F(UserTest, MessageBoxWrapsItsTextToTheScreenAndSitsCentredOnItsOwnerWithin
             joined += (joined.empty() ? "" : c.joint) + line;
         }
         if (c.cut) {
-            EXPECT_EQ(lines.back().substr(lines.back().size() - 3), "...");
+            const std::string& last = lines.back();
+            EXPECT_EQ(last.substr(last.size() - 3), "...");
+            size_t whole = 0;   // the characters before the dots, none split
+            while (whole < last.size() - 3) whole += IsDBCSLeadByte(static_cast<BYTE>(last[whole])) ? 2 : 1;
+            EXPECT_EQ(whole, last.size() - 3) << "a two-byte character split before the dots";
             EXPECT_LT(lines.size(), 60u);
             continue;
         }
