@@ -388,7 +388,8 @@ void HostApp::paintStatus() {
     const int top = r.bottom - StatusHeight;
     fillArea(dc, 0, top, r.right, r.bottom, GetSysColor(COLOR_BTNFACE));
     fillArea(dc, 0, top, r.right, top + 1, GetSysColor(COLOR_BTNSHADOW));   // the line above it
-    drawLabel(dc, 6, top + 2, status_, GetSysColor(COLOR_BTNTEXT));
+    // The text stops as far from the right edge as it starts from the left.
+    drawLabelWithin(dc, 6, top + 2, r.right - 12, status_, GetSysColor(COLOR_BTNTEXT));
     EndPaint(window_, &ps);
 }
 

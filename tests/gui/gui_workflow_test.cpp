@@ -468,6 +468,11 @@ TEST_F(GuiSession, AFeederBatchTakesEverySheetAndEndsWhenTheFeederIsEmpty) {
     ASSERT_NE(window, 0u) << errors();
     const std::vector<unsigned long> noRow = rowText(window, 0);
     const std::vector<unsigned long> status = server_.pixels(window, 3, StatusTop, 600, StatusHeight);
+    // The ready line (the feeder, the saved settings) is wider than the window: it ends in "..." short
+    // of the right edge, as far from it as the text starts from the left.
+    const std::vector<unsigned long> rightEdge = server_.pixels(window, 786, StatusTop + 1, 11, StatusHeight - 2);
+    EXPECT_TRUE(std::all_of(rightEdge.begin(), rightEdge.end(), [&](unsigned long p) { return p == rightEdge[0]; }))
+        << "the status line runs to the window's edge";
     choose(FileX, AcquireBatchItem);
     ASSERT_TRUE(waitUntil([&] { return rowText(window, 1) != noRow; }, 60s)) << "no second sheet kept\n" << errors();
     // The run is over once the window takes its menu again.
