@@ -259,9 +259,12 @@ class Connection(PageTest):
 
     def test_a_server_stopped_and_started_again_under_an_open_page(self):
         d = self.open()
+        frame = rect(d, "#preview-frame")
         self.server.stop()
         wait_for(lambda: self.lost(d), what="the lost connection said")
         self.assertIn("Lost the connection", d.find_element(By.ID, "connection").text)
+        self.assertTrue(d.find_element(By.ID, "connection").is_displayed())
+        self.assertEqual(rect(d, "#preview-frame"), frame, "the preview moved when the connection was lost")
         self.assertEqual(d.find_element(By.ID, "scanner-state").text, "Not connected")
         self.assertFalse(d.find_element(By.ID, "scan-button").is_enabled())
         self.shot(d, "lost-laptop.png")
