@@ -2,7 +2,6 @@
 #include "parallel_deflate.h"
 
 #include <sched.h>
-#include <signal.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "failure.h"
+#include "signal_free_thread.h"
 
 namespace host::output {
 
@@ -122,6 +122,7 @@ ParallelDeflate::ParallelDeflate(const Settings& settings, Sink sink) : settings
     settings_.blockBytes = std::max(settings_.blockBytes, WindowBytes);
     const unsigned asked = settings_.workers ? settings_.workers : machineWorkers();
     workerLimit_ = asked <= 1 ? 0 : asked;   // one thread is the caller's own: no workers
+    workers_.reserve(workerLimit_);          // a worker started is never lost to a failed growth
     // Enough blocks that the workers stay busy while the oldest is handed on.
     inFlightLimit_ = workerLimit_ + 2;
 }
@@ -222,20 +223,14 @@ void ParallelDeflate::startWorkerIfNeeded() {
     size_t queued = 0;
     for (const auto& block : inFlight_) queued += block->state == Block::State::Queued;
     if (queued <= idleWorkers_) return;
-    // The workers take no signals: an interrupt goes to the thread that
-    // scans, whose handlers stop the page.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-        workers_.emplace_back([this] { work(); });
+        workers_.push_back(signalFreeThread([this] { work(); }));
         ++workersStarted_;
     } catch (const std::system_error&) {
         // No more threads to be had: those there are do the work, or,
         // with none, the caller does it while it waits.
         workerLimit_ = static_cast<unsigned>(workers_.size());
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void ParallelDeflate::work() {

@@ -2,11 +2,11 @@
 #include "write_behind.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "hdrtrim/scan_file.h"
+#include "signal_free_thread.h"
 
 namespace host {
 
@@ -28,13 +28,7 @@ void WriteBehind::follow(const std::string& path) {
     if (fd_ < 0) return;
     pageBytes_ = nudges_ = syncedNudges_ = 0;
     finishing_ = false;
-    // The thread takes no signals: an interrupt goes to the scan, whose
-    // handlers cancel the page.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    thread_ = std::thread([this] { writeBack(); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    thread_ = signalFreeThread([this] { writeBack(); });
 }
 
 void WriteBehind::nudge() {
