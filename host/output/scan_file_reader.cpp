@@ -31,10 +31,6 @@ constexpr uint32_t ResolutionYOffset = 0x06;
 constexpr uint32_t ZoomXOffset = 0x09;
 constexpr uint32_t ZoomYOffset = 0x0b;
 
-constexpr uint32_t BiWidthOffset = 18;
-constexpr uint32_t BiPlanesOffset = 26;
-constexpr uint32_t BiCompressionOffset = 30;
-
 // The reader's buffer: as many rows as fit here, at least one.
 constexpr size_t BufferBytes = 64 * 1024;
 
@@ -135,9 +131,10 @@ bool ScanFileReader::open(const std::string& path, std::string& error) {
     bitCount_ = scanfile::getWord(headers, scanfile::BiBitCountOffset);
     if (bitCount_ != 1 && bitCount_ != 4 && bitCount_ != 8 && bitCount_ != 24)
         return fail("its bit count " + std::to_string(bitCount_) + " is not one a scan file has");
-    if (scanfile::getWord(headers, BiPlanesOffset) != 1 || scanfile::getDword(headers, BiCompressionOffset) != 0)
+    if (scanfile::getWord(headers, scanfile::BiPlanesOffset) != 1 ||
+        scanfile::getDword(headers, scanfile::BiCompressionOffset) != 0)
         return fail("its rows are compressed or not in one plane");
-    const int32_t width = static_cast<int32_t>(scanfile::getDword(headers, BiWidthOffset));
+    const int32_t width = static_cast<int32_t>(scanfile::getDword(headers, scanfile::BiWidthOffset));
     if (width <= 0) return fail("its width is zero or negative");
 
     const int64_t declaredColours = scanfile::colourCount(headers);

@@ -19,9 +19,6 @@ namespace serve {
 
 namespace {
 
-constexpr uint32_t BiWidthOffset = 18;
-constexpr uint32_t BiXPelsPerMeterOffset = 38;
-constexpr uint32_t BiYPelsPerMeterOffset = 42;
 // Output rows gathered before they are written: a band of about this size.
 constexpr size_t BandBytes = 1 << 20;
 
@@ -52,11 +49,6 @@ struct Geometry {
 
 uint32_t rowBytesOf(uint16_t bitCount, uint32_t width) {
     return static_cast<uint32_t>((uint64_t{bitCount} * width + 31) / 32 * 4);
-}
-
-void putWord(uint8_t* bytes, uint32_t offset, uint32_t value) {
-    bytes[offset] = static_cast<uint8_t>(value);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 // One pixel of a row as a number, for every bit count a scan file has.
@@ -155,7 +147,7 @@ bool readGeometry(const Mapping& map, Geometry& in, std::string& error) {
         !scanfile::hasScanFileMarks(map.bytes, layout))
         return host::fail(error, "the page's file is not a whole scan file");
     in.bitCount = scanfile::getWord(map.bytes, scanfile::BiBitCountOffset);
-    in.width = scanfile::getDword(map.bytes, BiWidthOffset);
+    in.width = scanfile::getDword(map.bytes, scanfile::BiWidthOffset);
     in.height = scanfile::getDword(map.bytes, scanfile::BiHeightOffset);
     in.rowBytes = layout.rowBytes;
     in.tableBytes = layout.tableBytes;
@@ -187,23 +179,24 @@ std::vector<uint8_t> outputFront(const uint8_t* source, const Geometry& in, cons
     std::vector<uint8_t> front(source, source + scanfile::HeaderBytes + in.tableBytes + scanfile::ParamsBlockBytes);
     const uint32_t imageBytes = out.rowBytes * out.height;
     scanfile::putDword(front.data(), scanfile::BfSizeOffset, static_cast<uint32_t>(front.size()) + imageBytes);
-    scanfile::putDword(front.data(), BiWidthOffset, out.width);
+    scanfile::putDword(front.data(), scanfile::BiWidthOffset, out.width);
     scanfile::putDword(front.data(), scanfile::BiHeightOffset, out.height);
     scanfile::putDword(front.data(), scanfile::BiSizeImageOffset, imageBytes);
     uint8_t* params = front.data() + scanfile::HeaderBytes + in.tableBytes;
     if (turned) {
-        const uint32_t xPels = scanfile::getDword(source, BiXPelsPerMeterOffset);
-        scanfile::putDword(front.data(), BiXPelsPerMeterOffset, scanfile::getDword(source, BiYPelsPerMeterOffset));
-        scanfile::putDword(front.data(), BiYPelsPerMeterOffset, xPels);
+        const uint32_t xPels = scanfile::getDword(source, scanfile::BiXPelsPerMeterOffset);
+        scanfile::putDword(front.data(), scanfile::BiXPelsPerMeterOffset,
+                           scanfile::getDword(source, scanfile::BiYPelsPerMeterOffset));
+        scanfile::putDword(front.data(), scanfile::BiYPelsPerMeterOffset, xPels);
         const uint8_t* from = source + scanfile::HeaderBytes + in.tableBytes;
-        putWord(params, host::params::ResolutionX, scanfile::getWord(from, host::params::ResolutionY));
-        putWord(params, host::params::ResolutionY, scanfile::getWord(from, host::params::ResolutionX));
-        putWord(params, host::params::ZoomX, scanfile::getWord(from, host::params::ZoomY));
-        putWord(params, host::params::ZoomY, scanfile::getWord(from, host::params::ZoomX));
+        scanfile::putWord(params, host::params::ResolutionX, scanfile::getWord(from, host::params::ResolutionY));
+        scanfile::putWord(params, host::params::ResolutionY, scanfile::getWord(from, host::params::ResolutionX));
+        scanfile::putWord(params, host::params::ZoomX, scanfile::getWord(from, host::params::ZoomY));
+        scanfile::putWord(params, host::params::ZoomY, scanfile::getWord(from, host::params::ZoomX));
     }
     // The copy's area size is the page's size; its place on the glass stays the scan's.
-    putWord(params, host::params::AreaWidth, out.width);
-    putWord(params, host::params::AreaHeight, out.height);
+    scanfile::putWord(params, host::params::AreaWidth, out.width);
+    scanfile::putWord(params, host::params::AreaHeight, out.height);
     return front;
 }
 

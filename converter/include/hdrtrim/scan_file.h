@@ -29,9 +29,14 @@ constexpr uint32_t BfTypeOffset = 0;
 constexpr uint32_t BfSizeOffset = 2;
 constexpr uint32_t BfOffBitsOffset = 10;
 constexpr uint32_t BiSizeOffset = 14;
+constexpr uint32_t BiWidthOffset = 18;
 constexpr uint32_t BiHeightOffset = 22;
+constexpr uint32_t BiPlanesOffset = 26;
 constexpr uint32_t BiBitCountOffset = 28;
+constexpr uint32_t BiCompressionOffset = 30;
 constexpr uint32_t BiSizeImageOffset = 34;
+constexpr uint32_t BiXPelsPerMeterOffset = 38;
+constexpr uint32_t BiYPelsPerMeterOffset = 42;
 constexpr uint32_t BiClrUsedOffset = 46;
 
 // FILECONVERT's messages to the host window, both WM_COMMAND: the progress
@@ -52,6 +57,11 @@ inline uint16_t getWord(const uint8_t* bytes, uint32_t offset) {
 
 inline uint32_t getDword(const uint8_t* bytes, uint32_t offset) {
     return static_cast<uint32_t>(getWord(bytes, offset)) | (static_cast<uint32_t>(getWord(bytes, offset + 2)) << 16);
+}
+
+inline void putWord(uint8_t* bytes, uint32_t offset, uint32_t value) {
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 inline void putDword(uint8_t* bytes, uint32_t offset, uint32_t value) {
