@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "fd_output.h"
 #include "hdrtrim/scan_file.h"
 #include "host_blocks.h"
 
@@ -115,17 +116,6 @@ void fillBandOf(uint16_t bitCount, const uint8_t* pixels, const Geometry& in, co
     }
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t count, std::string& error) {
-    while (count > 0) {
-        const ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return host::fail(error, std::strerror(errno));
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool mapSource(const std::string& path, Mapping& map, std::string& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return host::fail(error, std::strerror(errno));
@@ -215,7 +205,7 @@ bool editScanFile(const std::string& source, const std::string& destination, con
     file.fd = open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (file.fd < 0) return host::fail(error, "cannot make the edited page: " + std::string(std::strerror(errno)));
     file.path = destination;
-    if (!writeAll(file.fd, front.data(), front.size(), error)) return false;
+    if (!host::output::writeAllTo(file.fd, front.data(), front.size(), error)) return false;
 
     const uint8_t* pixels = map.bytes + front.size();
     const uint32_t bandRows = static_cast<uint32_t>(std::clamp<size_t>(BandBytes / out.rowBytes, 1, out.height));
@@ -226,7 +216,7 @@ bool editScanFile(const std::string& source, const std::string& destination, con
         const uint32_t firstRow = end - rows;
         band.assign(size_t{rows} * out.rowBytes, 0);
         fillBandOf(out.bitCount, pixels, in, out, edit, firstRow, rows, band.data());
-        if (!writeAll(file.fd, band.data(), band.size(), error)) return false;
+        if (!host::output::writeAllTo(file.fd, band.data(), band.size(), error)) return false;
         end = firstRow;
     }
     const int fd = file.fd;
