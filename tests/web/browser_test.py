@@ -258,20 +258,23 @@ class Connection(PageTest):
         return not d.find_element(By.ID, "connection").get_attribute("hidden")
 
     def test_a_server_stopped_and_started_again_under_an_open_page(self):
-        d = self.open()
-        frame = rect(d, "#preview-frame")
-        self.server.stop()
-        wait_for(lambda: self.lost(d), what="the lost connection said")
-        self.assertIn("Lost the connection", d.find_element(By.ID, "connection").text)
-        self.assertTrue(d.find_element(By.ID, "connection").is_displayed())
-        self.assertEqual(rect(d, "#preview-frame"), frame, "the preview moved when the connection was lost")
-        self.assertEqual(d.find_element(By.ID, "scanner-state").text, "Not connected")
-        self.assertFalse(d.find_element(By.ID, "scan-button").is_enabled())
-        self.shot(d, "lost-laptop.png")
-        self.server.start()
-        wait_for(lambda: not self.lost(d) and d.find_element(By.ID, "scan-button").is_enabled(), what="the way back")
-        self.assertEqual(d.find_element(By.ID, "scanner-state").text, "Ready")
-        self.preview(d)   # with the token of the new server
+        for size in SIZES:
+            with self.subTest(size=size):
+                d = self.open(size)
+                frame = rect(d, "#preview-frame")
+                self.server.stop()
+                wait_for(lambda: self.lost(d), what="the lost connection said")
+                self.assertIn("Lost the connection", d.find_element(By.ID, "connection").text)
+                self.assertTrue(d.find_element(By.ID, "connection").is_displayed())
+                self.assertEqual(rect(d, "#preview-frame"), frame, "the preview moved when the connection was lost")
+                self.assertEqual(d.find_element(By.ID, "scanner-state").text, "Not connected")
+                self.assertFalse(d.find_element(By.ID, "scan-button").is_enabled())
+                self.shot(d, "lost-%s.png" % size)
+                self.server.start()
+                wait_for(lambda: not self.lost(d) and d.find_element(By.ID, "scan-button").is_enabled(),
+                         what="the way back")
+                self.assertEqual(d.find_element(By.ID, "scanner-state").text, "Ready")
+                self.preview(d)   # with the token of the new server
 
     def test_a_preview_cut_off_gives_the_page_back(self):
         d = self.open()
